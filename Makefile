@@ -1,0 +1,58 @@
+# The commands of the README. Each one first installs whatever Debian
+# packages are missing, so they work on a fresh machine.
+
+BUILD_DIR ?= build
+ASAN_DIR  ?= build-asan
+FUZZ_DIR  ?= build-fuzz
+JOBS      ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := parse_leading_number parse_number_text format_general evaluate_grading
+
+.PHONY: all deps configure build test test-asan run bench fuzz package clean
+
+all: build
+
+deps:
+	@./scripts/install-deps
+
+configure: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# Every test of the release build, then the engine's tests once more built
+# with AddressSanitizer and UndefinedBehaviorSanitizer.
+test: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory test-asan
+
+test-asan: deps
+	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKESTAVO_SANITIZE=address,undefined -DKESTAVO_BUILD_UI=OFF -DKESTAVO_BUILD_BENCH=OFF
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+
+run: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "make run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); start it from a desktop session" >&2; \
+	  exit 1; \
+	fi
+	$(BUILD_DIR)/ui/kestavo
+
+bench: build
+	$(BUILD_DIR)/bench/engine_bench
+
+# Coverage-guided fuzzing with libFuzzer, seeded from the committed corpus;
+# new finds stay in the build tree.
+fuzz: deps
+	CXX=clang++-16 cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTAVO_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$t && cp -n fuzz/corpus/$$t/* $(FUZZ_DIR)/corpus/$$t/ ; \
+	  echo "fuzzing $$t for $(FUZZ_SECONDS) s"; \
+	  ( cd $(FUZZ_DIR) && ./fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=4096 corpus/$$t ) || exit 1; \
+	done
+
+clean:
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

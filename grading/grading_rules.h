@@ -1,0 +1,38 @@
+#pragma once
+
+// One grading request: the texts typed into the window in, the texts it shows
+// out.
+
+#include "grading/grade_scale.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace grading {
+
+struct GradingInput {
+    std::string markText;
+    std::string fullMarkText;
+    std::array<std::string, kPassingGradeCount> thresholdTexts;  // cascade order
+};
+
+struct GradeResult {
+    std::string gradeLetter;
+    std::string cgpaText;
+    std::string comment;
+    std::string classText;
+};
+
+struct GradingOutcome {
+    // Present once the percentage could be made, such as "66.67 %".
+    std::optional<std::string> percentageDisplay;
+    // Absent when the request cannot be graded: a full mark that reads 0, a
+    // number beyond the double range in a mark box or in a threshold that the
+    // cascade reaches, or a quotient or percentage beyond it.
+    std::optional<GradeResult> grade;
+};
+
+GradingOutcome EvaluateGrading(const GradingInput& input);
+
+}  // namespace grading

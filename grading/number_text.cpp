@@ -1,0 +1,354 @@
+#include "grading/number_text.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace grading {
+namespace {
+
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Written exponents saturate here while being read, so a text of any length
+// cannot overflow the counter; anything this large is out of range or zero
+// whatever the mantissa, since a mantissa would need ~10^17 digits to shift it
+// back.
+constexpr std::int64_t kExponentCap = 100'000'000'000'000'000;
+
+// Strict texts with a written exponent below this magnitude go straight to the
+// standard library; larger ones are range-checked by the builder first.
+constexpr std::int64_t kDirectExponentLimit = 10'000;
+
+// Significant digits kept when composing a canonical text. Every midpoint
+// between two doubles has fewer than 770 significant digits, so keeping 800
+// and one sticky digit for whatever non-zero tail follows rounds exactly as
+// the full text would.
+constexpr std::size_t kKeptDigits = 800;
+
+// Decimal exponents beyond which the result is out of range or zero, with
+// margin: the largest double is below 10^309, the smallest above 10^-325.
+constexpr std::int64_t kHighestScientificExponent = 309;
+constexpr std::int64_t kLowestScientificExponent = -325;
+
+constexpr double Zero(bool negative) { return negative ? -0.0 : 0.0; }
+
+// Builds the nearest double to a decimal number fed digit by digit, in one
+// pass over texts of any length: it keeps the first kKeptDigits significant
+// digits in a canonical text, notes whether anything non-zero follows, and
+// counts where the point stands.
+class DecimalBuilder {
+public:
+    explicit DecimalBuilder(bool negative) : negative_(negative) {
+        if (negative) canonical_[length_++] = '-';
+    }
+
+    void AddPoint() { seenPoint_ = true; }
+
+    void AddDigit(char c) {
+        if (!started_) {
+            if (c == '0') {
+                if (seenPoint_) ++zerosAfterPoint_;
+                return;
+            }
+            started_ = true;
+        }
+        if (!seenPoint_) ++integerDigits_;
+        if (kept_ < kKeptDigits) {
+            if (kept_ == 1) canonical_[length_++] = '.';
+            canonical_[length_++] = c;
+            ++kept_;
+        } else if (c != '0') {
+            sticky_ = true;
+        }
+    }
+
+    // `exponent` is the written, saturated power of ten. Only magnitudes
+    // beyond the largest double fail; underflow gives a signed zero.
+    Converted<double> Finish(std::int64_t exponent) {
+        if (!started_) return Zero(negative_);
+        const std::int64_t scientific = integerDigits_ > 0 ? exponent + integerDigits_ - 1
+                                                           : exponent - zerosAfterPoint_ - 1;
+        if (scientific > kHighestScientificExponent)
+            return std::unexpected(ConversionError::OutOfRange);
+        if (scientific < kLowestScientificExponent) return Zero(negative_);
+
+        if (sticky_) canonical_[length_++] = '1';
+        canonical_[length_++] = 'e';
+        char* const end = canonical_.data() + canonical_.size();
+        length_ = static_cast<std::size_t>(
+            std::to_chars(canonical_.data() + length_, end, scientific).ptr - canonical_.data());
+
+        double value = 0.0;
+        const auto read = std::from_chars(canonical_.data(), canonical_.data() + length_, value,
+                                          std::chars_format::general);
+        if (read.ec == std::errc::result_out_of_range) {
+            if (scientific > 0) return std::unexpected(ConversionError::OutOfRange);
+            return Zero(negative_);
+        }
+        return value;
+    }
+
+private:
+    std::array<char, kKeptDigits + 40> canonical_;
+    std::size_t length_ = 0;
+    std::size_t kept_ = 0;
+    std::int64_t zerosAfterPoint_ = 0;  // zeros between the point and the first significant digit
+    std::int64_t integerDigits_ = 0;    // significant digits before the point
+    bool negative_;
+    bool seenPoint_ = false;
+    bool started_ = false;
+    bool sticky_ = false;
+};
+
+// Appends saturating, so that an exponent of any length cannot overflow.
+constexpr std::int64_t AppendExponentDigit(std::int64_t value, char digit) {
+    return value < kExponentCap ? value * 10 + (digit - '0') : value;
+}
+
+// The typed-number reader in full: blanks anywhere, "D" exponents, huge
+// exponents and underflow. One pass, whatever the length of the text.
+Converted<double> ParseLeadingNumberInFull(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const auto skipBlanks = [end](const char* from) {
+        while (from != end && IsBlank(*from)) ++from;
+        return from;
+    };
+
+    p = skipBlanks(p);
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        p = skipBlanks(p + 1);
+    }
+
+    DecimalBuilder number(negative);
+    bool seenPoint = false;
+    bool seenDigit = false;
+    for (; p != end; p = skipBlanks(p + 1)) {
+        if (IsDigit(*p)) {
+            seenDigit = true;
+            number.AddDigit(*p);
+        } else if (*p == '.' && !seenPoint) {
+            seenPoint = true;
+            number.AddPoint();
+        } else {
+            break;
+        }
+    }
+    if (!seenDigit) return 0.0;
+
+    std::int64_t exponent = 0;
+    if (p != end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
+        const char* q = skipBlanks(p + 1);
+        bool exponentNegative = false;
+        if (q != end && (*q == '+' || *q == '-')) {
+            exponentNegative = *q == '-';
+            q = skipBlanks(q + 1);
+        }
+        for (; q != end && IsDigit(*q); q = skipBlanks(q + 1))
+            exponent = AppendExponentDigit(exponent, *q);
+        if (exponentNegative) exponent = -exponent;
+    }
+    return number.Finish(exponent);
+}
+
+}  // namespace
+
+Converted<double> ParseLeadingNumber(std::string_view text) {
+    // Thresholds and marks are mostly short whole numbers, exact as integers.
+    if (!text.empty() && text.size() <= 15) {
+        std::int64_t whole = 0;
+        std::size_t i = 0;
+        for (; i < text.size() && IsDigit(text[i]); ++i) whole = whole * 10 + (text[i] - '0');
+        if (i == text.size()) return static_cast<double>(whole);
+    }
+
+    // Most typed texts are a plain number the standard library reads as it
+    // stands. Where its reading could differ from the rules above (a blank,
+    // an exponent letter or a point where it stopped, a sign that is not
+    // followed by a number, inf and nan, the range exceeded), the full reader
+    // decides.
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool plus = p != end && *p == '+';
+    if (plus) ++p;
+    const char* first = !plus && p != end && *p == '-' ? p + 1 : p;
+    if (first != end && (IsDigit(*first) || *first == '.')) {
+        double value = 0.0;
+        const auto read = std::from_chars(p, end, value, std::chars_format::general);
+        if (read.ec == std::errc()) {
+            if (read.ptr == end) return value;
+            const char next = *read.ptr;
+            if (!IsBlank(next) && next != '.' && next != 'e' && next != 'E' && next != 'd' &&
+                next != 'D')
+                return value;
+        }
+    }
+    return ParseLeadingNumberInFull(text);
+}
+
+Converted<double> ParseNumberText(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+
+    // ["-"] digits ["." digits] ["E" sign digits], nothing else.
+    const char* const mantissa = p;
+    const auto digitRun = [&p, end] {
+        const char* const from = p;
+        while (p != end && IsDigit(*p)) ++p;
+        return p != from;
+    };
+    if (!digitRun()) return std::unexpected(ConversionError::NotANumber);
+    if (p != end && *p == '.') {
+        ++p;
+        if (!digitRun()) return std::unexpected(ConversionError::NotANumber);
+    }
+    const char* const mantissaEnd = p;
+
+    std::int64_t exponent = 0;
+    if (p != end && *p == 'E') {
+        ++p;
+        if (p == end || (*p != '+' && *p != '-')) return std::unexpected(ConversionError::NotANumber);
+        const bool exponentNegative = *p++ == '-';
+        if (p == end || !IsDigit(*p)) return std::unexpected(ConversionError::NotANumber);
+        for (; p != end && IsDigit(*p); ++p) exponent = AppendExponentDigit(exponent, *p);
+        if (exponentNegative) exponent = -exponent;
+    }
+    if (p != end) return std::unexpected(ConversionError::NotANumber);
+
+    if (exponent < kDirectExponentLimit && exponent > -kDirectExponentLimit) {
+        double value = 0.0;
+        if (std::from_chars(text.data(), end, value, std::chars_format::general).ec == std::errc())
+            return value;
+    }
+    DecimalBuilder number(negative);
+    for (const char* c = mantissa; c != mantissaEnd; ++c) {
+        if (*c == '.') number.AddPoint();
+        else number.AddDigit(*c);
+    }
+    return number.Finish(exponent);
+}
+
+std::size_t FormatGeneralTo(char* out, double value) {
+    char* p = out;
+    if (!std::isfinite(value)) {
+        const std::string_view text = std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
+        return static_cast<std::size_t>(std::copy(text.begin(), text.end(), out) - out);
+    }
+    if (value == 0.0) {
+        *p = '0';
+        return 1;
+    }
+    // Whole numbers below 10^15 are their own 15-digit rounding.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return static_cast<std::size_t>(
+            std::to_chars(out, out + kFormatBufferSize, static_cast<std::int64_t>(value)).ptr - out);
+
+    // For a normal double the shortest text that reads back as `value` is,
+    // when it has at most 15 digits, the 15-digit rounding itself, since no
+    // other 15-digit decimal lies within half a unit in the last place; with
+    // 16 or 17 digits it rounds to the same 15 digits as the exact value
+    // unless it sits exactly on a 15-digit midpoint, where only the exact
+    // binary value can decide. Subnormals hold fewer digits than that and
+    // always take the exact route.
+    std::array<char, 40> scientific;
+    const bool normal = std::isnormal(value);
+    auto written =
+        normal ? std::to_chars(scientific.data(), scientific.data() + scientific.size(), value,
+                               std::chars_format::scientific)
+               : std::to_chars(scientific.data(), scientific.data() + scientific.size(), value,
+                               std::chars_format::scientific, 14);
+    std::array<char, 20> digits;
+    std::size_t count = 0;
+    int exponent = 0;
+    const auto extract = [&](const char* last) {
+        count = 0;
+        const char* c = scientific.data();
+        if (*c == '-') ++c;
+        for (; *c != 'e'; ++c)
+            if (*c != '.') digits[count++] = *c;
+        std::from_chars(c + (c[1] == '+' ? 2 : 1), last, exponent);
+    };
+    extract(written.ptr);
+
+    if (count > 15) {
+        if (digits[15] == '5' && count == 16) {
+            written = std::to_chars(scientific.data(), scientific.data() + scientific.size(), value,
+                                    std::chars_format::scientific, 14);
+            extract(written.ptr);
+        } else {
+            const bool up = digits[15] >= '5';
+            count = 15;
+            if (up) {
+                std::size_t i = count;
+                while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+                if (i == 0) {
+                    digits[0] = '1';
+                    ++exponent;
+                } else {
+                    ++digits[i - 1];
+                }
+            }
+        }
+    }
+    while (count > 1 && digits[count - 1] == '0') --count;
+
+    if (value < 0) *p++ = '-';
+    if (exponent >= 15 || exponent < -4) {
+        *p++ = digits[0];
+        if (count > 1) {
+            *p++ = '.';
+            p = std::copy(digits.begin() + 1, digits.begin() + count, p);
+        }
+        *p++ = 'E';
+        *p++ = exponent < 0 ? '-' : '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10) *p++ = '0';
+        p = std::to_chars(p, p + 4, magnitude).ptr;
+    } else if (exponent >= 0) {
+        const std::size_t integerDigits = static_cast<std::size_t>(exponent) + 1;
+        for (std::size_t i = 0; i < integerDigits; ++i) *p++ = i < count ? digits[i] : '0';
+        if (count > integerDigits) {
+            *p++ = '.';
+            p = std::copy(digits.begin() + integerDigits, digits.begin() + count, p);
+        }
+    } else {
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = -1; i > exponent; --i) *p++ = '0';
+        p = std::copy(digits.begin(), digits.begin() + count, p);
+    }
+    return static_cast<std::size_t>(p - out);
+}
+
+std::string FormatGeneral(double value) {
+    char buffer[kFormatBufferSize];
+    return std::string(buffer, FormatGeneralTo(buffer, value));
+}
+
+double RoundHalfEven(double value, int places) {
+    // From 2^52 on every double is an integer; and every double is a multiple
+    // of 2^-1074, hence of 10^-1074, so no count of places beyond that can
+    // change anything.
+    constexpr int kAllPlaces = 1074;
+    if (!std::isfinite(value) || value == 0.0 || std::fabs(value) >= 0x1p52 || places > kAllPlaces)
+        return value;
+    if (places < 0) places = 0;
+    if (value == std::trunc(value)) return value;
+
+    // The standard library rounds the exact binary value to the given places,
+    // ties to even; reading the text back gives the nearest double.
+    std::array<char, kAllPlaces + 32> fixed;
+    const auto written = std::to_chars(fixed.data(), fixed.data() + fixed.size(), value,
+                                       std::chars_format::fixed, places);
+    double rounded = 0.0;
+    std::from_chars(fixed.data(), written.ptr, rounded, std::chars_format::fixed);
+    return rounded == 0.0 ? 0.0 : rounded;
+}
+
+}  // namespace grading

@@ -1,0 +1,165 @@
+#include "grading/grading.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace grading {
+namespace {
+
+GradingInput Request(std::string mark, std::string fullMark) {
+    GradingInput input{std::move(mark), std::move(fullMark), {}};
+    const GradeScale& scale = GetGradeScale();
+    for (std::size_t row = 0; row < kPassingGradeCount; ++row)
+        input.thresholdTexts[row] = std::string(scale.passingRows[row].defaultLowestMark);
+    return input;
+}
+
+GradingInput WithThreshold(GradingInput input, std::size_t row, std::string text) {
+    input.thresholdTexts[row] = std::move(text);
+    return input;
+}
+
+struct GradingCase {
+    std::string name;
+    GradingInput input;
+    std::optional<std::string> percentage;
+    std::optional<GradeResult> grade;
+};
+
+std::ostream& operator<<(std::ostream& out, const GradingCase& c) { return out << c.name; }
+
+GradeResult Graded(std::string letter, std::string cgpa, std::string comment, std::string klass) {
+    return {std::move(letter), std::move(cgpa), std::move(comment), std::move(klass)};
+}
+
+const GradeResult kF = Graded("F", "0.00", "Fail", "No Class");
+
+class EvaluateGradingTest : public testing::TestWithParam<GradingCase> {};
+
+TEST_P(EvaluateGradingTest, GivesTheShownTexts) {
+    const GradingCase& c = GetParam();
+    const GradingOutcome outcome = EvaluateGrading(c.input);
+    EXPECT_EQ(outcome.percentageDisplay, c.percentage);
+    ASSERT_EQ(outcome.grade.has_value(), c.grade.has_value());
+    if (!c.grade) return;
+    EXPECT_EQ(outcome.grade->gradeLetter, c.grade->gradeLetter);
+    EXPECT_EQ(outcome.grade->cgpaText, c.grade->cgpaText);
+    EXPECT_EQ(outcome.grade->comment, c.grade->comment);
+    EXPECT_EQ(outcome.grade->classText, c.grade->classText);
+}
+
+constexpr std::size_t kAplus = 0, kA = 1, kD = 10;
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, EvaluateGradingTest,
+    testing::Values(
+        GradingCase{"Exactly97", Request("97", "100"), "97 %",
+                    Graded("A+", "4.00", "Excellent", "First Class")},
+        GradingCase{"JustBelowAplus", Request("96.99", "100"), "96.99 %",
+                    Graded("A", "4.00", "Excellent", "First Class")},
+        GradingCase{"ShownRoundedGradedExact", Request("96.996", "100"), "97 %",
+                    Graded("A", "4.00", "Excellent", "First Class")},
+        GradingCase{"ShowsSixtyButFails", Request("59.999", "100"), "60 %", kF},
+        GradingCase{"TwoOfThree", Request("2", "3"), "66.67 %",
+                    Graded("D+", "1.30", "Passing", "No Class")},
+        GradingCase{"QuotientThroughText", Request("34.8", "40"), "87 %",
+                    Graded("A-", "3.70", "Very Good", "First Class")},
+        GradingCase{"Full", Request("100", "100"), "100 %",
+                    Graded("A+", "4.00", "Excellent", "First Class")},
+        GradingCase{"AboveFull", Request("150", "100"), "150 %",
+                    Graded("A+", "4.00", "Excellent", "First Class")},
+        GradingCase{"LowestPass", Request("60", "100"), "60 %",
+                    Graded("D", "1.00", "Passing", "No Class")},
+        GradingCase{"SecondClass", Request("77", "100"), "77 %",
+                    Graded("B-", "2.70", "Good", "Second Class")},
+        GradingCase{"FirstClassBound", Request("80", "100"), "80 %",
+                    Graded("B", "3.00", "Good", "First Class")},
+        GradingCase{"ThirdClassBound", Request("70", "100"), "70 %",
+                    Graded("C", "2.00", "Fair", "Third Class")},
+        GradingCase{"CPlusThird", Request("73", "100"), "73 %",
+                    Graded("C+", "2.30", "Fair", "Third Class")},
+        GradingCase{"CMinusNoClass", Request("67", "100"), "67 %",
+                    Graded("C-", "1.70", "Fair", "No Class")},
+        GradingCase{"BPlus", Request("83", "100"), "83 %", Graded("B+", "3.30", "Good", "First Class")},
+        GradingCase{"NegativeMark", Request("-5", "100"), "-5 %", kF},
+        GradingCase{"NegativeFullMark", Request("50", "-100"), "-50 %", kF},
+        GradingCase{"BlankMark", Request("", "100"), "0 %", kF},
+        GradingCase{"TextMark", Request("abc", "100"), "0 %", kF},
+        GradingCase{"TypedWithBlanksAndUnits", Request(" 8 5 marks", "1 00 total"), "85 %",
+                    Graded("B+", "3.30", "Good", "First Class")},
+        GradingCase{"HalfToEvenDown", Request("1", "800"), "0.12 %", kF},
+        GradingCase{"HalfToEvenUp", Request("3", "800"), "0.38 %", kF},
+        GradingCase{"TinyNegativeShowsZero", Request("-1", "100000"), "0 %", kF},
+        GradingCase{"FiftySevenExact", Request("57", "100"), "57 %", kF},
+        GradingCase{"BlankThresholdTakesAll", WithThreshold(Request("50", "100"), kA, ""), "50 %",
+                    Graded("A", "4.00", "Excellent", "First Class")},
+        GradingCase{"TextThresholdReadsZero", WithThreshold(Request("0", "100"), kD, "x"), "0 %",
+                    Graded("D", "1.00", "Passing", "No Class")},
+        GradingCase{"LowAplusTakesAbove", WithThreshold(Request("55", "100"), kAplus, "50"), "55 %",
+                    Graded("A+", "4.00", "Excellent", "First Class")},
+        GradingCase{"LowAplusBelow", WithThreshold(Request("45", "100"), kAplus, "50"), "45 %", kF},
+        GradingCase{"TieGoesToRow", WithThreshold(Request("57", "100"), kD, "57"), "57 %",
+                    Graded("D", "1.00", "Passing", "No Class")},
+        GradingCase{"ThresholdWithPercentSign", WithThreshold(Request("95", "100"), kA, "95 %"),
+                    "95 %", Graded("A", "4.00", "Excellent", "First Class")},
+        // Requests that cannot be graded.
+        GradingCase{"BlankFullMark", Request("50", ""), std::nullopt, std::nullopt},
+        GradingCase{"BothBlank", Request("", ""), std::nullopt, std::nullopt},
+        GradingCase{"ZeroFullMark", Request("50", "0"), std::nullopt, std::nullopt},
+        GradingCase{"NegativeZeroFullMark", Request("50", "-0.0"), std::nullopt, std::nullopt},
+        GradingCase{"UnderflowingFullMark", Request("50", "1e-400"), std::nullopt, std::nullopt},
+        GradingCase{"MarkBeyondRange", Request("1e400", "100"), std::nullopt, std::nullopt},
+        GradingCase{"FullMarkBeyondRange", Request("50", "1e400"), std::nullopt, std::nullopt},
+        GradingCase{"QuotientBeyondRange", Request("1e300", "1e-300"), std::nullopt, std::nullopt},
+        GradingCase{"ProductBeyondRange", Request("1e307", "1"), std::nullopt, std::nullopt},
+        GradingCase{"QuotientTextBeyondRange", Request("1.7976931348623157e308", "1"),
+                    std::nullopt, std::nullopt},
+        GradingCase{"NearTopOfRange", Request("1.79769313486231e306", "1"),
+                    "1.79769313486231E+308 %", Graded("A+", "4.00", "Excellent", "First Class")},
+        GradingCase{"ReachedThresholdBeyondRange",
+                    WithThreshold(Request("50", "100"), kAplus, "1e400"), "50 %", std::nullopt},
+        GradingCase{"UnreachedThresholdBeyondRange",
+                    WithThreshold(Request("97", "100"), kD, "1e400"), "97 %",
+                    Graded("A+", "4.00", "Excellent", "First Class")},
+        GradingCase{"HugeMarkGradable", Request("1e200", "1e-100"), "1E+302 %",
+                    Graded("A+", "4.00", "Excellent", "First Class")},
+        GradingCase{"SubnormalQuotient", Request("1e-300", "1e300"), "0 %", kF}),
+    [](const testing::TestParamInfo<GradingCase>& info) { return info.param.name; });
+
+TEST(EvaluateGrading, LongPastedTextsAreGraded) {
+    GradingInput input = Request("7." + std::string(10'000'000, '7'), std::string(10'000'000, '0') + "10");
+    const GradingOutcome outcome = EvaluateGrading(input);
+    ASSERT_TRUE(outcome.grade);
+    EXPECT_EQ(outcome.percentageDisplay, "77.78 %");
+    EXPECT_EQ(outcome.grade->gradeLetter, "B-");
+
+    input = Request("8" + std::string(5'000'000, ' ') + "5", std::string(5'000'000, '\t') + "100");
+    EXPECT_EQ(EvaluateGrading(input).percentageDisplay, "85 %");
+}
+
+TEST(GradeScale, HoldsTheDefaultScale) {
+    const GradeScale& scale = GetGradeScale();
+    EXPECT_EQ(&scale, &GetGradeScale());
+    const char* boxes[] = {"txtAplus", "txtA", "txtAminus", "txtBplus", "txtB", "txtBminus",
+                           "txtCplus", "txtC", "txtCminus", "txtDplus", "txtD"};
+    const char* marks[] = {"97", "90", "87", "83", "80", "77", "73", "70", "67", "63", "60"};
+    for (std::size_t row = 0; row < kPassingGradeCount; ++row) {
+        EXPECT_EQ(scale.passingRows[row].thresholdBox, boxes[row]);
+        EXPECT_EQ(scale.passingRows[row].defaultLowestMark, marks[row]);
+        // Every CGPA text reads back, and they do not rise down the cascade.
+        const auto cgpa = ParseNumberText(scale.passingRows[row].cgpaText);
+        ASSERT_TRUE(cgpa) << row;
+        if (row > 0) {
+            EXPECT_LE(*cgpa, *ParseNumberText(scale.passingRows[row - 1].cgpaText));
+        }
+    }
+    EXPECT_EQ(scale.failingRow.letter, "F");
+    EXPECT_TRUE(scale.failingRow.thresholdBox.empty());
+    EXPECT_EQ(scale.noClassText, "No Class");
+}
+
+}  // namespace
+}  // namespace grading
