@@ -22,9 +22,15 @@ std::vector<double> MixedDoubles() {
         const double mark = static_cast<double>(random() % 1000) / 4;
         const double full = static_cast<double>(random() % 200 + 1);
         switch (i % 4) {
-            case 0: values.push_back(static_cast<double>(random() % 1000)); break;
-            case 1: values.push_back(mark / full); break;
-            case 2: values.push_back(mark / full * 100); break;
+            case 0:
+                values.push_back(static_cast<double>(random() % 1000));
+                break;
+            case 1:
+                values.push_back(mark / full);
+                break;
+            case 2:
+                values.push_back(mark / full * 100);
+                break;
             default: {
                 const double x = std::bit_cast<double>(static_cast<std::uint64_t>(random()));
                 if (std::isfinite(x)) values.push_back(x);
@@ -54,9 +60,9 @@ void BM_ToCharsGeneral15(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         char buffer[32];
-        const auto written = std::to_chars(buffer, buffer + sizeof buffer,
-                                           Doubles()[i++ % Doubles().size()],
-                                           std::chars_format::general, 15);
+        const auto written =
+            std::to_chars(buffer, buffer + sizeof buffer, Doubles()[i++ % Doubles().size()],
+                          std::chars_format::general, 15);
         std::string text(buffer, written.ptr);
         benchmark::DoNotOptimize(text);
     }

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int places = size > sizeof(double) ? data[sizeof(double)] : 2;
     const double rounded = RoundHalfEven(value, places);
     FUZZ_CHECK(std::isfinite(rounded));
-    if (std::fabs(value) >= 0x1p52) FUZZ_CHECK(rounded == value);
+    if (std::fabs(value) >= 0x1p52)
+        FUZZ_CHECK(rounded == value);
     else if (places <= 20) {
         // Nearest multiple, then nearest double to it.
         const double ulp = std::fabs(std::nextafter(value, 0.0) - value) * 2;

@@ -13,8 +13,10 @@ using grading::ParseLeadingNumber;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto value = ParseLeadingNumber(text);
-    if (value) FUZZ_CHECK(std::isfinite(*value));
-    else FUZZ_CHECK(value.error() == ConversionError::OutOfRange);
+    if (value)
+        FUZZ_CHECK(std::isfinite(*value));
+    else
+        FUZZ_CHECK(value.error() == ConversionError::OutOfRange);
 
     // Blanks are ignored wherever they stand, so removing them changes nothing.
     std::string compact;

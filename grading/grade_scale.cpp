@@ -28,6 +28,8 @@ constexpr GradeScale kGradeScale{
 
 }  // namespace
 
-const GradeScale& GetGradeScale() { return kGradeScale; }
+const GradeScale& GetGradeScale() {
+    return kGradeScale;
+}
 
 }  // namespace grading

@@ -14,7 +14,7 @@ inline constexpr std::size_t kClassBandCount = 3;
 
 struct GradeRow {
     std::string_view letter;
-    std::string_view thresholdBox;  // name of the window's box; empty for F
+    std::string_view thresholdBox;       // name of the window's box; empty for F
     std::string_view defaultLowestMark;  // empty for F
     std::string_view cgpaText;
     std::string_view comment;

@@ -8,8 +8,12 @@
 namespace grading {
 namespace {
 
-constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+constexpr bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Written exponents saturate here while being read, so a text of any length
 // cannot overflow the counter; anything this large is out of range or zero
@@ -32,14 +36,16 @@ constexpr std::size_t kKeptDigits = 800;
 constexpr std::int64_t kHighestScientificExponent = 309;
 constexpr std::int64_t kLowestScientificExponent = -325;
 
-constexpr double Zero(bool negative) { return negative ? -0.0 : 0.0; }
+constexpr double Zero(bool negative) {
+    return negative ? -0.0 : 0.0;
+}
 
 // Builds the nearest double to a decimal number fed digit by digit, in one
 // pass over texts of any length: it keeps the first kKeptDigits significant
 // digits in a canonical text, notes whether anything non-zero follows, and
 // counts where the point stands.
 class DecimalBuilder {
-public:
+  public:
     explicit DecimalBuilder(bool negative) : negative_(negative) {
         if (negative) canonical_[length_++] = '-';
     }
@@ -68,8 +74,8 @@ public:
     // beyond the largest double fail; underflow gives a signed zero.
     Converted<double> Finish(std::int64_t exponent) {
         if (!started_) return Zero(negative_);
-        const std::int64_t scientific = integerDigits_ > 0 ? exponent + integerDigits_ - 1
-                                                           : exponent - zerosAfterPoint_ - 1;
+        const std::int64_t scientific =
+            integerDigits_ > 0 ? exponent + integerDigits_ - 1 : exponent - zerosAfterPoint_ - 1;
         if (scientific > kHighestScientificExponent)
             return std::unexpected(ConversionError::OutOfRange);
         if (scientific < kLowestScientificExponent) return Zero(negative_);
@@ -90,7 +96,7 @@ public:
         return value;
     }
 
-private:
+  private:
     std::array<char, kKeptDigits + 40> canonical_;
     std::size_t length_ = 0;
     std::size_t kept_ = 0;
@@ -213,7 +219,8 @@ Converted<double> ParseNumberText(std::string_view text) {
     std::int64_t exponent = 0;
     if (p != end && *p == 'E') {
         ++p;
-        if (p == end || (*p != '+' && *p != '-')) return std::unexpected(ConversionError::NotANumber);
+        if (p == end || (*p != '+' && *p != '-'))
+            return std::unexpected(ConversionError::NotANumber);
         const bool exponentNegative = *p++ == '-';
         if (p == end || !IsDigit(*p)) return std::unexpected(ConversionError::NotANumber);
         for (; p != end && IsDigit(*p); ++p) exponent = AppendExponentDigit(exponent, *p);
@@ -228,8 +235,10 @@ Converted<double> ParseNumberText(std::string_view text) {
     }
     DecimalBuilder number(negative);
     for (const char* c = mantissa; c != mantissaEnd; ++c) {
-        if (*c == '.') number.AddPoint();
-        else number.AddDigit(*c);
+        if (*c == '.')
+            number.AddPoint();
+        else
+            number.AddDigit(*c);
     }
     return number.Finish(exponent);
 }
@@ -247,7 +256,8 @@ std::size_t FormatGeneralTo(char* out, double value) {
     // Whole numbers below 10^15 are their own 15-digit rounding.
     if (std::fabs(value) < 1e15 && value == std::trunc(value))
         return static_cast<std::size_t>(
-            std::to_chars(out, out + kFormatBufferSize, static_cast<std::int64_t>(value)).ptr - out);
+            std::to_chars(out, out + kFormatBufferSize, static_cast<std::int64_t>(value)).ptr -
+            out);
 
     // For a normal double the shortest text that reads back as `value` is,
     // when it has at most 15 digits, the 15-digit rounding itself, since no
@@ -258,11 +268,10 @@ std::size_t FormatGeneralTo(char* out, double value) {
     // always take the exact route.
     std::array<char, 40> scientific;
     const bool normal = std::isnormal(value);
-    auto written =
-        normal ? std::to_chars(scientific.data(), scientific.data() + scientific.size(), value,
-                               std::chars_format::scientific)
-               : std::to_chars(scientific.data(), scientific.data() + scientific.size(), value,
-                               std::chars_format::scientific, 14);
+    auto written = normal ? std::to_chars(scientific.data(), scientific.data() + scientific.size(),
+                                          value, std::chars_format::scientific)
+                          : std::to_chars(scientific.data(), scientific.data() + scientific.size(),
+                                          value, std::chars_format::scientific, 14);
     std::array<char, 20> digits;
     std::size_t count = 0;
     int exponent = 0;

@@ -29,7 +29,9 @@ struct GradingCase {
     std::optional<GradeResult> grade;
 };
 
-std::ostream& operator<<(std::ostream& out, const GradingCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const GradingCase& c) {
+    return out << c.name;
+}
 
 GradeResult Graded(std::string letter, std::string cgpa, std::string comment, std::string klass) {
     return {std::move(letter), std::move(cgpa), std::move(comment), std::move(klass)};
@@ -83,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Graded("C+", "2.30", "Fair", "Third Class")},
         GradingCase{"CMinusNoClass", Request("67", "100"), "67 %",
                     Graded("C-", "1.70", "Fair", "No Class")},
-        GradingCase{"BPlus", Request("83", "100"), "83 %", Graded("B+", "3.30", "Good", "First Class")},
+        GradingCase{"BPlus", Request("83", "100"), "83 %",
+                    Graded("B+", "3.30", "Good", "First Class")},
         GradingCase{"NegativeMark", Request("-5", "100"), "-5 %", kF},
         GradingCase{"NegativeFullMark", Request("50", "-100"), "-50 %", kF},
         GradingCase{"BlankMark", Request("", "100"), "0 %", kF},
@@ -115,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         GradingCase{"FullMarkBeyondRange", Request("50", "1e400"), std::nullopt, std::nullopt},
         GradingCase{"QuotientBeyondRange", Request("1e300", "1e-300"), std::nullopt, std::nullopt},
         GradingCase{"ProductBeyondRange", Request("1e307", "1"), std::nullopt, std::nullopt},
-        GradingCase{"QuotientTextBeyondRange", Request("1.7976931348623157e308", "1"),
-                    std::nullopt, std::nullopt},
+        GradingCase{"QuotientTextBeyondRange", Request("1.7976931348623157e308", "1"), std::nullopt,
+                    std::nullopt},
         GradingCase{"NearTopOfRange", Request("1.79769313486231e306", "1"),
                     "1.79769313486231E+308 %", Graded("A+", "4.00", "Excellent", "First Class")},
         GradingCase{"ReachedThresholdBeyondRange",
@@ -130,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<GradingCase>& info) { return info.param.name; });
 
 TEST(EvaluateGrading, LongPastedTextsAreGraded) {
-    GradingInput input = Request("7." + std::string(10'000'000, '7'), std::string(10'000'000, '0') + "10");
+    GradingInput input =
+        Request("7." + std::string(10'000'000, '7'), std::string(10'000'000, '0') + "10");
     const GradingOutcome outcome = EvaluateGrading(input);
     ASSERT_TRUE(outcome.grade);
     EXPECT_EQ(outcome.percentageDisplay, "77.78 %");

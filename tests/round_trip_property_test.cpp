@@ -29,7 +29,8 @@ struct Rounded {
 
 Rounded Oracle(double x) {
     char text[64];
-    const auto written = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, 14);
+    const auto written =
+        std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, 14);
     Rounded rounded{0.0, "", 0};
     const auto read = std::from_chars(text, written.ptr, *rounded.value);
     if (read.ec == std::errc::result_out_of_range)
@@ -72,7 +73,9 @@ struct Family {
     std::function<double(std::mt19937_64&)> draw;
 };
 
-void PrintTo(const Family& family, std::ostream* out) { *out << family.name; }
+void PrintTo(const Family& family, std::ostream* out) {
+    *out << family.name;
+}
 
 class RoundTripTest : public testing::TestWithParam<Family> {};
 
@@ -105,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         Family{"IntegersOverPowersOfTwo",
                [](std::mt19937_64& r) {
                    const auto n = static_cast<std::int64_t>(AnyBits(r) >> (AnyBits(r) % 64));
-                   return std::ldexp(static_cast<double>(n), static_cast<int>(AnyBits(r) % 200) - 100);
+                   return std::ldexp(static_cast<double>(n),
+                                     static_cast<int>(AnyBits(r) % 200) - 100);
                }},
         Family{"Ratios",
                [](std::mt19937_64& r) {

@@ -1,0 +1,350 @@
+#include "tests/ui/window_fixture.h"
+#include "ui/picture_button.h"
+
+#include <QFontInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <limits>
+
+using kestavo::MainWindow;
+using kestavo::PictureButton;
+using kestavo::testing::Find;
+using kestavo::testing::Px;
+using kestavo::testing::ShowWindow;
+
+namespace {
+
+QString Spaces(int count) {
+    return QString(count, u' ');
+}
+
+// Colours as the layout names them: "#RRGGBB", or a role of the style.
+QColor Expected(const QString& colour, const QPalette& palette, QPalette::ColorRole usual) {
+    if (colour == u"highlight") return palette.color(QPalette::Highlight);
+    if (colour == u"highlight text" || colour == u"title-bar text")
+        return palette.color(QPalette::HighlightedText);
+    if (colour == u"default") return palette.color(usual);
+    return QColor(colour);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() { window_ = ShowWindow(); }
+    void cleanup() { window_.reset(); }
+
+    void windowFrame();
+    void controls_data();
+    void controls();
+    void startTexts();
+    void focusStartsOnStudioButton();
+    void tabVisitsTheNineteenStopsAndWraps();
+    void shiftTabGoesBackAndWraps();
+    void pixelProbes_data();
+    void pixelProbes();
+    void accessibleNames_data();
+    void accessibleNames();
+    void pictureButtonsShowPressedPicture();
+
+  private:
+    std::unique_ptr<MainWindow> window_;
+};
+
+void MainWindowTest::windowFrame() {
+    QCOMPARE(window_->objectName(), u"Kestavo");
+    QCOMPARE(window_->windowTitle(), u"Grading - Kestavo 1.0");
+    QCOMPARE(window_->size(), QSize(329, 525));
+    QCOMPARE(window_->minimumSize(), window_->maximumSize());
+    QVERIFY(!window_->windowIcon().isNull());
+    QVERIFY(window_->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(window_->windowFlags() & Qt::WindowMaximizeButtonHint));
+    const QFontInfo font(window_->font());
+    QCOMPARE(window_->font().pointSizeF(), 8.25);
+    QVERIFY(!font.bold());
+    QCOMPARE(window_->findChildren<QWidget*>(QString(), Qt::FindChildrenRecursively).size() -
+                 window_->findChildren<QWidget*>(QStringLiteral("qt_"), Qt::FindChildrenRecursively)
+                     .size(),
+             qsizetype(39));
+}
+
+void MainWindowTest::controls_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QRect>("twips");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("background");
+    QTest::addColumn<QString>("foreground");
+    QTest::addColumn<QString>("family");  // as resolved on this desktop
+    QTest::addColumn<double>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<int>("alignment");
+
+    const QString sans = QStringLiteral("Liberation Sans");  // MS Sans Serif and Arial
+    const QString serif = QStringLiteral("Liberation Serif");
+    const QString dejavu = QStringLiteral("DejaVu Sans");  // Tahoma and Verdana
+    const int left = Qt::AlignLeft, right = Qt::AlignRight, centre = Qt::AlignHCenter;
+    const auto row = [](const char* name, const char* kind, const char* container, QRect twips,
+                        const QString& text, const char* background, const char* foreground,
+                        const QString& family, double points, bool bold, int alignment) {
+        QTest::newRow(name) << QString::fromLatin1(kind) << QString::fromLatin1(container) << twips
+                            << text << QString::fromLatin1(background)
+                            << QString::fromLatin1(foreground) << family << points << bold
+                            << alignment;
+    };
+    const QString none;
+    // Directly on the window.
+    row("lblWeb", "QLabel", "Kestavo", {0, 720, 4935, 255}, "www.morvessa.example", "#000080",
+        "#C0C0FF", dejavu, 9, true, right);
+    row("picInput", "QWidget", "Kestavo", {120, 1080, 4695, 1413}, none, "#8080FF", "", "", 0,
+        false, 0);
+    row("picResult", "QWidget", "Kestavo", {120, 2544, 4695, 2445}, none, "#8080FF", "", "", 0,
+        false, 0);
+    row("Picture1", "QWidget", "Kestavo", {120, 5040, 4695, 1815}, none, "#8080FF", "", "", 0,
+        false, 0);
+    row("cmdReset", "QPushButton", "Kestavo", {2880, 6840, 855, 375}, "Reset", "", "", sans, 8.25,
+        true, 0);
+    row("cmdOut", "QPushButton", "Kestavo", {3840, 6840, 975, 375}, "Out !", "", "", sans, 8.25,
+        true, 0);
+    row("cmdTalvane", "kestavo::PictureButton", "Kestavo", {3000, 7320, 495, 495}, none,
+        "title-bar text", "", sans, 8.25, false, 0);
+    row("cmdMorvessa", "kestavo::PictureButton", "Kestavo", {3600, 7320, 1200, 495}, none,
+        "title-bar text", "", sans, 8.25, false, 0);
+    // picInput.
+    row("lblNum1", "QLabel", "picInput", {120, 120, 1335, 255}, "Your Mark :", "transparent",
+        "#FFFFFF", sans, 9.75, true, left);
+    row("txtNum1", "QLineEdit", "picInput", {1440, 120, 3015, 300}, none, "default", "#000080",
+        sans, 9.75, true, right);
+    row("lblNum2", "QLabel", "picInput", {120, 480, 1335, 255}, "Full Mark" + Spaces(3) + ":",
+        "transparent", "#FFFFFF", sans, 9.75, true, left);
+    row("txtNum2", "QLineEdit", "picInput", {1440, 480, 3015, 285}, none, "default", "#000080",
+        sans, 9.75, true, right);
+    row("cmdGrade", "kestavo::PictureButton", "picInput", {2040, 840, 1455, 375}, "Your Grade",
+        "#C0C0C0", "", sans, 8.25, true, 0);
+    row("cmdClear", "QPushButton", "picInput", {3600, 840, 855, 375}, "Clear", "", "", sans, 8.25,
+        true, 0);
+    // picResult.
+    row("lblGradeDetails", "QLabel", "picResult", {120, 120, 4335, 255}, "Your Grading Details",
+        "#0000C0", "#E0E0E0", sans, 9.75, true, left);
+    row("lblYourGrd", "QLabel", "picResult", {120, 480, 2175, 255}, "Your Grade" + Spaces(13) + ":",
+        "#C0C0FF", "#000000", dejavu, 9.75, true, left);
+    row("lblYourGrdRes", "QLabel", "picResult", {2280, 480, 2175, 255}, none, "#C0C0FF", "#C00000",
+        serif, 11.25, true, centre);
+    row("lblCGPA", "QLabel", "picResult", {120, 840, 2175, 255}, "CGPA" + Spaces(24) + ":",
+        "#C0C0FF", "default", dejavu, 9.75, true, left);
+    row("lblCGPARes", "QLabel", "picResult", {2280, 840, 2175, 255}, none, "#C0C0FF", "#C00000",
+        serif, 11.25, true, centre);
+    row("lblMrkPercent", "QLabel", "picResult", {120, 1200, 2175, 255},
+        "Mark In Percent" + Spaces(5) + ":", "#C0C0FF", "#000000", dejavu, 9.75, true, left);
+    row("lblMrkPercentRes", "QLabel", "picResult", {2280, 1200, 2175, 255}, none, "#C0C0FF",
+        "#C00000", serif, 11.25, true, centre);
+    row("lblClass", "QLabel", "picResult", {120, 1560, 2175, 255}, "Class" + Spaces(24) + ":",
+        "#C0C0FF", "default", dejavu, 9.75, true, left);
+    row("lblClassRes", "QLabel", "picResult", {2280, 1560, 2175, 255}, none, "#C0C0FF", "#C00000",
+        serif, 11.25, true, centre);
+    row("lblGrdCom", "QLabel", "picResult", {120, 1920, 2175, 255}, "Grading Comment :", "#C0C0FF",
+        "#000000", dejavu, 9.75, true, left);
+    row("lblGrdComRes", "QLabel", "picResult", {2280, 1920, 2175, 255}, none, "#C0C0FF", "#C00000",
+        serif, 11.25, true, centre);
+    // Picture1.
+    const QString letters = Spaces(2) + "A+" + Spaces(4) + "A" + Spaces(5) + "A-" + Spaces(6) +
+                            "B+" + Spaces(4) + "B" + Spaces(5) + "B-" + Spaces(6) + "C+" +
+                            Spaces(4) + "C" + Spaces(5) + "C-";
+    row("Label3", "QLabel", "Picture1", {120, 120, 4455, 255}, "Lowest Mark of The Grade",
+        "highlight", "#E0E0E0", sans, 9.75, true, right);
+    row("Label1", "QLabel", "Picture1", {120, 480, 4455, 255}, letters, "#8080FF", "highlight text",
+        sans, 9.75, true, left);
+    const char* boxes[] = {"txtAplus",  "txtA",     "txtAminus", "txtBplus", "txtB",
+                           "txtBminus", "txtCplus", "txtC",      "txtCminus"};
+    const int boxLefts[] = {120, 600, 1080, 1680, 2160, 2640, 3240, 3720, 4200};
+    const char* marks[] = {"97", "90", "87", "83", "80", "77", "73", "70", "67"};
+    for (int i = 0; i < 9; ++i)
+        row(boxes[i], "QLineEdit", "Picture1", {boxLefts[i], 720, 375, 285}, marks[i], "default",
+            "default", sans, 8.25, false, left);
+    row("txtDplus", "QLineEdit", "Picture1", {600, 1080, 375, 285}, "63", "default", "default",
+        sans, 8.25, false, left);
+    row("txtD", "QLineEdit", "Picture1", {1080, 1080, 375, 285}, "60", "default", "default", sans,
+        8.25, false, left);
+    row("Label2", "QLabel", "Picture1", {600, 1440, 855, 255}, Spaces(1) + "D+" + Spaces(4) + "D",
+        "#8080FF", "highlight text", sans, 9.75, true, left);
+}
+
+void MainWindowTest::controls() {
+    QFETCH(QString, kind);
+    QFETCH(QString, container);
+    QFETCH(QRect, twips);
+    QFETCH(QString, text);
+    QFETCH(QString, background);
+    QFETCH(QString, foreground);
+    QFETCH(QString, family);
+    QFETCH(double, points);
+    QFETCH(bool, bold);
+    QFETCH(int, alignment);
+
+    QWidget* widget = Find(*window_, QTest::currentDataTag());
+    QVERIFY2(widget != nullptr, QTest::currentDataTag());
+    QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), kind);
+    QCOMPARE(widget->parentWidget()->objectName(), container);
+    QCOMPARE(widget->geometry(),
+             QRect(Px(twips.x()), Px(twips.y()), Px(twips.width()), Px(twips.height())));
+    QVERIFY(widget->isVisible());
+    QVERIFY(widget->isEnabled());
+
+    const QPalette& style = window_->palette();
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY(!label->wordWrap());
+        QCOMPARE(int(label->alignment() & Qt::AlignHorizontal_Mask), alignment);
+        QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(label->autoFillBackground(), background != u"transparent");
+        if (background != u"transparent")
+            QCOMPARE(label->palette().color(QPalette::Window),
+                     Expected(background, style, QPalette::Window));
+        QCOMPARE(label->palette().color(QPalette::WindowText),
+                 Expected(foreground, style, QPalette::ButtonText));
+    } else if (auto* box = qobject_cast<QLineEdit*>(widget)) {
+        QCOMPARE(box->text(), text);
+        QCOMPARE(int(box->alignment() & Qt::AlignHorizontal_Mask), alignment);
+        QCOMPARE(box->maxLength(), std::numeric_limits<int>::max());
+        QCOMPARE(box->echoMode(), QLineEdit::Normal);
+        QVERIFY(!box->isReadOnly());
+        QCOMPARE(box->palette().color(QPalette::Text), Expected(foreground, style, QPalette::Text));
+        QCOMPARE(box->palette().color(QPalette::Base), style.color(QPalette::Base));
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        QCOMPARE(button->text(), text);
+        QVERIFY(!button->isDefault());
+        QVERIFY(!button->autoDefault());
+        if (auto* picture = qobject_cast<PictureButton*>(widget))
+            QCOMPARE(picture->faceColour(), Expected(background, style, QPalette::Button));
+    } else {
+        QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
+        QVERIFY(widget->autoFillBackground());
+        QCOMPARE(widget->palette().color(QPalette::Window), QColor(background));
+    }
+
+    if (!family.isEmpty()) {
+        const QFontInfo resolved(widget->font());
+        QCOMPARE(resolved.family(), family);
+        QCOMPARE(widget->font().pointSizeF(), points);
+        QCOMPARE(resolved.bold(), bold);
+        QCOMPARE(resolved.italic(), false);
+        QCOMPARE(widget->font().underline(), false);
+        QCOMPARE(widget->font().strikeOut(), false);
+    }
+}
+
+void MainWindowTest::startTexts() {
+    const char* names[] = {"txtAplus", "txtA", "txtAminus", "txtBplus", "txtB", "txtBminus",
+                           "txtCplus", "txtC", "txtCminus", "txtDplus", "txtD"};
+    const char* marks[] = {"97", "90", "87", "83", "80", "77", "73", "70", "67", "63", "60"};
+    for (int i = 0; i < 11; ++i) QCOMPARE(Find<QLineEdit>(*window_, names[i])->text(), marks[i]);
+    for (const char* name : {"txtNum1", "txtNum2"})
+        QVERIFY(Find<QLineEdit>(*window_, name)->text().isEmpty());
+    for (const char* name :
+         {"lblYourGrdRes", "lblCGPARes", "lblMrkPercentRes", "lblClassRes", "lblGrdComRes"})
+        QVERIFY(Find<QLabel>(*window_, name)->text().isEmpty());
+}
+
+namespace {
+const char* const kFocusOrder[] = {
+    "cmdTalvane", "cmdMorvessa", "txtNum1",   "txtNum2",  "cmdGrade", "cmdClear",  "cmdOut",
+    "txtAplus",   "txtA",        "txtAminus", "txtBplus", "txtB",     "txtBminus", "txtCplus",
+    "txtC",       "txtCminus",   "txtDplus",  "txtD",     "cmdReset"};
+constexpr int kStops = int(std::size(kFocusOrder));
+
+QString FocusName() {
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                       : QStringLiteral("(none)");
+}
+}  // namespace
+
+void MainWindowTest::focusStartsOnStudioButton() {
+    QCOMPARE(FocusName(), u"cmdTalvane");
+}
+
+void MainWindowTest::tabVisitsTheNineteenStopsAndWraps() {
+    for (int step = 1; step <= 2 * kStops; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(FocusName(), QString::fromLatin1(kFocusOrder[step % kStops]));
+    }
+}
+
+void MainWindowTest::shiftTabGoesBackAndWraps() {
+    for (int step = 1; step <= 2 * kStops; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(FocusName(), QString::fromLatin1(kFocusOrder[(kStops - step % kStops) % kStops]));
+    }
+}
+
+void MainWindowTest::pixelProbes_data() {
+    QTest::addColumn<QPoint>("at");  // logical pixels in the window
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("lblWeb strip, left end") << QPoint(4, Px(720) + 8) << QColor("#000080");
+    QTest::newRow("lblWeb strip, middle") << QPoint(100, Px(720) + 2) << QColor("#000080");
+    QTest::newRow("picInput") << QPoint(Px(120) + 2, Px(1080) + 2) << QColor("#8080FF");
+    QTest::newRow("picResult") << QPoint(Px(120) + 2, Px(2544) + 2) << QColor("#8080FF");
+    QTest::newRow("Picture1") << QPoint(Px(4800), Px(5040) + 60) << QColor("#8080FF");
+    QTest::newRow("lblYourGrdRes strip")
+        << QPoint(Px(120 + 2280) + 4, Px(2544 + 480) + 8) << QColor("#C0C0FF");
+    QTest::newRow("lblClassRes strip")
+        << QPoint(Px(120 + 4400), Px(2544 + 1560) + 8) << QColor("#C0C0FF");
+    QTest::newRow("lblGrdComRes strip")
+        << QPoint(Px(120 + 2280) + 70, Px(2544 + 1920) + 14) << QColor("#C0C0FF");
+    QTest::newRow("window left of panels") << QPoint(3, 200) << QColor("#C0C0FF");
+    QTest::newRow("window between panels") << QPoint(150, Px(2520)) << QColor("#C0C0FF");
+    QTest::newRow("window below lblWeb") << QPoint(150, Px(1030)) << QColor("#C0C0FF");
+    QTest::newRow("window beside picture buttons") << QPoint(20, 510) << QColor("#C0C0FF");
+    QTest::newRow("lblGradeDetails strip")
+        << QPoint(Px(240) + 150, Px(2544 + 120) + 12) << QColor("#0000C0");
+}
+
+void MainWindowTest::pixelProbes() {
+    QFETCH(QPoint, at);
+    QFETCH(QColor, colour);
+    const QImage image = window_->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    QCOMPARE(image.size(), (QSizeF(329, 525) * ratio).toSize());
+    const QColor seen = image.pixelColor((QPointF(at) * ratio).toPoint());
+    QCOMPARE(seen.name(), colour.name());
+}
+
+void MainWindowTest::accessibleNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("cmdTalvane") << "Studio information";
+    QTest::newRow("cmdMorvessa") << "Programmer information";
+    QTest::newRow("txtNum1") << "Your Mark";
+    QTest::newRow("txtNum2") << "Full Mark";
+    const char* boxes[] = {"txtAplus", "txtA", "txtAminus", "txtBplus", "txtB", "txtBminus",
+                           "txtCplus", "txtC", "txtCminus", "txtDplus", "txtD"};
+    const char* letters[] = {"A+", "A", "A-", "B+", "B", "B-", "C+", "C", "C-", "D+", "D"};
+    for (int i = 0; i < 11; ++i)
+        QTest::newRow(boxes[i])
+            << QStringLiteral("Lowest mark of %1").arg(QLatin1String(letters[i]));
+}
+
+void MainWindowTest::accessibleNames() {
+    QFETCH(QString, name);
+    QCOMPARE(Find(*window_, QTest::currentDataTag())->accessibleName(), name);
+}
+
+void MainWindowTest::pictureButtonsShowPressedPicture() {
+    auto* button = Find<PictureButton>(*window_, "cmdMorvessa");
+    const QPoint centre = button->rect().center();
+    const QColor normal = button->grab().toImage().pixelColor(centre * button->devicePixelRatioF());
+    button->setDown(true);
+    const QColor pressed =
+        button->grab().toImage().pixelColor(centre * button->devicePixelRatioF());
+    button->setDown(false);
+    QVERIFY2(normal != pressed, qPrintable(normal.name() + " " + pressed.name()));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,448 @@
+#include "tests/ui/window_fixture.h"
+
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using kestavo::MainWindow;
+using kestavo::testing::Find;
+using kestavo::testing::ShowWindow;
+
+namespace {
+
+const char* const kResultLabels[] = {"lblMrkPercentRes", "lblYourGrdRes", "lblCGPARes",
+                                     "lblGrdComRes", "lblClassRes"};
+const char* const kThresholdBoxes[] = {"txtAplus",  "txtA",      "txtAminus", "txtBplus",
+                                       "txtB",      "txtBminus", "txtCplus",  "txtC",
+                                       "txtCminus", "txtDplus",  "txtD"};
+const QStringList kDefaults = {"97", "90", "87", "83", "80", "77", "73", "70", "67", "63", "60"};
+
+// Replaces a box's text the way a person does: select all, then type.
+void Type(QWidget& window, const char* box, const QString& text) {
+    QLineEdit* edit = Find<QLineEdit>(window, box);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+void Press(QWidget& window, const char* button) {
+    QTest::mouseClick(Find<QPushButton>(window, button), Qt::LeftButton);
+}
+
+// A click that takes the way of a real one, through the window system, so
+// that a modal box can block it.
+void ClickThroughWindowSystem(QWidget& window, const char* button) {
+    QPushButton* target = Find<QPushButton>(window, button);
+    const QPoint at = target->mapTo(&window, target->rect().center());
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+}
+
+QStringList Results(const QWidget& window) {
+    QStringList texts;
+    for (const char* name : kResultLabels) texts << Find<QLabel>(window, name)->text();
+    return texts;
+}
+
+QStringList Texts(const QWidget& window, const char* const* names, int count) {
+    QStringList texts;
+    for (int i = 0; i < count; ++i) texts << Find<QLineEdit>(window, names[i])->text();
+    return texts;
+}
+
+QStringList Thresholds(const QWidget& window) {
+    return Texts(window, kThresholdBoxes, 11);
+}
+
+QStringList MarkBoxes(const QWidget& window) {
+    const char* names[] = {"txtNum1", "txtNum2"};
+    return Texts(window, names, 2);
+}
+
+// Every text of every label and box, to show that nothing changed.
+QStringList AllTexts(const QWidget& window) {
+    QStringList texts;
+    for (const QLabel* label : window.findChildren<QLabel*>()) texts << label->text();
+    for (const QLineEdit* box : window.findChildren<QLineEdit*>()) texts << box->text();
+    return texts;
+}
+
+// Runs `open`, which shows a modal box, while a timer started beforehand
+// hands the box to `inspect` and closes it; a deadline closes any box that
+// is still open, so that no test can hang on one.
+bool WithModalBox(const std::function<void()>& open,
+                  const std::function<void(QMessageBox&)>& inspectAndClose) {
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    int ticks = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && !seen) {
+            seen = true;
+            inspectAndClose(*box);
+        } else if (++ticks > 500 && modal) {
+            modal->close();
+        }
+    });
+    poll.start();
+    open();
+    poll.stop();
+    return seen;
+}
+
+}  // namespace
+
+class WindowCommandsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() { window_ = ShowWindow(); }
+    void cleanup() { window_.reset(); }
+
+    void grading_data();
+    void grading();
+    void ungradableKeepsTheResults_data();
+    void ungradableKeepsTheResults();
+    void pastedMegabyteMark();
+    void gradingTwiceShowsTheSame();
+    void typingChangesNoResult();
+    void clearEmptiesMarksAndResultsOnly();
+    void clearOnEmptyWindow();
+    void resetRestoresThresholdsOnly();
+    void informationBoxes_data();
+    void informationBoxes();
+    void spaceAtStartOpensTheStudioBox();
+    void programEndsWithStatusZero_data();
+    void programEndsWithStatusZero();
+
+  private:
+    std::unique_ptr<MainWindow> window_;
+};
+
+void WindowCommandsTest::grading_data() {
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QString>("fullMark");
+    QTest::addColumn<QString>("edited");  // a threshold box, or empty
+    QTest::addColumn<QString>("editedText");
+    QTest::addColumn<QStringList>("results");
+    QTest::newRow("2 of 3") << "2"
+                            << "3"
+                            << ""
+                            << "" << QStringList{"66.67 %", "D+", "1.30", "Passing", "No Class"};
+    QTest::newRow("34.8 of 40") << "34.8"
+                                << "40"
+                                << ""
+                                << ""
+                                << QStringList{"87 %", "A-", "3.70", "Very Good", "First Class"};
+    QTest::newRow("1 of 800") << "1"
+                              << "800"
+                              << ""
+                              << "" << QStringList{"0.12 %", "F", "0.00", "Fail", "No Class"};
+    QTest::newRow("59.999 of 100") << "59.999"
+                                   << "100"
+                                   << ""
+                                   << "" << QStringList{"60 %", "F", "0.00", "Fail", "No Class"};
+    QTest::newRow("txtA blank") << "50"
+                                << "100"
+                                << "txtA"
+                                << ""
+                                << QStringList{"50 %", "A", "4.00", "Excellent", "First Class"};
+    QTest::newRow("txtD at 57") << "57"
+                                << "100"
+                                << "txtD"
+                                << "57" << QStringList{"57 %", "D", "1.00", "Passing", "No Class"};
+    QTest::newRow("77 of 100") << "77"
+                               << "100"
+                               << ""
+                               << "" << QStringList{"77 %", "B-", "2.70", "Good", "Second Class"};
+    QTest::newRow("typed with blanks")
+        << " 7 0"
+        << "1 00 marks"
+        << ""
+        << "" << QStringList{"70 %", "C", "2.00", "Fair", "Third Class"};
+    QTest::newRow("blank mark") << ""
+                                << "100"
+                                << ""
+                                << "" << QStringList{"0 %", "F", "0.00", "Fail", "No Class"};
+    QTest::newRow("1e400 at start") << "1e400"
+                                    << "100"
+                                    << ""
+                                    << "" << QStringList{"", "", "", "", ""};
+    QTest::newRow("both blank at start") << ""
+                                         << ""
+                                         << ""
+                                         << "" << QStringList{"", "", "", "", ""};
+}
+
+void WindowCommandsTest::grading() {
+    QFETCH(QString, mark);
+    QFETCH(QString, fullMark);
+    QFETCH(QString, edited);
+    QFETCH(QString, editedText);
+    QFETCH(QStringList, results);
+    Type(*window_, "txtNum1", mark);
+    Type(*window_, "txtNum2", fullMark);
+    if (!edited.isEmpty()) Type(*window_, edited.toLatin1().constData(), editedText);
+    const QStringList thresholds = Thresholds(*window_);
+    Press(*window_, "cmdGrade");
+    QCOMPARE(Results(*window_), results);
+    QCOMPARE(MarkBoxes(*window_), (QStringList{mark, fullMark}));
+    QCOMPARE(Thresholds(*window_), thresholds);
+}
+
+void WindowCommandsTest::ungradableKeepsTheResults_data() {
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QString>("fullMark");
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<QString>("editedText");
+    QTest::addColumn<QString>("percentage");
+    QTest::newRow("blank full mark") << "2"
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << "66.67 %";
+    QTest::newRow("zero full mark") << "2"
+                                    << "0"
+                                    << ""
+                                    << ""
+                                    << "66.67 %";
+    QTest::newRow("mark 1e400") << "1e400"
+                                << "3"
+                                << ""
+                                << ""
+                                << "66.67 %";
+    QTest::newRow("quotient beyond range") << "1e300"
+                                           << "1e-300"
+                                           << ""
+                                           << ""
+                                           << "66.67 %";
+    // The percentage is made before the cascade meets the threshold.
+    QTest::newRow("threshold 1e400") << "50"
+                                     << "100"
+                                     << "txtAplus"
+                                     << "1e400"
+                                     << "50 %";
+}
+
+void WindowCommandsTest::ungradableKeepsTheResults() {
+    QFETCH(QString, mark);
+    QFETCH(QString, fullMark);
+    QFETCH(QString, edited);
+    QFETCH(QString, editedText);
+    QFETCH(QString, percentage);
+    Type(*window_, "txtNum1", "2");
+    Type(*window_, "txtNum2", "3");
+    Press(*window_, "cmdGrade");
+    Type(*window_, "txtNum1", mark);
+    Type(*window_, "txtNum2", fullMark);
+    if (!edited.isEmpty()) Type(*window_, edited.toLatin1().constData(), editedText);
+    Press(*window_, "cmdGrade");
+    QCOMPARE(Results(*window_), (QStringList{percentage, "D+", "1.30", "Passing", "No Class"}));
+}
+
+void WindowCommandsTest::pastedMegabyteMark() {
+    const QString mark = "85." + QString(1 << 20, u'0');
+    QApplication::clipboard()->setText(mark);
+    QLineEdit* box = Find<QLineEdit>(*window_, "txtNum1");
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box->text().size(), mark.size());
+    Type(*window_, "txtNum2", "100");
+    Press(*window_, "cmdGrade");
+    QCOMPARE(Results(*window_), (QStringList{"85 %", "B+", "3.30", "Good", "First Class"}));
+}
+
+void WindowCommandsTest::gradingTwiceShowsTheSame() {
+    Type(*window_, "txtNum1", "96.996");
+    Type(*window_, "txtNum2", "100");
+    Press(*window_, "cmdGrade");
+    const QStringList first = Results(*window_);
+    QCOMPARE(first, (QStringList{"97 %", "A", "4.00", "Excellent", "First Class"}));
+    Press(*window_, "cmdGrade");
+    QCOMPARE(Results(*window_), first);
+}
+
+void WindowCommandsTest::typingChangesNoResult() {
+    Type(*window_, "txtNum1", "2");
+    Type(*window_, "txtNum2", "3");
+    QCOMPARE(Results(*window_), (QStringList{"", "", "", "", ""}));
+    Press(*window_, "cmdGrade");
+    const QStringList shown = Results(*window_);
+    QTest::keyClicks(Find<QLineEdit>(*window_, "txtNum1"), "9");
+    Type(*window_, "txtDplus", "10");
+    Type(*window_, "txtNum2", "");
+    QCOMPARE(Results(*window_), shown);
+}
+
+void WindowCommandsTest::clearEmptiesMarksAndResultsOnly() {
+    Type(*window_, "txtAplus", "99");
+    Type(*window_, "txtC", "");
+    Type(*window_, "txtNum1", "2");
+    Type(*window_, "txtNum2", "3");
+    Press(*window_, "cmdGrade");
+    const QStringList thresholds = Thresholds(*window_);
+    ClickThroughWindowSystem(*window_, "cmdClear");
+    QCOMPARE(MarkBoxes(*window_), (QStringList{"", ""}));
+    QCOMPARE(Results(*window_), (QStringList{"", "", "", "", ""}));
+    QCOMPARE(Thresholds(*window_), thresholds);
+    QCOMPARE(thresholds.first(), u"99");
+    // A grading right after: the full mark reads 0, nothing is shown.
+    Press(*window_, "cmdGrade");
+    QCOMPARE(Results(*window_), (QStringList{"", "", "", "", ""}));
+}
+
+void WindowCommandsTest::clearOnEmptyWindow() {
+    const QStringList before = AllTexts(*window_);
+    Press(*window_, "cmdClear");
+    QCOMPARE(AllTexts(*window_), before);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void WindowCommandsTest::resetRestoresThresholdsOnly() {
+    Type(*window_, "txtNum1", "55");
+    Type(*window_, "txtNum2", "100");
+    Type(*window_, "txtAplus", "50");
+    Type(*window_, "txtB", "");
+    Type(*window_, "txtD", "x");
+    Press(*window_, "cmdGrade");
+    const QStringList results = Results(*window_);
+    QCOMPARE(results, (QStringList{"55 %", "A+", "4.00", "Excellent", "First Class"}));
+    Press(*window_, "cmdReset");
+    QCOMPARE(Thresholds(*window_), kDefaults);
+    QCOMPARE(Results(*window_), results);  // made with the old thresholds
+    QCOMPARE(MarkBoxes(*window_), (QStringList{"55", "100"}));
+    Press(*window_, "cmdReset");
+    QCOMPARE(Thresholds(*window_), kDefaults);
+}
+
+void WindowCommandsTest::informationBoxes_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("closeBy");
+    const QString studioTitle = "Studio iNFO. : Talvane - www.talvane.example";
+    const QString studioText =
+        "Software Studio : Talvane. For More Details See Here : https://www.talvane.example";
+    const QString firmTitle = "Programmer iNFO. : Morvessa - www.morvessa.example";
+    const QString firmText =
+        "Software Programmer & Designer : Jalvesk. For More Details See Here : "
+        "https://www.morvessa.example";
+    for (const char* closeBy : {"ok", "escape", "close"}) {
+        QTest::addRow("studio, %s", closeBy)
+            << "cmdTalvane" << studioTitle << studioText << closeBy;
+        QTest::addRow("programmer, %s", closeBy)
+            << "cmdMorvessa" << firmTitle << firmText << closeBy;
+    }
+}
+
+void WindowCommandsTest::informationBoxes() {
+    QFETCH(QString, button);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(QString, closeBy);
+    Type(*window_, "txtNum1", "2");
+    Type(*window_, "txtNum2", "3");
+    Press(*window_, "cmdGrade");
+    const QStringList before = AllTexts(*window_);
+
+    QString seenTitle, seenText;
+    Qt::TextFormat format = Qt::AutoText;
+    qsizetype buttons = 0;
+    QMessageBox::StandardButton onlyButton = QMessageBox::NoButton;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    bool windowBlocked = false;
+    const bool seen =
+        WithModalBox([&] { Press(*window_, button.toLatin1().constData()); },
+                     [&](QMessageBox& box) {
+                         seenTitle = box.windowTitle();
+                         seenText = box.text();
+                         format = box.textFormat();
+                         buttons = box.buttons().size();
+                         onlyButton = buttons ? box.standardButton(box.buttons().first())
+                                              : QMessageBox::NoButton;
+                         icon = box.icon();
+                         // The window takes no input while the box is open.
+                         ClickThroughWindowSystem(*window_, "cmdClear");
+                         windowBlocked = box.isModal() && !Results(*window_).first().isEmpty();
+                         if (closeBy == u"ok")
+                             QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+                         else if (closeBy == u"escape")
+                             QTest::keyClick(&box, Qt::Key_Escape);
+                         else
+                             box.close();
+                     });
+    QVERIFY(seen);
+    QCOMPARE(seenTitle, title);
+    QCOMPARE(seenText, text);
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(buttons, qsizetype(1));
+    QCOMPARE(onlyButton, QMessageBox::Ok);
+    QCOMPARE(icon, QMessageBox::NoIcon);
+    QVERIFY(windowBlocked);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QCOMPARE(AllTexts(*window_), before);
+}
+
+void WindowCommandsTest::spaceAtStartOpensTheStudioBox() {
+    QString seenTitle;
+    const bool seen =
+        WithModalBox([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); },
+                     [&](QMessageBox& box) {
+                         seenTitle = box.windowTitle();
+                         box.close();
+                     });
+    QVERIFY(seen);
+    QCOMPARE(seenTitle, u"Studio iNFO. : Talvane - www.talvane.example");
+}
+
+// The child side: a window as the program shows it, driven as a person
+// would, then the event loop, whose end is the program's exit status.
+int RunChild(const QString& how) {
+    auto window = ShowWindow();
+    QTimer::singleShot(0, window.get(), [&window, how] {
+        Type(*window, "txtNum1", "2");
+        Type(*window, "txtNum2", "3");
+        Press(*window, "cmdGrade");
+        if (how == u"out")
+            Press(*window, "cmdOut");
+        else
+            window->close();
+    });
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(3); });  // never hang
+    return QApplication::exec();
+}
+
+void WindowCommandsTest::programEndsWithStatusZero_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Out !") << "out";
+    QTest::newRow("window closed") << "close";
+}
+
+void WindowCommandsTest::programEndsWithStatusZero() {
+    QFETCH(QString, how);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {"--run-child", how});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+}
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    if (argc == 3 && QByteArray(argv[1]) == "--run-child")
+        return RunChild(QString::fromLatin1(argv[2]));
+    WindowCommandsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "window_commands_test.moc"

@@ -1,0 +1,14 @@
+#include "ui/main_window.h"
+
+#include <QApplication>
+
+int main(int, char** argv) {
+    // The program takes no command line: Qt is handed the program name alone.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
+    kestavo::MainWindow window;
+    window.show();
+    window.activateWindow();
+    return application.exec();
+}

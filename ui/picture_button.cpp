@@ -1,0 +1,58 @@
+#include "ui/picture_button.h"
+
+#include <qdrawutil.h>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+namespace kestavo {
+
+PictureButton::PictureButton(QWidget* parent) : QPushButton(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureButton::setFaceColour(const QColor& colour) {
+    face_ = colour;
+    update();
+}
+
+void PictureButton::setPictures(const QPixmap& picture, const QPixmap& pressedPicture) {
+    picture_ = picture;
+    pressedPicture_ = pressedPicture;
+    update();
+}
+
+void PictureButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const bool sunken = isDown() || isChecked();
+    const QBrush faceBrush(face_.isValid() ? face_ : palette().color(QPalette::Button));
+    qDrawWinButton(&painter, rect(), palette(), sunken, &faceBrush);
+
+    // The content moves one pixel down and right while pressed, as on a
+    // classic button face.
+    const QRect content =
+        rect().adjusted(2, 2, -2, -2).translated(sunken ? QPoint(1, 1) : QPoint());
+    const QPixmap& shown = sunken && !pressedPicture_.isNull() ? pressedPicture_ : picture_;
+    if (!shown.isNull()) {
+        const QRect target = QStyle::alignedRect(layoutDirection(), Qt::AlignCenter,
+                                                 shown.deviceIndependentSize().toSize(), content);
+        painter.save();
+        painter.setClipRect(content);
+        painter.drawPixmap(target, shown);
+        painter.restore();
+    }
+    if (!text().isEmpty()) {
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                       QPalette::ButtonText));
+        painter.drawText(content, Qt::AlignCenter | Qt::TextSingleLine, text());
+    }
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = rect().adjusted(4, 4, -4, -4);
+        option.backgroundColor = faceBrush.color();
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+}
+
+}  // namespace kestavo

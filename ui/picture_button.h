@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace kestavo {
+
+// A push button in the graphical style: a raised face filled with the
+// button's own colour, showing its picture centred (the pressed picture
+// while held down) or its caption, and a focus rectangle when focused.
+class PictureButton : public QPushButton {
+    Q_OBJECT
+
+  public:
+    explicit PictureButton(QWidget* parent = nullptr);
+
+    void setFaceColour(const QColor& colour);
+    QColor faceColour() const { return face_; }
+    void setPictures(const QPixmap& picture, const QPixmap& pressedPicture);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QColor face_;
+    QPixmap picture_;
+    QPixmap pressedPicture_;
+};
+
+}  // namespace kestavo
