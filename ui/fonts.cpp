@@ -1,6 +1,9 @@
 #include "ui/fonts.h"
 
 #include <QFont>
+#include <QFontDatabase>
+#include <QHash>
+#include <QString>
 #include <QStringList>
 
 namespace kestavo {
@@ -19,6 +22,22 @@ void RegisterFontSubstitutes() {
         return true;
     }();
     (void)registered;
+}
+
+QString InstalledFamily(const QString& family) {
+    static QHash<QString, QString> installed;
+    if (const auto known = installed.constFind(family); known != installed.cend()) return *known;
+    QString found = family;
+    if (!QFontDatabase::hasFamily(family)) {
+        for (const QString& substitute : QFont::substitutes(family)) {
+            if (QFontDatabase::hasFamily(substitute)) {
+                found = substitute;
+                break;
+            }
+        }
+    }
+    installed.insert(family, found);
+    return found;
 }
 
 }  // namespace kestavo

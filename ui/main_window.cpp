@@ -55,7 +55,7 @@ QColor Resolve(const Colour& colour, const QPalette& palette, QPalette::ColorRol
 }
 
 QFont MakeFont(const FontSpec& spec, bool bold) {
-    QFont font(QString::fromLatin1(spec.family));
+    QFont font(InstalledFamily(QString::fromLatin1(spec.family)));
     font.setPointSizeF(spec.points);
     font.setBold(bold);
     return font;
@@ -119,13 +119,14 @@ void MainWindow::buildFrame() {
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(PixelsFromTwips(kClientWidthTwips), PixelsFromTwips(kClientHeightTwips));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    QFont font(QString::fromLatin1(kWindowDefaultFont.family));
-    font.setPointSizeF(kWindowDefaultFont.points);
-    setFont(font);
+    setFont(MakeFont(kWindowDefaultFont, false));
 
+    // The sizes a window manager shows; the desktop's own icons are installed
+    // beside the program. Pixmaps, not files, spare a search for icon-engine
+    // plugins at every start.
     QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/pictures/icon-%1.png").arg(size), QSize(size, size));
+    for (const int size : {16, 32, 48, 64, 128})
+        icon.addPixmap(QPixmap(QStringLiteral(":/pictures/icon-%1.png").arg(size)));
     setWindowIcon(icon);
     banner_ = LoadPicture(QString::fromLatin1(kBannerPicture), devicePixelRatioF());
 }
