@@ -65,7 +65,6 @@ struct ControlSpec {
     FontSpec font;
     Qt::Alignment alignment;
     int tabIndex;
-    const char* accessibleName;  // for controls whose caption is elsewhere
 };
 
 struct PanelContents {
@@ -77,6 +76,12 @@ struct PictureSpec {
     const char* button;
     const char* picture;  // resource path, without the @2x variant
     const char* pressedPicture;
+};
+
+struct AccessibleText {
+    const char* control;
+    const char* name;         // null: the control's own text
+    const char* description;  // null: none
 };
 
 // The window itself.
@@ -91,5 +96,6 @@ inline constexpr char kBannerPicture[] = ":/pictures/banner.jpg";
 std::span<const ControlSpec> WindowControls();
 std::span<const PanelContents> PanelTables();
 std::span<const PictureSpec> ButtonPictures();
+std::span<const AccessibleText> AccessibleTexts();
 
 }  // namespace kestavo

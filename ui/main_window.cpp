@@ -4,7 +4,10 @@
 #include "ui/layout.h"
 #include "ui/picture_button.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFont>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +78,15 @@ QPixmap LoadPicture(const QString& path, qreal devicePixelRatio) {
     return QPixmap(path);
 }
 
+// Assistive tools meet the window as a frame with its title, not as a
+// nameless filler.
+QAccessibleInterface* WindowAccessibility(const QString& className, QObject* object) {
+    if (className == QLatin1String(MainWindow::staticMetaObject.className()) &&
+        object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 bool TakesFocus(ControlKind kind) {
     return kind == ControlKind::TextBox || kind == ControlKind::Button ||
            kind == ControlKind::GraphicalButton || kind == ControlKind::PictureButton;
@@ -98,6 +110,8 @@ Widget* Control(const ControlsByName& controls, std::string_view name) {
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
+    static const bool accessible = (QAccessible::installFactory(WindowAccessibility), true);
+    (void)accessible;
     RegisterFontSubstitutes();
     buildFrame();
     buildControls();
@@ -113,6 +127,9 @@ void MainWindow::paintEvent(QPaintEvent*) {
 }
 
 void MainWindow::buildFrame() {
+    // Desktops match the window to its desktop entry by this id (Wayland
+    // shows the right icon only with it).
+    QGuiApplication::setDesktopFileName(QStringLiteral(KESTAVO_APPLICATION_ID));
     setObjectName(QString::fromLatin1(kWindowName));
     setWindowTitle(tr(kWindowTitle));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -179,7 +196,6 @@ QWidget* MainWindow::buildControl(const ControlSpec& spec, QWidget* container) {
     widget->setGeometry(PixelsFromTwips(spec.left), PixelsFromTwips(spec.top),
                         PixelsFromTwips(spec.width), PixelsFromTwips(spec.height));
     if (spec.font.family != nullptr) widget->setFont(MakeFont(spec.font, true));
-    if (spec.accessibleName != nullptr) widget->setAccessibleName(tr(spec.accessibleName));
     if (!TakesFocus(spec.kind)) widget->setFocusPolicy(Qt::NoFocus);
 
     QPalette palette = widget->palette();
@@ -224,6 +240,12 @@ void MainWindow::buildControls() {
             ->setPictures(
                 LoadPicture(QString::fromLatin1(spec.picture), devicePixelRatioF()),
                 LoadPicture(QString::fromLatin1(spec.pressedPicture), devicePixelRatioF()));
+    }
+
+    for (const AccessibleText& text : AccessibleTexts()) {
+        QWidget* widget = controls.at(text.control);
+        if (text.name != nullptr) widget->setAccessibleName(tr(text.name));
+        if (text.description != nullptr) widget->setAccessibleDescription(tr(text.description));
     }
 
     markBox_ = Control<QLineEdit>(controls, "txtNum1");

@@ -4,6 +4,7 @@
 #include "grading/grading.h"
 #include "ui/web_addresses.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,8 +21,16 @@ void ShowInformation(QWidget* parent, const QString& title, const QString& text)
     box.exec();
 }
 
-QString FromStd(const std::string& text) {
-    return QString::fromStdString(text);
+// A result label's text is its accessible name: telling assistive tools that
+// it changed lets a screen reader announce the new result.
+void ShowResult(QLabel* label, const QString& text) {
+    label->setText(text);
+    QAccessibleEvent event(label, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+void ShowResult(QLabel* label, const std::string& text) {
+    ShowResult(label, QString::fromStdString(text));
 }
 
 }  // namespace
@@ -35,23 +44,23 @@ void MainWindow::gradeCommand() {
 
     const grading::GradingOutcome outcome = grading::EvaluateGrading(input);
     if (outcome.percentageDisplay)
-        resultLabels_[Percentage]->setText(FromStd(*outcome.percentageDisplay));
+        ShowResult(resultLabels_[Percentage], *outcome.percentageDisplay);
     if (!outcome.grade) {
         // Nothing to grade: the other results stay, and the press is not lost silently.
         QApplication::beep();
         return;
     }
-    resultLabels_[Grade]->setText(FromStd(outcome.grade->gradeLetter));
-    resultLabels_[Cgpa]->setText(FromStd(outcome.grade->cgpaText));
-    resultLabels_[Comment]->setText(FromStd(outcome.grade->comment));
-    resultLabels_[Class]->setText(FromStd(outcome.grade->classText));
+    ShowResult(resultLabels_[Grade], outcome.grade->gradeLetter);
+    ShowResult(resultLabels_[Cgpa], outcome.grade->cgpaText);
+    ShowResult(resultLabels_[Comment], outcome.grade->comment);
+    ShowResult(resultLabels_[Class], outcome.grade->classText);
 }
 
 void MainWindow::clearCommand() {
     markBox_->clear();
     fullMarkBox_->clear();
     for (const ResultField field : {Grade, Cgpa, Percentage, Class, Comment})
-        resultLabels_[field]->clear();
+        ShowResult(resultLabels_[field], QString());
 }
 
 void MainWindow::resetCommand() {

@@ -1,0 +1,111 @@
+#!/usr/bin/python3
+"""Drives the window through AT-SPI, the protocol screen readers use.
+
+Run inside a D-Bus session with the accessibility bus and an X display (see
+with_desktop_session.sh): starts the program, finds its window by title, reads
+the names of the focus stops, types a mark and a full mark, presses "Your
+Grade" through its accessible action, and reads the results back.
+
+usage: atspi_window_test.py PROGRAM
+"""
+import os
+import signal
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+TIMEOUT_SECONDS = 60
+TITLE = "Grading - Kestavo 1.0"
+FOCUS_STOPS = ["Studio information", "Programmer information", "Your Mark", "Full Mark",
+               "Your Grade", "Clear", "Out !"] + \
+              [f"Lowest mark of {letter}" for letter in
+               ["A+", "A", "A-", "B+", "B", "B-", "C+", "C", "C-", "D+", "D"]] + ["Reset"]
+RESULTS = {"Mark in percent": "66.67 %", "Grade": "D+", "CGPA": "1.30",
+           "Grading comment": "Passing", "Class": "No Class"}
+
+
+def fail(message):
+    print(f"FAIL: {message}", flush=True)
+    sys.exit(1)
+
+
+def wait_for(what, probe, seconds=15):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        found = probe()
+        if found:
+            return found
+        time.sleep(0.1)
+    fail(f"timed out waiting for {what}")
+
+
+def descendants(node):
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def find_window():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is None:
+            continue
+        for j in range(app.childCount):
+            window = app.getChildAtIndex(j)
+            if window is not None and window.name == TITLE:
+                return window
+    return None
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    signal.alarm(TIMEOUT_SECONDS)  # stops by itself, whatever happens
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+    program = None
+    try:
+        program = subprocess.Popen([sys.argv[1]], env=env)
+        window = wait_for("the window", find_window)
+        print(f"found window '{window.name}' ({window.getRoleName()})")
+
+        controls = list(descendants(window))
+        focusable = [c for c in controls if c.getState().contains(pyatspi.STATE_FOCUSABLE)]
+        names = [c.name for c in focusable]
+        missing = [n for n in FOCUS_STOPS if n not in names]
+        if missing or len(focusable) != len(FOCUS_STOPS):
+            fail(f"focus stops {names}, missing {missing}")
+        print(f"read the names of the {len(focusable)} focus stops")
+
+        by_name = {c.name: c for c in focusable}
+        for box, text in (("Your Mark", "2"), ("Full Mark", "3")):
+            by_name[box].queryEditableText().setTextContents(text)
+        grade = by_name["Your Grade"].queryAction()
+        actions = [grade.getName(i) for i in range(grade.nActions)]
+        grade.doAction(actions.index("Press") if "Press" in actions else 0)
+
+        labels = {c.description: c for c in controls
+                  if c.getRole() == pyatspi.ROLE_LABEL and c.description in RESULTS}
+        if sorted(labels) != sorted(RESULTS):
+            fail(f"result labels found: {sorted(labels)}")
+        for description, expected in RESULTS.items():
+            wait_for(f"{description} to read {expected!r}",
+                     lambda: labels[description].name == expected, seconds=5)
+            print(f"{description}: {labels[description].name}")
+        print("PASS")
+    finally:
+        if program is not None:
+            program.terminate()
+            try:
+                program.wait(5)
+            except subprocess.TimeoutExpired:
+                program.kill()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,105 @@
+#include "tests/ui/window_fixture.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using kestavo::MainWindow;
+using kestavo::testing::Find;
+using kestavo::testing::ShowWindow;
+
+namespace {
+
+// Every accessibility event the window sends, by the name of its control.
+QList<std::pair<QString, QAccessible::Event>> gEvents;
+
+void Record(QAccessibleEvent* event) {
+    if (QObject* object = event->object()) gEvents.append({object->objectName(), event->type()});
+}
+
+bool Announced(const char* label) {
+    for (const auto& [name, type] : gEvents) {
+        if (name == QLatin1String(label) &&
+            (type == QAccessible::NameChanged || type == QAccessible::TextUpdated ||
+             type == QAccessible::TextInserted || type == QAccessible::TextRemoved))
+            return true;
+    }
+    return false;
+}
+
+const char* const kResultLabels[] = {"lblMrkPercentRes", "lblYourGrdRes", "lblCGPARes",
+                                     "lblGrdComRes", "lblClassRes"};
+
+}  // namespace
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        QAccessible::installUpdateHandler(Record);
+        QAccessible::setActive(true);
+    }
+    void init() {
+        window_ = ShowWindow();
+        gEvents.clear();
+    }
+    void cleanup() { window_.reset(); }
+
+    void windowIsAFrameWithItsTitle() {
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(window_.get());
+        QVERIFY(window);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), u"Grading - Kestavo 1.0");
+    }
+
+    void resultLabelsSayWhatTheyHold_data() {
+        QTest::addColumn<QString>("description");
+        QTest::newRow("lblMrkPercentRes") << "Mark in percent";
+        QTest::newRow("lblYourGrdRes") << "Grade";
+        QTest::newRow("lblCGPARes") << "CGPA";
+        QTest::newRow("lblClassRes") << "Class";
+        QTest::newRow("lblGrdComRes") << "Grading comment";
+    }
+    void resultLabelsSayWhatTheyHold() {
+        QFETCH(QString, description);
+        QAccessibleInterface* label =
+            QAccessible::queryAccessibleInterface(Find(*window_, QTest::currentDataTag()));
+        QVERIFY(label);
+        QCOMPARE(label->role(), QAccessible::StaticText);
+        QCOMPARE(label->text(QAccessible::Description), description);
+    }
+
+    void focusStopsHaveNames() {
+        for (QWidget* widget : window_->findChildren<QWidget*>()) {
+            if (widget->focusPolicy() == Qt::NoFocus) continue;
+            QAccessibleInterface* control = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY2(control && !control->text(QAccessible::Name).isEmpty(),
+                     qPrintable(widget->objectName()));
+        }
+    }
+
+    void gradingAndClearingAreAnnounced() {
+        QTest::keyClicks(Find<QLineEdit>(*window_, "txtNum1"), "2");
+        QTest::keyClicks(Find<QLineEdit>(*window_, "txtNum2"), "3");
+        gEvents.clear();
+        QTest::mouseClick(Find<QPushButton>(*window_, "cmdGrade"), Qt::LeftButton);
+        for (const char* label : kResultLabels) QVERIFY2(Announced(label), label);
+        QCOMPARE(QAccessible::queryAccessibleInterface(Find(*window_, "lblYourGrdRes"))
+                     ->text(QAccessible::Name),
+                 u"D+");
+
+        gEvents.clear();
+        QTest::mouseClick(Find<QPushButton>(*window_, "cmdClear"), Qt::LeftButton);
+        for (const char* label : kResultLabels) QVERIFY2(Announced(label), label);
+    }
+
+  private:
+    std::unique_ptr<MainWindow> window_;
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "accessibility_test.moc"
