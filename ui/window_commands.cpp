@@ -4,7 +4,6 @@
 #include "grading/grading.h"
 #include "ui/web_addresses.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,12 +20,10 @@ void ShowInformation(QWidget* parent, const QString& title, const QString& text)
     box.exec();
 }
 
-// A result label's text is its accessible name: telling assistive tools that
-// it changed lets a screen reader announce the new result.
+// A result label's text is its accessible name; QLabel::setText tells
+// assistive tools that it changed, so a screen reader announces the result.
 void ShowResult(QLabel* label, const QString& text) {
     label->setText(text);
-    QAccessibleEvent event(label, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
 }
 
 void ShowResult(QLabel* label, const std::string& text) {
