@@ -8,7 +8,7 @@ JOBS      ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := parse_leading_number parse_number_text format_general evaluate_grading
 
-.PHONY: all deps configure build test test-asan run bench fuzz package clean
+.PHONY: all deps configure build test test-asan run bench bench-startup fuzz package clean
 
 all: build
 
@@ -42,6 +42,17 @@ run: build
 
 bench: build
 	$(BUILD_DIR)/bench/engine_bench
+	$(MAKE) --no-print-directory bench-startup
+
+# The window's start beside a minimal Qt program, under Xvfb.
+bench-startup: build
+	python3 bench/startup/measure_startup.py $(abspath $(BUILD_DIR))/ui/kestavo \
+	  $(abspath $(BUILD_DIR))/bench/minimal_window 21
+
+# A .deb of the program; dpkg-shlibdeps fills in its dependencies.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
+	@ls $(BUILD_DIR)/*.deb
 
 # Coverage-guided fuzzing with libFuzzer, seeded from the committed corpus;
 # new finds stay in the build tree.

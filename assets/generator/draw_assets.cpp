@@ -2,6 +2,8 @@
 // and the studio's logo, each in its normal and pressed colours, at one and
 // two times their size. Run it with the assets folder as its argument to
 // redraw the committed files.
+#include <QBuffer>
+#include <QByteArray>
 #include <QColor>
 #include <QFile>
 #include <QFont>
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -149,6 +152,30 @@ bool WriteIco(const QImage& source, const QString& path) {
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
+// The macOS bundle icon: an .icns holding PNG images at the usual sizes.
+bool WriteIcns(const std::function<QImage(int)>& render, const QString& path) {
+    const std::pair<const char*, int> entries[] = {{"icp4", 16},  {"icp5", 32},  {"icp6", 64},
+                                                   {"ic07", 128}, {"ic08", 256}, {"ic09", 512}};
+    QByteArray body;
+    const auto u32 = [](QByteArray& out, quint32 v) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.append(char((v >> shift) & 0xff));
+    };
+    for (const auto& [type, size] : entries) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!render(size).save(&buffer, "PNG")) return false;
+        body.append(type, 4);
+        u32(body, quint32(png.size() + 8));
+        body.append(png);
+    }
+    QByteArray data("icns", 4);
+    u32(data, quint32(body.size() + 8));
+    data.append(body);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -199,5 +226,11 @@ int main(int argc, char** argv) {
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
         save(Render({size, size}, 1, Qt::transparent, icon), QString("icon-%1.png").arg(size));
     ok = WriteIco(Render({64, 64}, 1, Qt::transparent, icon), dir + "kestavo.ico") && ok;
+    ok = WriteIcns(
+             [&](int size) {
+                 return Render({size, size}, 1, Qt::transparent, icon);
+             },
+             dir + "kestavo.icns") &&
+         ok;
     return ok ? 0 : 1;
 }

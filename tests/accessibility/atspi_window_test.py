@@ -6,7 +6,9 @@ with_desktop_session.sh): starts the program, finds its window by title, reads
 the names of the focus stops, types a mark and a full mark, presses "Your
 Grade" through its accessible action, and reads the results back.
 
-usage: atspi_window_test.py PROGRAM
+usage: atspi_window_test.py PROGRAM [--screenshot PNG]
+
+With --screenshot it also saves the window, showing those results, as a PNG.
 """
 import os
 import signal
@@ -64,7 +66,7 @@ def find_window():
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 4) or (len(sys.argv) == 4 and sys.argv[2] != "--screenshot"):
         sys.exit(__doc__)
     signal.alarm(TIMEOUT_SECONDS)  # stops by itself, whatever happens
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
@@ -97,6 +99,12 @@ def main():
             wait_for(f"{description} to read {expected!r}",
                      lambda: labels[description].name == expected, seconds=5)
             print(f"{description}: {labels[description].name}")
+        if len(sys.argv) == 4:
+            extents = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            subprocess.run(["import", "-window", "root", "-crop",
+                            f"{extents.width}x{extents.height}+{extents.x}+{extents.y}",
+                            "+repage", sys.argv[3]], check=True)
+            print(f"saved {sys.argv[3]}")
         print("PASS")
     finally:
         if program is not None:

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the .deb from the build tree and checks what it declares and holds.
+set -euo pipefail
+build=$1
+id=$2
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+(cd "$build" && cpack -G DEB -B "$out" >/dev/null)
+deb=$(ls "$out"/*.deb)
+echo "built $(basename "$deb")"
+
+status=0
+field() { dpkg-deb -f "$deb" "$1"; }
+check() {
+  if grep -q -E "$2" <<<"$(field "$1")"; then echo "ok       $1 has $2"; else echo "WRONG    $1: $(field "$1")"; status=1; fi
+}
+check Package '^kestavo$'
+check Version '^1\.0'
+check Depends 'libqt6widgets6'
+check Depends 'libqt6gui6'
+check Depends 'libc6'
+check Recommends 'fonts-liberation2'
+check Recommends 'fonts-dejavu-core'
+check Section '^education$'
+
+contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+for file in ./usr/bin/kestavo "./usr/share/applications/$id.desktop" \
+            "./usr/share/metainfo/$id.metainfo.xml" "./usr/share/icons/hicolor/64x64/apps/$id.png"; do
+  if grep -qxF "$file" <<<"$contents"; then echo "ok       holds $file"; else echo "MISSING  $file"; status=1; fi
+done
+exit $status

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary DESTDIR and checks that every file a
+# desktop needs is there and that the desktop entry and the AppStream file
+# pass their validators as installed.
+set -euo pipefail
+build=$1
+id=$2
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
+
+status=0
+expect() {
+  if [ -e "$root/usr/$1" ]; then echo "ok       /usr/$1"; else echo "MISSING  /usr/$1"; status=1; fi
+}
+expect bin/kestavo
+expect "share/applications/$id.desktop"
+expect "share/metainfo/$id.metainfo.xml"
+for size in 16 22 24 32 48 64 128 256; do
+  expect "share/icons/hicolor/${size}x${size}/apps/$id.png"
+  if [ -e "$root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png" ]; then
+    dims=$(file -b "$root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png" | grep -o '[0-9]* x [0-9]*')
+    [ "$dims" = "$size x $size" ] || { echo "WRONG SIZE $dims for ${size}x${size}"; status=1; }
+  fi
+done
+[ -x "$root/usr/bin/kestavo" ] || { echo "bin/kestavo is not executable"; status=1; }
+
+# Only the files above, and nothing outside the prefix.
+unexpected=$(cd "$root" && find . -type f | grep -v -E "^\./usr/(bin/kestavo|share/applications/$id\.desktop|share/metainfo/$id\.metainfo\.xml|share/icons/hicolor/[0-9]+x[0-9]+/apps/$id\.png)$" || true)
+[ -z "$unexpected" ] || { echo "unexpected files: $unexpected"; status=1; }
+
+desktop-file-validate "$root/usr/share/applications/$id.desktop" || status=1
+appstreamcli validate --no-net --explain "$root/usr/share/metainfo/$id.metainfo.xml" || status=1
+exit $status
