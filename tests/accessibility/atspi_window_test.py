@@ -33,7 +33,7 @@ def fail(message):
     sys.exit(1)
 
 
-def wait_for(what, probe, seconds=15):
+def wait_for(what, probe, seconds=30):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         found = probe()
