@@ -138,11 +138,12 @@ void MainWindow::buildFrame() {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(MakeFont(kWindowDefaultFont, false));
 
-    // The sizes a window manager shows; the desktop's own icons are installed
-    // beside the program. Pixmaps, not files, spare a search for icon-engine
-    // plugins at every start.
+    // The window's icon is the 64 x 64 image, with its double for screens of
+    // device pixel ratio 2; the desktop's own icons at every size are
+    // installed beside the program. Pixmaps, not files, spare a search for
+    // icon-engine plugins at every start.
     QIcon icon;
-    for (const int size : {16, 32, 48, 64, 128})
+    for (const int size : {64, 128})
         icon.addPixmap(QPixmap(QStringLiteral(":/pictures/icon-%1.png").arg(size)));
     setWindowIcon(icon);
     banner_ = LoadPicture(QString::fromLatin1(kBannerPicture), devicePixelRatioF());
