@@ -22,6 +22,7 @@
 #include <vector>
 
 #ifdef Q_OS_WIN
+#define NOMINMAX  // keeps std::numeric_limits<int>::max() usable
 #include <windows.h>
 #endif
 

@@ -30,8 +30,7 @@ bool Announced(const char* label) {
     return false;
 }
 
-const char* const kResultLabels[] = {"lblMrkPercentRes", "lblYourGrdRes", "lblCGPARes",
-                                     "lblGrdComRes", "lblClassRes"};
+using kestavo::testing::kResultLabels;
 
 }  // namespace
 

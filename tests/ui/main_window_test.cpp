@@ -14,6 +14,9 @@
 using kestavo::MainWindow;
 using kestavo::PictureButton;
 using kestavo::testing::Find;
+using kestavo::testing::kDefaultMarks;
+using kestavo::testing::kGradeLetters;
+using kestavo::testing::kThresholdBoxes;
 using kestavo::testing::Px;
 using kestavo::testing::ShowWindow;
 
@@ -161,13 +164,10 @@ void MainWindowTest::controls_data() {
         "highlight", "#E0E0E0", sans, 9.75, true, right);
     row("Label1", "QLabel", "Picture1", {120, 480, 4455, 255}, letters, "#8080FF", "highlight text",
         sans, 9.75, true, left);
-    const char* boxes[] = {"txtAplus",  "txtA",     "txtAminus", "txtBplus", "txtB",
-                           "txtBminus", "txtCplus", "txtC",      "txtCminus"};
     const int boxLefts[] = {120, 600, 1080, 1680, 2160, 2640, 3240, 3720, 4200};
-    const char* marks[] = {"97", "90", "87", "83", "80", "77", "73", "70", "67"};
     for (int i = 0; i < 9; ++i)
-        row(boxes[i], "QLineEdit", "Picture1", {boxLefts[i], 720, 375, 285}, marks[i], "default",
-            "default", sans, 8.25, false, left);
+        row(kThresholdBoxes[i], "QLineEdit", "Picture1", {boxLefts[i], 720, 375, 285},
+            kDefaultMarks[i], "default", "default", sans, 8.25, false, left);
     row("txtDplus", "QLineEdit", "Picture1", {600, 1080, 375, 285}, "63", "default", "default",
         sans, 8.25, false, left);
     row("txtD", "QLineEdit", "Picture1", {1080, 1080, 375, 285}, "60", "default", "default", sans,
@@ -242,14 +242,11 @@ void MainWindowTest::controls() {
 }
 
 void MainWindowTest::startTexts() {
-    const char* names[] = {"txtAplus", "txtA", "txtAminus", "txtBplus", "txtB", "txtBminus",
-                           "txtCplus", "txtC", "txtCminus", "txtDplus", "txtD"};
-    const char* marks[] = {"97", "90", "87", "83", "80", "77", "73", "70", "67", "63", "60"};
-    for (int i = 0; i < 11; ++i) QCOMPARE(Find<QLineEdit>(*window_, names[i])->text(), marks[i]);
+    for (int i = 0; i < 11; ++i)
+        QCOMPARE(Find<QLineEdit>(*window_, kThresholdBoxes[i])->text(), kDefaultMarks[i]);
     for (const char* name : {"txtNum1", "txtNum2"})
         QVERIFY(Find<QLineEdit>(*window_, name)->text().isEmpty());
-    for (const char* name :
-         {"lblYourGrdRes", "lblCGPARes", "lblMrkPercentRes", "lblClassRes", "lblGrdComRes"})
+    for (const char* name : kestavo::testing::kResultLabels)
         QVERIFY(Find<QLabel>(*window_, name)->text().isEmpty());
 }
 
@@ -322,12 +319,9 @@ void MainWindowTest::accessibleNames_data() {
     QTest::newRow("cmdMorvessa") << "Programmer information";
     QTest::newRow("txtNum1") << "Your Mark";
     QTest::newRow("txtNum2") << "Full Mark";
-    const char* boxes[] = {"txtAplus", "txtA", "txtAminus", "txtBplus", "txtB", "txtBminus",
-                           "txtCplus", "txtC", "txtCminus", "txtDplus", "txtD"};
-    const char* letters[] = {"A+", "A", "A-", "B+", "B", "B-", "C+", "C", "C-", "D+", "D"};
     for (int i = 0; i < 11; ++i)
-        QTest::newRow(boxes[i])
-            << QStringLiteral("Lowest mark of %1").arg(QLatin1String(letters[i]));
+        QTest::newRow(kThresholdBoxes[i])
+            << QStringLiteral("Lowest mark of %1").arg(QLatin1String(kGradeLetters[i]));
 }
 
 void MainWindowTest::accessibleNames() {

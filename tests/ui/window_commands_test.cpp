@@ -17,11 +17,9 @@ using kestavo::testing::ShowWindow;
 
 namespace {
 
-const char* const kResultLabels[] = {"lblMrkPercentRes", "lblYourGrdRes", "lblCGPARes",
-                                     "lblGrdComRes", "lblClassRes"};
-const char* const kThresholdBoxes[] = {"txtAplus",  "txtA",      "txtAminus", "txtBplus",
-                                       "txtB",      "txtBminus", "txtCplus",  "txtC",
-                                       "txtCminus", "txtDplus",  "txtD"};
+using kestavo::testing::kResultLabels;
+using kestavo::testing::kThresholdBoxes;
+
 const QStringList kDefaults = {"97", "90", "87", "83", "80", "77", "73", "70", "67", "63", "60"};
 
 // Replaces a box's text the way a person does: select all, then type.

@@ -27,6 +27,19 @@ Widget* Find(const QWidget& window, const char* name) {
     return window.findChild<Widget*>(QString::fromLatin1(name));
 }
 
+// The threshold boxes in cascade order, with the marks they start with.
+inline const char* const kThresholdBoxes[] = {"txtAplus",  "txtA",      "txtAminus", "txtBplus",
+                                              "txtB",      "txtBminus", "txtCplus",  "txtC",
+                                              "txtCminus", "txtDplus",  "txtD"};
+inline const char* const kDefaultMarks[] = {"97", "90", "87", "83", "80", "77",
+                                            "73", "70", "67", "63", "60"};
+inline const char* const kGradeLetters[] = {"A+", "A", "A-", "B+", "B", "B-",
+                                            "C+", "C", "C-", "D+", "D"};
+
+// The result labels in the order the grading writes them.
+inline const char* const kResultLabels[] = {"lblMrkPercentRes", "lblYourGrdRes", "lblCGPARes",
+                                            "lblGrdComRes", "lblClassRes"};
+
 // Twips to the nearest logical pixel, as the layout is given in twips.
 constexpr int Px(int twips) {
     return (twips * 2 + 15) / 30;
