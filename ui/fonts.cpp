@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QFontDatabase>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -25,19 +24,17 @@ void RegisterFontSubstitutes() {
 }
 
 QString InstalledFamily(const QString& family) {
-    static QHash<QString, QString> installed;
-    if (const auto known = installed.constFind(family); known != installed.cend()) return *known;
-    QString found = family;
-    if (!QFontDatabase::hasFamily(family)) {
-        for (const QString& substitute : QFont::substitutes(family)) {
-            if (QFontDatabase::hasFamily(substitute)) {
-                found = substitute;
-                break;
-            }
-        }
-    }
-    installed.insert(family, found);
-    return found;
+    // QFontDatabase::hasFamily runs fontconfig's whole rule set on every
+    // call, about a millisecond each; the list of families comes with the
+    // font database, which the window loads anyway.
+    static const QStringList installed = QFontDatabase::families();
+    const auto isInstalled = [](const QString& name) {
+        return installed.contains(name, Qt::CaseInsensitive);
+    };
+    if (isInstalled(family)) return family;
+    for (const QString& substitute : QFont::substitutes(family))
+        if (isInstalled(substitute)) return substitute;
+    return family;
 }
 
 }  // namespace kestavo
