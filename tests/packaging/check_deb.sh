@@ -29,4 +29,13 @@ for file in ./usr/bin/kestavo "./usr/share/applications/$id.desktop" \
             "./usr/share/metainfo/$id.metainfo.xml" "./usr/share/icons/hicolor/64x64/apps/$id.png"; do
   if grep -qxF "$file" <<<"$contents"; then echo "ok       holds $file"; else echo "MISSING  $file"; status=1; fi
 done
+# The packaged program runs from where the package puts it, away from the
+# build tree: it starts, and is still running when stopped after a while.
+unpacked=$out/root
+dpkg-deb -x "$deb" "$unpacked"
+set +e
+(cd / && QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$out timeout 3 "$unpacked/usr/bin/kestavo" >/dev/null 2>&1)
+code=$?
+set -e
+if [ $code -eq 124 ]; then echo "ok       the packaged program starts"; else echo "FAILED   the packaged program ended with $code"; status=1; fi
 exit $status

@@ -4,12 +4,14 @@
 #include <QAccessibleInterface>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
 using kestavo::MainWindow;
 using kestavo::testing::Find;
 using kestavo::testing::ShowWindow;
+using kestavo::testing::WithModalBox;
 
 namespace {
 
@@ -94,6 +96,32 @@ class AccessibilityTest : public QObject {
         gEvents.clear();
         QTest::mouseClick(Find<QPushButton>(*window_, "cmdClear"), Qt::LeftButton);
         for (const char* label : kResultLabels) QVERIFY2(Announced(label), label);
+    }
+
+    void informationBoxReadsAsADialog() {
+        QAccessible::Role role = QAccessible::NoRole;
+        QString name;
+        QStringList texts;
+        const bool seen = WithModalBox(
+            [this] {
+                QTest::mouseClick(Find<QPushButton>(*window_, "cmdMorvessa"), Qt::LeftButton);
+            },
+            [&](QMessageBox& box) {
+                QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(&box);
+                role = dialog->role();
+                name = dialog->text(QAccessible::Name);
+                for (int i = 0; i < dialog->childCount(); ++i)
+                    texts << dialog->child(i)->text(QAccessible::Name);
+                box.close();
+            });
+        QVERIFY(seen);
+        // A message box is an alert, the dialog whose text screen readers read at once.
+        QVERIFY2(role == QAccessible::AlertMessage || role == QAccessible::Dialog,
+                 qPrintable(QString::number(role)));
+        QCOMPARE(name, u"Programmer iNFO. : Morvessa - www.morvessa.example");
+        QVERIFY2(texts.contains(u"Software Programmer & Designer : Jalvesk. For More Details See "
+                                u"Here : https://www.morvessa.example"),
+                 qPrintable(texts.join(u'|')));
     }
 
   private:

@@ -14,6 +14,7 @@
 using kestavo::MainWindow;
 using kestavo::testing::Find;
 using kestavo::testing::ShowWindow;
+using kestavo::testing::WithModalBox;
 
 namespace {
 
@@ -70,30 +71,6 @@ QStringList AllTexts(const QWidget& window) {
     for (const QLabel* label : window.findChildren<QLabel*>()) texts << label->text();
     for (const QLineEdit* box : window.findChildren<QLineEdit*>()) texts << box->text();
     return texts;
-}
-
-// Runs `open`, which shows a modal box, while a timer started beforehand
-// hands the box to `inspect` and closes it; a deadline closes any box that
-// is still open, so that no test can hang on one.
-bool WithModalBox(const std::function<void()>& open,
-                  const std::function<void(QMessageBox&)>& inspectAndClose) {
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(10);
-    int ticks = 0;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal); box && !seen) {
-            seen = true;
-            inspectAndClose(*box);
-        } else if (++ticks > 500 && modal) {
-            modal->close();
-        }
-    });
-    poll.start();
-    open();
-    poll.stop();
-    return seen;
 }
 
 }  // namespace

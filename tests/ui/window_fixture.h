@@ -6,10 +6,13 @@
 #include "ui/main_window.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace kestavo::testing {
@@ -39,6 +42,30 @@ inline const char* const kGradeLetters[] = {"A+", "A", "A-", "B+", "B", "B-",
 // The result labels in the order the grading writes them.
 inline const char* const kResultLabels[] = {"lblMrkPercentRes", "lblYourGrdRes", "lblCGPARes",
                                             "lblGrdComRes", "lblClassRes"};
+
+// Runs `open`, which shows a modal box, while a timer started beforehand
+// hands the box to `inspect` and closes it; a deadline closes any box that
+// is still open, so that no test can hang on one.
+inline bool WithModalBox(const std::function<void()>& open,
+                         const std::function<void(QMessageBox&)>& inspectAndClose) {
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    int ticks = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && !seen) {
+            seen = true;
+            inspectAndClose(*box);
+        } else if (++ticks > 500 && modal) {
+            modal->close();
+        }
+    });
+    poll.start();
+    open();
+    poll.stop();
+    return seen;
+}
 
 // Twips to the nearest logical pixel, as the layout is given in twips.
 constexpr int Px(int twips) {
