@@ -2,8 +2,8 @@
 
 #include <qdrawutil.h>
 #include <QPainter>
+#include <QPen>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
 
 namespace kestavo {
 
@@ -46,12 +46,13 @@ void PictureButton::paintEvent(QPaintEvent*) {
                                        QPalette::ButtonText));
         painter.drawText(content, Qt::AlignCenter | Qt::TextSingleLine, text());
     }
+    // A dotted rectangle in the text colour whenever the button has the
+    // focus, as graphical buttons always show it, so that keyboard users see
+    // where the focus is from the first moment.
     if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = rect().adjusted(4, 4, -4, -4);
-        option.backgroundColor = faceBrush.color();
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        painter.setPen(QPen(palette().color(QPalette::ButtonText), 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(3, 3, -4, -4));
     }
 }
 

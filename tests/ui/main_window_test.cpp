@@ -56,6 +56,8 @@ class MainWindowTest : public QObject {
     void accessibleNames_data();
     void accessibleNames();
     void pictureButtonsShowPressedPicture();
+    void focusedGraphicalButtonsDrawAFocusRectangle_data();
+    void focusedGraphicalButtonsDrawAFocusRectangle();
 
   private:
     std::unique_ptr<MainWindow> window_;
@@ -338,6 +340,28 @@ void MainWindowTest::pictureButtonsShowPressedPicture() {
         button->grab().toImage().pixelColor(centre * button->devicePixelRatioF());
     button->setDown(false);
     QVERIFY2(normal != pressed, qPrintable(normal.name() + " " + pressed.name()));
+}
+
+void MainWindowTest::focusedGraphicalButtonsDrawAFocusRectangle_data() {
+    QTest::addColumn<int>("unused");
+    QTest::newRow("cmdTalvane") << 0;
+    QTest::newRow("cmdMorvessa") << 0;
+    QTest::newRow("cmdGrade") << 0;
+}
+
+void MainWindowTest::focusedGraphicalButtonsDrawAFocusRectangle() {
+    auto* button = Find<PictureButton>(*window_, QTest::currentDataTag());
+    button->setFocus();
+    QVERIFY(button->hasFocus());
+    const QImage focused = button->grab().toImage();
+    Find(*window_, "txtNum1")->setFocus();
+    const QImage unfocused = button->grab().toImage();
+    // The focus shows along a ring inside the edge, not only somewhere.
+    const qreal ratio = focused.devicePixelRatio();
+    int changed = 0;
+    for (int x = 4; x < button->width() - 4; ++x)
+        changed += focused.pixel(QPoint(x, 3) * ratio) != unfocused.pixel(QPoint(x, 3) * ratio);
+    QVERIFY2(changed >= (button->width() - 8) / 3, qPrintable(QString::number(changed)));
 }
 
 QTEST_MAIN(MainWindowTest)
