@@ -40,8 +40,11 @@ run: build
 	fi
 	$(BUILD_DIR)/ui/kestavo
 
+# Repetitions interleaved at random, so that each figure and the one it is
+# compared with see the same machine.
 bench: build
-	$(BUILD_DIR)/bench/engine_bench
+	$(BUILD_DIR)/bench/engine_bench --benchmark_enable_random_interleaving=true \
+	  --benchmark_repetitions=12 --benchmark_report_aggregates_only=true
 	$(MAKE) --no-print-directory bench-startup
 
 # The window's start beside a minimal Qt program, under Xvfb.
