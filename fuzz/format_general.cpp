@@ -1,4 +1,5 @@
 #include "fuzz/fuzz_check.h"
+#include "grading/format_general_to.h"
 #include "grading/grading.h"
 
 #include <cmath>

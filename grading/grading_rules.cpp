@@ -1,5 +1,6 @@
 #include "grading/grading_rules.h"
 
+#include "grading/format_general_to.h"
 #include "grading/number_text.h"
 
 #include <cmath>

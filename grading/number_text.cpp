@@ -1,5 +1,7 @@
 #include "grading/number_text.h"
 
+#include "grading/format_general_to.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>

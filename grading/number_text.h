@@ -41,10 +41,4 @@ Converted<double> ParseNumberText(std::string_view text);
 // come back unchanged.
 double RoundHalfEven(double value, int places);
 
-// Writes FormatGeneral's text into `out` (at least kFormatBufferSize chars)
-// and returns its length, without allocating; the grading rules use it on
-// their hot path.
-inline constexpr std::size_t kFormatBufferSize = 32;
-std::size_t FormatGeneralTo(char* out, double value);
-
 }  // namespace grading
