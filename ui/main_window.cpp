@@ -116,7 +116,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     RegisterFontSubstitutes();
     buildFrame();
     buildControls();
-    fillThresholds();
+    writeDefaultThresholds();
     bindCommands();
     studioButton_->setFocus();
 }
@@ -268,7 +268,7 @@ void MainWindow::buildControls() {
     programmerButton_ = Control<PictureButton>(controls, "cmdMorvessa");
 }
 
-void MainWindow::fillThresholds() {
+void MainWindow::writeDefaultThresholds() {
     const grading::GradeScale& scale = grading::GetGradeScale();
     for (std::size_t row = 0; row < grading::kPassingGradeCount; ++row)
         thresholdBoxes_[row]->setText(FromView(scale.passingRows[row].defaultLowestMark));

@@ -35,7 +35,8 @@ class MainWindow : public QWidget {
     void buildFrame();
     QWidget* buildControl(const ControlSpec& spec, QWidget* container);
     void buildControls();
-    void fillThresholds();
+    // The scale's default lowest marks into the threshold boxes: at start and on Reset.
+    void writeDefaultThresholds();
     void bindCommands();
 
     // The commands, one per button.

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
-#include <string_view>
+#include <string>
 
 namespace kestavo {
 namespace {
@@ -20,8 +20,9 @@ void ShowInformation(QWidget* parent, const QString& title, const QString& text)
     box.exec();
 }
 
-// A result label's text is its accessible name; QLabel::setText tells
-// assistive tools that it changed, so a screen reader announces the result.
+// A result label's text is its accessible name; QLabel::setText (unlike
+// QLabel::clear) tells assistive tools that it changed, so a screen reader
+// announces the result.
 void ShowResult(QLabel* label, const QString& text) {
     label->setText(text);
 }
@@ -61,12 +62,7 @@ void MainWindow::clearCommand() {
 }
 
 void MainWindow::resetCommand() {
-    const grading::GradeScale& scale = grading::GetGradeScale();
-    for (std::size_t row = 0; row < grading::kPassingGradeCount; ++row) {
-        const std::string_view text = scale.passingRows[row].defaultLowestMark;
-        thresholdBoxes_[row]->setText(
-            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    }
+    writeDefaultThresholds();
 }
 
 void MainWindow::outCommand() {

@@ -74,10 +74,7 @@ void MainWindowTest::windowFrame() {
     const QFontInfo font(window_->font());
     QCOMPARE(window_->font().pointSizeF(), 8.25);
     QVERIFY(!font.bold());
-    QCOMPARE(window_->findChildren<QWidget*>(QString(), Qt::FindChildrenRecursively).size() -
-                 window_->findChildren<QWidget*>(QStringLiteral("qt_"), Qt::FindChildrenRecursively)
-                     .size(),
-             qsizetype(39));
+    QCOMPARE(window_->findChildren<QWidget*>().size(), qsizetype(39));
 }
 
 void MainWindowTest::controls_data() {
