@@ -5,6 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <system_error>
+
+#ifdef KESTAVO_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
+
 namespace kestavo {
 
 void RegisterFontSubstitutes() {
@@ -35,6 +41,19 @@ QString InstalledFamily(const QString& family) {
     for (const QString& substitute : QFont::substitutes(family))
         if (isInstalled(substitute)) return substitute;
     return family;
+}
+
+FontConfigurationReader::FontConfigurationReader() {
+#ifdef KESTAVO_HAVE_FONTCONFIG
+    // FcInit parses the configuration files and maps the font caches, about
+    // a fifth of the window's start, while the main thread loads the
+    // platform plugin and connects to the display. Without a second thread
+    // the program simply starts as it would without this.
+    try {
+        reader_ = std::thread([] { FcInit(); });
+    } catch (const std::system_error&) {
+    }
+#endif
 }
 
 }  // namespace kestavo

@@ -112,8 +112,8 @@ constexpr std::array kAccessibleTexts{
 };
 
 constexpr std::array kButtonPictures{
-    PictureSpec{"cmdTalvane", ":/pictures/studio-logo.jpg", ":/pictures/studio-logo-pressed.jpg"},
-    PictureSpec{"cmdMorvessa", ":/pictures/firm-logo.jpg", ":/pictures/firm-logo-pressed.jpg"},
+    PictureSpec{"cmdTalvane", ":/pictures/studio-logo", ":/pictures/studio-logo-pressed"},
+    PictureSpec{"cmdMorvessa", ":/pictures/firm-logo", ":/pictures/firm-logo-pressed"},
 };
 // clang-format on
 

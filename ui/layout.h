@@ -74,7 +74,7 @@ struct PanelContents {
 
 struct PictureSpec {
     const char* button;
-    const char* picture;  // resource path, without the @2x variant
+    const char* picture;  // resource path, without the @2x variant or the extension
     const char* pressedPicture;
 };
 
@@ -91,7 +91,7 @@ inline constexpr int kClientWidthTwips = 4935;
 inline constexpr int kClientHeightTwips = 7875;
 inline constexpr QRgb kWindowBackground = 0xC0C0FF;
 inline constexpr FontSpec kWindowDefaultFont{"MS Sans Serif", 8.25};  // regular weight
-inline constexpr char kBannerPicture[] = ":/pictures/banner.jpg";
+inline constexpr char kBannerPicture[] = ":/pictures/banner";
 
 std::span<const ControlSpec> WindowControls();
 std::span<const PanelContents> PanelTables();

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "ui/baked_picture.h"
 #include "ui/fonts.h"
 #include "ui/layout.h"
 #include "ui/picture_button.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 
 #include <algorithm>
 #include <limits>
@@ -65,20 +67,6 @@ QFont MakeFont(const FontSpec& spec, bool bold) {
     return font;
 }
 
-// The picture at twice its size where the screen needs it.
-QPixmap LoadPicture(const QString& path, qreal devicePixelRatio) {
-    if (devicePixelRatio > 1) {
-        QString doubled = path;
-        doubled.insert(doubled.lastIndexOf(u'.'), QStringLiteral("@2x"));
-        QPixmap picture(doubled);
-        if (!picture.isNull()) {
-            picture.setDevicePixelRatio(2);
-            return picture;
-        }
-    }
-    return QPixmap(path);
-}
-
 // Assistive tools meet the window as a frame with its title, not as a
 // nameless filler.
 QAccessibleInterface* WindowAccessibility(const QString& className, QObject* object) {
@@ -124,7 +112,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
 void MainWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor::fromRgb(kWindowBackground));
-    painter.drawPixmap(0, 0, banner_);
+    painter.drawImage(0, 0, banner_);
 }
 
 void MainWindow::buildFrame() {
@@ -144,8 +132,9 @@ void MainWindow::buildFrame() {
     // installed beside the program. Pixmaps, not files, spare a search for
     // icon-engine plugins at every start.
     QIcon icon;
-    for (const int size : {64, 128})
-        icon.addPixmap(QPixmap(QStringLiteral(":/pictures/icon-%1.png").arg(size)));
+    for (const char* size : {"64", "128"})
+        icon.addPixmap(QPixmap::fromImage(
+            LoadPicture(QStringLiteral(":/pictures/icon-") + QLatin1String(size), 1)));
     setWindowIcon(icon);
     banner_ = LoadPicture(QString::fromLatin1(kBannerPicture), devicePixelRatioF());
 }

@@ -2,7 +2,7 @@
 
 #include "grading/grade_scale.h"
 
-#include <QPixmap>
+#include <QImage>
 #include <QWidget>
 
 #include <array>
@@ -47,7 +47,7 @@ class MainWindow : public QWidget {
     void studioInformationCommand();
     void programmerInformationCommand();
 
-    QPixmap banner_;
+    QImage banner_;
     QLineEdit* markBox_ = nullptr;
     QLineEdit* fullMarkBox_ = nullptr;
     std::array<QLineEdit*, grading::kPassingGradeCount> thresholdBoxes_{};  // cascade order

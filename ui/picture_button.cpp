@@ -16,7 +16,7 @@ void PictureButton::setFaceColour(const QColor& colour) {
     update();
 }
 
-void PictureButton::setPictures(const QPixmap& picture, const QPixmap& pressedPicture) {
+void PictureButton::setPictures(const QImage& picture, const QImage& pressedPicture) {
     picture_ = picture;
     pressedPicture_ = pressedPicture;
     update();
@@ -32,13 +32,13 @@ void PictureButton::paintEvent(QPaintEvent*) {
     // classic button face.
     const QRect content =
         rect().adjusted(2, 2, -2, -2).translated(sunken ? QPoint(1, 1) : QPoint());
-    const QPixmap& shown = sunken && !pressedPicture_.isNull() ? pressedPicture_ : picture_;
+    const QImage& shown = sunken && !pressedPicture_.isNull() ? pressedPicture_ : picture_;
     if (!shown.isNull()) {
         const QRect target = QStyle::alignedRect(layoutDirection(), Qt::AlignCenter,
                                                  shown.deviceIndependentSize().toSize(), content);
         painter.save();
         painter.setClipRect(content);
-        painter.drawPixmap(target, shown);
+        painter.drawImage(target, shown);
         painter.restore();
     }
     if (!text().isEmpty()) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QColor>
-#include <QPixmap>
+#include <QImage>
 #include <QPushButton>
 
 namespace kestavo {
@@ -17,15 +17,15 @@ class PictureButton : public QPushButton {
 
     void setFaceColour(const QColor& colour);
     QColor faceColour() const { return face_; }
-    void setPictures(const QPixmap& picture, const QPixmap& pressedPicture);
+    void setPictures(const QImage& picture, const QImage& pressedPicture);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
     QColor face_;
-    QPixmap picture_;
-    QPixmap pressedPicture_;
+    QImage picture_;
+    QImage pressedPicture_;
 };
 
 }  // namespace kestavo

@@ -2,6 +2,7 @@
 #include "ui/picture_button.h"
 
 #include <QFontInfo>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,6 +56,7 @@ class MainWindowTest : public QObject {
     void pixelProbes();
     void accessibleNames_data();
     void accessibleNames();
+    void bannerLiesAtTheTopLeft();
     void pictureButtonsShowPressedPicture();
     void focusedGraphicalButtonsDrawAFocusRectangle_data();
     void focusedGraphicalButtonsDrawAFocusRectangle();
@@ -68,7 +70,17 @@ void MainWindowTest::windowFrame() {
     QCOMPARE(window_->windowTitle(), u"Grading - Kestavo 1.0");
     QCOMPARE(window_->size(), QSize(329, 525));
     QCOMPARE(window_->minimumSize(), window_->maximumSize());
-    QVERIFY(!window_->windowIcon().isNull());
+    // The firm's logo, as the 64 x 64 icon and its double.
+    const QIcon icon = window_->windowIcon();
+    QCOMPARE(icon.availableSizes(), (QList<QSize>{{64, 64}, {128, 128}}));
+    for (const char* size : {"64", "128"}) {
+        const QImage source(QStringLiteral(KESTAVO_ASSETS_DIR "/icon-%1.png").arg(size));
+        const int side = source.width();
+        QCOMPARE(icon.pixmap(QSize(side, side), 1)
+                     .toImage()
+                     .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 source.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
     QVERIFY(window_->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(window_->windowFlags() & Qt::WindowMaximizeButtonHint));
     const QFontInfo font(window_->font());
@@ -326,6 +338,24 @@ void MainWindowTest::accessibleNames_data() {
 void MainWindowTest::accessibleNames() {
     QFETCH(QString, name);
     QCOMPARE(Find(*window_, QTest::currentDataTag())->accessibleName(), name);
+}
+
+void MainWindowTest::bannerLiesAtTheTopLeft() {
+    // Drawn at its natural size, or from its double on a screen that needs
+    // it: the window's top rows are the picture's, but for the last column,
+    // which the window is too narrow for.
+    const QImage window = window_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = window.devicePixelRatio();
+    const QImage banner(
+        QStringLiteral(KESTAVO_ASSETS_DIR "/") +
+        (ratio > 1 ? QStringLiteral("banner@2x.jpg") : QStringLiteral("banner.jpg")));
+    QCOMPARE(banner.size(), (QSizeF(330, 40) * (ratio > 1 ? 2 : 1)).toSize());
+    QCOMPARE(window.width(), banner.width() - (ratio > 1 ? 2 : 1));
+    const QImage expected =
+        banner.copy(0, 0, window.width(), banner.height()).convertToFormat(QImage::Format_RGB32);
+    QImage top = window.copy(0, 0, window.width(), banner.height());
+    top.setDevicePixelRatio(1);
+    QVERIFY(top == expected);
 }
 
 void MainWindowTest::pictureButtonsShowPressedPicture() {

@@ -1,0 +1,51 @@
+// Turns a committed picture into the program's ready-to-draw form: the
+// pixels as the window paints them, so that the program decodes no JPEG or
+// PNG and loads no image plugin when it starts. The layout of the output is
+// the one ui/baked_picture.h reads.
+//
+// usage: bake_picture INPUT OUTPUT
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: bake_picture INPUT OUTPUT\n");
+        return 2;
+    }
+    QCoreApplication application(argc, argv);  // image plugins are found through it
+    const QString input = QString::fromLocal8Bit(argv[1]);
+    QImage image(input);
+    if (image.isNull()) {
+        std::fprintf(stderr, "bake_picture: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                          : QImage::Format_RGB32);
+
+    // Host byte order: the program is built and run on the same kind of
+    // machine, and it checks the magic, which would read backwards otherwise.
+    const std::uint32_t header[4] = {0x4349504B /* "KPIC" */, std::uint32_t(image.width()),
+                                     std::uint32_t(image.height()), std::uint32_t(image.format())};
+    QFile output(QString::fromLocal8Bit(argv[2]));
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "bake_picture: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    bool written =
+        output.write(reinterpret_cast<const char*>(header), sizeof header) == qint64(sizeof header);
+    const qint64 rowBytes = qint64(image.width()) * 4;
+    for (int y = 0; written && y < image.height(); ++y)
+        written = output.write(reinterpret_cast<const char*>(image.constScanLine(y)), rowBytes) ==
+                  rowBytes;
+    if (!written || !output.flush()) {
+        std::fprintf(stderr, "bake_picture: cannot write %s\n", argv[2]);
+        output.remove();
+        return 1;
+    }
+    return 0;
+}
