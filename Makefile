@@ -50,7 +50,7 @@ bench: build
 # The window's start beside a minimal Qt program, under Xvfb.
 bench-startup: build
 	python3 bench/startup/measure_startup.py $(abspath $(BUILD_DIR))/ui/kestavo \
-	  $(abspath $(BUILD_DIR))/bench/minimal_window 21
+	  $(abspath $(BUILD_DIR))/bench/minimal_window 51
 
 # A .deb of the program; dpkg-shlibdeps fills in its dependencies.
 package: build

@@ -4,7 +4,8 @@
 Each program is started many times, alternately. For each start it measures
 the time from exec until a known pixel of its window shows the window's
 colour on the screen, and the peak resident memory of the process. Prints the
-medians and their ratios.
+medians and their ratios, with the quartiles of the times, since a shared
+machine's noise moves the medians of short runs by several per cent.
 
 usage: measure_startup.py KESTAVO MINIMAL [RUNS]
 """
@@ -101,7 +102,7 @@ def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     programs = {"kestavo": sys.argv[1], "minimal": sys.argv[2]}
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 21
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 51
     server, display = start_xvfb()
     try:
         runtime = tempfile.mkdtemp(prefix="kestavo-bench-")
@@ -122,7 +123,10 @@ def main():
         median = {name: statistics.median(values) for name, values in times.items()}
         peak = {name: statistics.median(values) for name, values in memory.items()}
         for name in programs:
-            print(f"{name:8} first frame {median[name] * 1000:7.1f} ms   peak memory {peak[name] / 1024:6.1f} MiB")
+            low, _, high = statistics.quantiles(times[name], n=4)
+            print(f"{name:8} first frame {median[name] * 1000:7.1f} ms "
+                  f"(quartiles {low * 1000:.1f} to {high * 1000:.1f})   "
+                  f"peak memory {peak[name] / 1024:6.1f} MiB")
         print(f"ratio    first frame {median['kestavo'] / median['minimal']:7.3f}x     "
               f"peak memory {peak['kestavo'] / peak['minimal']:6.3f}x   ({runs} runs each, medians)")
         shutil.rmtree(runtime, ignore_errors=True)
