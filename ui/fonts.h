@@ -32,9 +32,12 @@ class FontConfigurationReader {
     void wait() {
         if (reader_.joinable()) reader_.join();
     }
+    // Whether a second thread took the reading on.
+    bool started() const { return started_; }
 
   private:
     std::thread reader_;
+    bool started_ = false;
 };
 
 }  // namespace kestavo

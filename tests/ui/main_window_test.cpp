@@ -1,4 +1,5 @@
 #include "tests/ui/window_fixture.h"
+#include "ui/fonts.h"
 #include "ui/picture_button.h"
 
 #include <QFontInfo>
@@ -391,5 +392,15 @@ void MainWindowTest::focusedGraphicalButtonsDrawAFocusRectangle() {
     QVERIFY2(changed >= (button->width() - 8) / 3, qPrintable(QString::number(changed)));
 }
 
-QTEST_MAIN(MainWindowTest)
+// The window starts as the program starts it, with the font configuration
+// read on a second thread beside the application's start.
+int main(int argc, char** argv) {
+    kestavo::FontConfigurationReader fonts;
+    QApplication application(argc, argv);
+    application.setAttribute(Qt::AA_Use96Dpi, true);  // as QTEST_MAIN does
+    fonts.wait();
+    MainWindowTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "main_window_test.moc"
