@@ -9,8 +9,7 @@
 namespace kestavo {
 namespace {
 
-constexpr std::uint32_t kMagic = 0x4349504B;  // "KPIC" in host order
-constexpr qsizetype kHeaderBytes = 16;
+constexpr qsizetype kHeaderBytes = kBakedPictureHeaderWords * sizeof(std::uint32_t);
 constexpr std::uint32_t kLargestSide = 1u << 14;  // far above any picture of the window
 
 QImage FromResource(const QString& path) {
@@ -27,10 +26,10 @@ QImage FromResource(const QString& path) {
 
 QImage ImageFromBakedBytes(QByteArrayView bytes) {
     if (bytes.size() < kHeaderBytes) return {};
-    std::uint32_t header[4];
+    std::uint32_t header[kBakedPictureHeaderWords];
     std::memcpy(header, bytes.data(), sizeof header);
     const auto [magic, width, height, format] = header;
-    if (magic != kMagic || width == 0 || height == 0 || width > kLargestSide ||
+    if (magic != kBakedPictureMagic || width == 0 || height == 0 || width > kLargestSide ||
         height > kLargestSide)
         return {};
     if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) return {};

@@ -68,7 +68,6 @@ FontConfigurationReader::FontConfigurationReader() {
             uselocale(LC_GLOBAL_LOCALE);
             freelocale(plain);
         });
-        started_ = true;
     } catch (const std::system_error&) {
         freelocale(plain);
     }

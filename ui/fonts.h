@@ -32,12 +32,11 @@ class FontConfigurationReader {
     void wait() {
         if (reader_.joinable()) reader_.join();
     }
-    // Whether a second thread took the reading on.
-    bool started() const { return started_; }
+    // Whether a second thread took the reading on; until wait().
+    bool started() const { return reader_.joinable(); }
 
   private:
     std::thread reader_;
-    bool started_ = false;
 };
 
 }  // namespace kestavo

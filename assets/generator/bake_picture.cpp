@@ -1,9 +1,11 @@
 // Turns a committed picture into the program's ready-to-draw form: the
 // pixels as the window paints them, so that the program decodes no JPEG or
 // PNG and loads no image plugin when it starts. The layout of the output is
-// the one ui/baked_picture.h reads.
+// the one ui/baked_picture.h describes and reads.
 //
 // usage: bake_picture INPUT OUTPUT
+#include "ui/baked_picture.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
@@ -29,8 +31,9 @@ int main(int argc, char** argv) {
 
     // Host byte order: the program is built and run on the same kind of
     // machine, and it checks the magic, which would read backwards otherwise.
-    const std::uint32_t header[4] = {0x4349504B /* "KPIC" */, std::uint32_t(image.width()),
-                                     std::uint32_t(image.height()), std::uint32_t(image.format())};
+    const std::uint32_t header[kestavo::kBakedPictureHeaderWords] = {
+        kestavo::kBakedPictureMagic, std::uint32_t(image.width()), std::uint32_t(image.height()),
+        std::uint32_t(image.format())};
     QFile output(QString::fromLocal8Bit(argv[2]));
     if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         std::fprintf(stderr, "bake_picture: cannot write %s\n", argv[2]);

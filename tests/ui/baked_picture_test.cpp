@@ -23,7 +23,7 @@ QByteArray Baked(std::initializer_list<std::uint32_t> header, const QByteArray& 
     return bytes + pixels;
 }
 
-constexpr std::uint32_t kMagic = 0x4349504B;
+constexpr std::uint32_t kMagic = kestavo::kBakedPictureMagic;
 constexpr std::uint32_t kRgb32 = QImage::Format_RGB32;
 
 // Two by two pixels, each word distinct.
