@@ -7,7 +7,35 @@
 #include <string_view>
 
 using grading::EvaluateGrading;
+using grading::GradeResult;
+using grading::GradeRow;
 using grading::GradingInput;
+
+namespace {
+
+// Letter, CGPA and comment are those of one row of the scale.
+const GradeRow* RowOf(const GradeResult& grade) {
+    const grading::GradeScale& scale = grading::GetGradeScale();
+    const auto matches = [&grade](const GradeRow& row) {
+        return row.letter == grade.gradeLetter && row.cgpaText == grade.cgpaText &&
+               row.comment == grade.comment;
+    };
+    if (matches(scale.failingRow)) return &scale.failingRow;
+    const auto found = std::find_if(scale.passingRows.begin(), scale.passingRows.end(), matches);
+    return found == scale.passingRows.end() ? nullptr : &*found;
+}
+
+// The class that the bands give a CGPA text, worked out afresh.
+std::string_view ClassOfCgpa(std::string_view cgpaText) {
+    const grading::GradeScale& scale = grading::GetGradeScale();
+    const auto cgpa = grading::ParseNumberText(cgpaText);
+    FUZZ_CHECK(cgpa.has_value());
+    for (const grading::ClassBand& band : scale.classBands)
+        if (*cgpa >= band.lowestCgpa) return band.classText;
+    return scale.noClassText;
+}
+
+}  // namespace
 
 // Input: the mark, the full mark and the eleven thresholds, separated by NUL
 // bytes; missing fields are empty.
@@ -26,14 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto outcome = EvaluateGrading(input);
     if (outcome.percentageDisplay) FUZZ_CHECK(outcome.percentageDisplay->ends_with(" %"));
+    FUZZ_CHECK(outcome.percentageDisplay.has_value() ==
+               grading::GradingPercentage(input.markText, input.fullMarkText).has_value());
     if (outcome.grade) {
         FUZZ_CHECK(outcome.percentageDisplay.has_value());
-        const auto& scale = grading::GetGradeScale();
-        const bool known =
-            outcome.grade->gradeLetter == scale.failingRow.letter ||
-            std::any_of(scale.passingRows.begin(), scale.passingRows.end(),
-                        [&](const auto& row) { return row.letter == outcome.grade->gradeLetter; });
-        FUZZ_CHECK(known);
+        FUZZ_CHECK(RowOf(*outcome.grade) != nullptr);
+        FUZZ_CHECK(outcome.grade->classText == ClassOfCgpa(outcome.grade->cgpaText));
     }
     FUZZ_CHECK(EvaluateGrading(input).grade.has_value() == outcome.grade.has_value());
     return 0;

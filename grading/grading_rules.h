@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace grading {
 
@@ -34,5 +35,11 @@ struct GradingOutcome {
 };
 
 GradingOutcome EvaluateGrading(const GradingInput& input);
+
+// The percentage that a grading request compares with the thresholds: the
+// mark in percent of the full mark, to at most 15 significant digits (2 of
+// 3 gives 66.6666666666667). Absent where the request has no percentage: a
+// full mark that reads 0, or a number beyond the double range on the way.
+std::optional<double> GradingPercentage(std::string_view markText, std::string_view fullMarkText);
 
 }  // namespace grading

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace grading {
 namespace {
@@ -110,6 +111,14 @@ class DecimalBuilder {
     bool sticky_ = false;
 };
 
+enum class Sign { None, Plus, Minus };
+
+// Reads a "+" or "-" at `p`, moving past it.
+Sign ReadSign(const char*& p, const char* end) {
+    if (p == end || (*p != '+' && *p != '-')) return Sign::None;
+    return *p++ == '-' ? Sign::Minus : Sign::Plus;
+}
+
 // Appends saturating, so that an exponent of any length cannot overflow.
 constexpr std::int64_t AppendExponentDigit(std::int64_t value, char digit) {
     return value < kExponentCap ? value * 10 + (digit - '0') : value;
@@ -126,11 +135,8 @@ Converted<double> ParseLeadingNumberInFull(std::string_view text) {
     };
 
     p = skipBlanks(p);
-    bool negative = false;
-    if (p != end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        p = skipBlanks(p + 1);
-    }
+    const bool negative = ReadSign(p, end) == Sign::Minus;
+    p = skipBlanks(p);
 
     DecimalBuilder number(negative);
     bool seenPoint = false;
@@ -151,16 +157,109 @@ Converted<double> ParseLeadingNumberInFull(std::string_view text) {
     std::int64_t exponent = 0;
     if (p != end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
         const char* q = skipBlanks(p + 1);
-        bool exponentNegative = false;
-        if (q != end && (*q == '+' || *q == '-')) {
-            exponentNegative = *q == '-';
-            q = skipBlanks(q + 1);
-        }
+        const bool exponentNegative = ReadSign(q, end) == Sign::Minus;
+        q = skipBlanks(q);
         for (; q != end && IsDigit(*q); q = skipBlanks(q + 1))
             exponent = AppendExponentDigit(exponent, *q);
         if (exponentNegative) exponent = -exponent;
     }
     return number.Finish(exponent);
+}
+
+// A non-zero magnitude rounded to 15 significant digits: the digits
+// d1 d2 ... (d1 not 0, trailing zeros dropped) and the decimal exponent of
+// d1, so that the value is d1.d2... times 10 to that power.
+struct FifteenDigits {
+    std::array<char, 20> digits;
+    std::size_t count = 0;
+    int exponent = 0;
+};
+
+// The digits and exponent of a double written in scientific form, with
+// `precision` digits after the point or, when absent, the fewest that read
+// back as the same double.
+FifteenDigits ScientificDigits(double value, std::optional<int> precision) {
+    std::array<char, 40> text;
+    const auto written = precision ? std::to_chars(text.data(), text.data() + text.size(), value,
+                                                   std::chars_format::scientific, *precision)
+                                   : std::to_chars(text.data(), text.data() + text.size(), value,
+                                                   std::chars_format::scientific);
+    FifteenDigits number;
+    const char* c = text.data();
+    if (*c == '-') ++c;
+    for (; *c != 'e'; ++c)
+        if (*c != '.') number.digits[number.count++] = *c;
+    std::from_chars(c + (c[1] == '+' ? 2 : 1), written.ptr, number.exponent);
+    return number;
+}
+
+// Cuts 16 or 17 digits down to 15, rounding half up; a carry may make a new
+// leading digit.
+void RoundOffTo15(FifteenDigits& number) {
+    const bool up = number.digits[15] >= '5';
+    number.count = 15;
+    if (!up) return;
+    std::size_t i = number.count;
+    while (i > 0 && number.digits[i - 1] == '9') number.digits[--i] = '0';
+    if (i == 0) {
+        number.digits[0] = '1';
+        ++number.exponent;
+    } else {
+        ++number.digits[i - 1];
+    }
+}
+
+FifteenDigits RoundToFifteenDigits(double value) {
+    // For a normal double the shortest text that reads back as `value` is,
+    // when it has at most 15 digits, the 15-digit rounding itself, since no
+    // other 15-digit decimal lies within half a unit in the last place; with
+    // 16 or 17 digits it rounds to the same 15 digits as the exact value
+    // unless it sits exactly on a 15-digit midpoint, where only the exact
+    // binary value can decide. Subnormals hold fewer digits than that and
+    // always take the exact route.
+    FifteenDigits number =
+        ScientificDigits(value, std::isnormal(value) ? std::nullopt : std::optional(14));
+    if (number.count > 15) {
+        if (number.digits[15] == '5' && number.count == 16)
+            number = ScientificDigits(value, 14);
+        else
+            RoundOffTo15(number);
+    }
+    while (number.count > 1 && number.digits[number.count - 1] == '0') --number.count;
+    return number;
+}
+
+// The digits in the form of their exponent: "1.5E+15" from 15 up and below
+// -4, "85.5" or "0.0001" between. Returns the end of what it wrote.
+char* LayOutDigits(char* p, const FifteenDigits& number) {
+    const auto digit = number.digits.begin();
+    const std::size_t count = number.count;
+    const int exponent = number.exponent;
+    if (exponent >= 15 || exponent < -4) {
+        *p++ = digit[0];
+        if (count > 1) {
+            *p++ = '.';
+            p = std::copy(digit + 1, digit + count, p);
+        }
+        *p++ = 'E';
+        *p++ = exponent < 0 ? '-' : '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10) *p++ = '0';
+        return std::to_chars(p, p + 4, magnitude).ptr;
+    }
+    if (exponent >= 0) {
+        const std::size_t integerDigits = static_cast<std::size_t>(exponent) + 1;
+        for (std::size_t i = 0; i < integerDigits; ++i) *p++ = i < count ? digit[i] : '0';
+        if (count > integerDigits) {
+            *p++ = '.';
+            p = std::copy(digit + integerDigits, digit + count, p);
+        }
+        return p;
+    }
+    *p++ = '0';
+    *p++ = '.';
+    for (int i = -1; i > exponent; --i) *p++ = '0';
+    return std::copy(digit, digit + count, p);
 }
 
 }  // namespace
@@ -179,14 +278,14 @@ Converted<double> ParseLeadingNumber(std::string_view text) {
     // an exponent letter or a point where it stopped, a sign that is not
     // followed by a number, inf and nan, the range exceeded), the full reader
     // decides.
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const bool plus = p != end && *p == '+';
-    if (plus) ++p;
-    const char* first = !plus && p != end && *p == '-' ? p + 1 : p;
+    const char* const end = text.data() + text.size();
+    const char* first = text.data();
+    const Sign sign = ReadSign(first, end);
+    // from_chars takes a "-" but no "+".
+    const char* const from = sign == Sign::Plus ? first : text.data();
     if (first != end && (IsDigit(*first) || *first == '.')) {
         double value = 0.0;
-        const auto read = std::from_chars(p, end, value, std::chars_format::general);
+        const auto read = std::from_chars(from, end, value, std::chars_format::general);
         if (read.ec == std::errc()) {
             if (read.ptr == end) return value;
             const char next = *read.ptr;
@@ -201,8 +300,8 @@ Converted<double> ParseLeadingNumber(std::string_view text) {
 Converted<double> ParseNumberText(std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();
-    const bool negative = p != end && *p == '-';
-    if (negative) ++p;
+    const Sign sign = ReadSign(p, end);
+    if (sign == Sign::Plus) return std::unexpected(ConversionError::NotANumber);
 
     // ["-"] digits ["." digits] ["E" sign digits], nothing else.
     const char* const mantissa = p;
@@ -221,9 +320,9 @@ Converted<double> ParseNumberText(std::string_view text) {
     std::int64_t exponent = 0;
     if (p != end && *p == 'E') {
         ++p;
-        if (p == end || (*p != '+' && *p != '-'))
-            return std::unexpected(ConversionError::NotANumber);
-        const bool exponentNegative = *p++ == '-';
+        const Sign exponentSign = ReadSign(p, end);
+        if (exponentSign == Sign::None) return std::unexpected(ConversionError::NotANumber);
+        const bool exponentNegative = exponentSign == Sign::Minus;
         if (p == end || !IsDigit(*p)) return std::unexpected(ConversionError::NotANumber);
         for (; p != end && IsDigit(*p); ++p) exponent = AppendExponentDigit(exponent, *p);
         if (exponentNegative) exponent = -exponent;
@@ -235,7 +334,7 @@ Converted<double> ParseNumberText(std::string_view text) {
         if (std::from_chars(text.data(), end, value, std::chars_format::general).ec == std::errc())
             return value;
     }
-    DecimalBuilder number(negative);
+    DecimalBuilder number(sign == Sign::Minus);
     for (const char* c = mantissa; c != mantissaEnd; ++c) {
         if (*c == '.')
             number.AddPoint();
@@ -246,13 +345,12 @@ Converted<double> ParseNumberText(std::string_view text) {
 }
 
 std::size_t FormatGeneralTo(char* out, double value) {
-    char* p = out;
     if (!std::isfinite(value)) {
         const std::string_view text = std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
         return static_cast<std::size_t>(std::copy(text.begin(), text.end(), out) - out);
     }
     if (value == 0.0) {
-        *p = '0';
+        *out = '0';
         return 1;
     }
     // Whole numbers below 10^15 are their own 15-digit rounding.
@@ -260,81 +358,9 @@ std::size_t FormatGeneralTo(char* out, double value) {
         return static_cast<std::size_t>(
             std::to_chars(out, out + kFormatBufferSize, static_cast<std::int64_t>(value)).ptr -
             out);
-
-    // For a normal double the shortest text that reads back as `value` is,
-    // when it has at most 15 digits, the 15-digit rounding itself, since no
-    // other 15-digit decimal lies within half a unit in the last place; with
-    // 16 or 17 digits it rounds to the same 15 digits as the exact value
-    // unless it sits exactly on a 15-digit midpoint, where only the exact
-    // binary value can decide. Subnormals hold fewer digits than that and
-    // always take the exact route.
-    std::array<char, 40> scientific;
-    const bool normal = std::isnormal(value);
-    auto written = normal ? std::to_chars(scientific.data(), scientific.data() + scientific.size(),
-                                          value, std::chars_format::scientific)
-                          : std::to_chars(scientific.data(), scientific.data() + scientific.size(),
-                                          value, std::chars_format::scientific, 14);
-    std::array<char, 20> digits;
-    std::size_t count = 0;
-    int exponent = 0;
-    const auto extract = [&](const char* last) {
-        count = 0;
-        const char* c = scientific.data();
-        if (*c == '-') ++c;
-        for (; *c != 'e'; ++c)
-            if (*c != '.') digits[count++] = *c;
-        std::from_chars(c + (c[1] == '+' ? 2 : 1), last, exponent);
-    };
-    extract(written.ptr);
-
-    if (count > 15) {
-        if (digits[15] == '5' && count == 16) {
-            written = std::to_chars(scientific.data(), scientific.data() + scientific.size(), value,
-                                    std::chars_format::scientific, 14);
-            extract(written.ptr);
-        } else {
-            const bool up = digits[15] >= '5';
-            count = 15;
-            if (up) {
-                std::size_t i = count;
-                while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-                if (i == 0) {
-                    digits[0] = '1';
-                    ++exponent;
-                } else {
-                    ++digits[i - 1];
-                }
-            }
-        }
-    }
-    while (count > 1 && digits[count - 1] == '0') --count;
-
+    char* p = out;
     if (value < 0) *p++ = '-';
-    if (exponent >= 15 || exponent < -4) {
-        *p++ = digits[0];
-        if (count > 1) {
-            *p++ = '.';
-            p = std::copy(digits.begin() + 1, digits.begin() + count, p);
-        }
-        *p++ = 'E';
-        *p++ = exponent < 0 ? '-' : '+';
-        const int magnitude = exponent < 0 ? -exponent : exponent;
-        if (magnitude < 10) *p++ = '0';
-        p = std::to_chars(p, p + 4, magnitude).ptr;
-    } else if (exponent >= 0) {
-        const std::size_t integerDigits = static_cast<std::size_t>(exponent) + 1;
-        for (std::size_t i = 0; i < integerDigits; ++i) *p++ = i < count ? digits[i] : '0';
-        if (count > integerDigits) {
-            *p++ = '.';
-            p = std::copy(digits.begin() + integerDigits, digits.begin() + count, p);
-        }
-    } else {
-        *p++ = '0';
-        *p++ = '.';
-        for (int i = -1; i > exponent; --i) *p++ = '0';
-        p = std::copy(digits.begin(), digits.begin() + count, p);
-    }
-    return static_cast<std::size_t>(p - out);
+    return static_cast<std::size_t>(LayOutDigits(p, RoundToFifteenDigits(value)) - out);
 }
 
 std::string FormatGeneral(double value) {

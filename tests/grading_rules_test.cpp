@@ -1,4 +1,5 @@
 #include "grading/grading.h"
+#include "tests/usual_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,13 @@
 namespace grading {
 namespace {
 
+using kestavo::testing::kDefaultMarks;
+using kestavo::testing::kThresholdBoxes;
+
 GradingInput Request(std::string mark, std::string fullMark) {
     GradingInput input{std::move(mark), std::move(fullMark), {}};
-    const GradeScale& scale = GetGradeScale();
     for (std::size_t row = 0; row < kPassingGradeCount; ++row)
-        input.thresholdTexts[row] = std::string(scale.passingRows[row].defaultLowestMark);
+        input.thresholdTexts[row] = kDefaultMarks[row];
     return input;
 }
 
@@ -53,7 +56,7 @@ TEST_P(EvaluateGradingTest, GivesTheShownTexts) {
     EXPECT_EQ(outcome.grade->classText, c.grade->classText);
 }
 
-constexpr std::size_t kAplus = 0, kA = 1, kD = 10;
+constexpr std::size_t kAplus = 0, kA = 1, kCplus = 6, kCminus = 8, kD = 10;
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, EvaluateGradingTest,
@@ -106,6 +109,15 @@ INSTANTIATE_TEST_SUITE_P(
         GradingCase{"LowAplusBelow", WithThreshold(Request("45", "100"), kAplus, "50"), "45 %", kF},
         GradingCase{"TieGoesToRow", WithThreshold(Request("57", "100"), kD, "57"), "57 %",
                     Graded("D", "1.00", "Passing", "No Class")},
+        // The quotient's own pass through 15 digits decides these ties: read
+        // straight from the 17-digit quotient, 5.1 of 7 would be
+        // 72.8571428571428 and 4.7 of 7 would be 67.1428571428572.
+        GradingCase{"QuotientPassReachesThreshold",
+                    WithThreshold(Request("5.1", "7"), kCplus, "72.8571428571429"), "72.86 %",
+                    Graded("C+", "2.30", "Fair", "Third Class")},
+        GradingCase{"QuotientPassStaysBelowThreshold",
+                    WithThreshold(Request("4.7", "7"), kCminus, "67.1428571428572"), "67.14 %",
+                    Graded("D+", "1.30", "Passing", "No Class")},
         GradingCase{"ThresholdWithPercentSign", WithThreshold(Request("95", "100"), kA, "95 %"),
                     "95 %", Graded("A", "4.00", "Excellent", "First Class")},
         // Requests that cannot be graded.
@@ -144,15 +156,21 @@ TEST(EvaluateGrading, LongPastedTextsAreGraded) {
     EXPECT_EQ(EvaluateGrading(input).percentageDisplay, "85 %");
 }
 
+// The percentage that the cascade compares: 15 digits, not the rounded one.
+TEST(GradingPercentage, IsTheFifteenDigitPercentage) {
+    EXPECT_EQ(GradingPercentage("2", "3"), 66.6666666666667);
+    EXPECT_EQ(GradingPercentage("34.8", "40"), 87.0);
+    EXPECT_EQ(GradingPercentage("59.999", "100"), 59.999);
+    EXPECT_EQ(GradingPercentage("5", ""), std::nullopt);
+    EXPECT_EQ(GradingPercentage("1e300", "1e-300"), std::nullopt);
+}
+
 TEST(GradeScale, HoldsTheDefaultScale) {
     const GradeScale& scale = GetGradeScale();
     EXPECT_EQ(&scale, &GetGradeScale());
-    const char* boxes[] = {"txtAplus", "txtA", "txtAminus", "txtBplus", "txtB", "txtBminus",
-                           "txtCplus", "txtC", "txtCminus", "txtDplus", "txtD"};
-    const char* marks[] = {"97", "90", "87", "83", "80", "77", "73", "70", "67", "63", "60"};
     for (std::size_t row = 0; row < kPassingGradeCount; ++row) {
-        EXPECT_EQ(scale.passingRows[row].thresholdBox, boxes[row]);
-        EXPECT_EQ(scale.passingRows[row].defaultLowestMark, marks[row]);
+        EXPECT_EQ(scale.passingRows[row].thresholdBox, kThresholdBoxes[row]);
+        EXPECT_EQ(scale.passingRows[row].defaultLowestMark, kDefaultMarks[row]);
         // Every CGPA text reads back, and they do not rise down the cascade.
         const auto cgpa = ParseNumberText(scale.passingRows[row].cgpaText);
         ASSERT_TRUE(cgpa) << row;

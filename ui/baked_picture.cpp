@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <cstring>
 
 namespace kestavo {
 namespace {
@@ -24,11 +23,13 @@ QImage FromResource(const QString& path) {
 
 }  // namespace
 
-QImage ImageFromBakedBytes(QByteArrayView bytes) {
+QImage ImageFromBakedBytes(QByteArrayView bytes, std::endian reader) {
     if (bytes.size() < kHeaderBytes) return {};
-    std::uint32_t header[kBakedPictureHeaderWords];
-    std::memcpy(header, bytes.data(), sizeof header);
-    const auto [magic, width, height, format] = header;
+    const auto* data = reinterpret_cast<const uchar*>(bytes.data());
+    const std::uint32_t magic = ReadLittleEndian(data);
+    const std::uint32_t width = ReadLittleEndian(data + 4);
+    const std::uint32_t height = ReadLittleEndian(data + 8);
+    const std::uint32_t format = ReadLittleEndian(data + 12);
     if (magic != kBakedPictureMagic || width == 0 || height == 0 || width > kLargestSide ||
         height > kLargestSide)
         return {};
@@ -37,17 +38,21 @@ QImage ImageFromBakedBytes(QByteArrayView bytes) {
     const qsizetype rowBytes = qsizetype(width) * 4;
     if (bytes.size() - kHeaderBytes != rowBytes * qsizetype(height)) return {};
 
-    const auto* pixels = reinterpret_cast<const uchar*>(bytes.data()) + kHeaderBytes;
+    const uchar* pixels = data + kHeaderBytes;
     const auto imageFormat = static_cast<QImage::Format>(format);
-    if (reinterpret_cast<std::uintptr_t>(pixels) % alignof(std::uint32_t) == 0)
+    const bool aligned = reinterpret_cast<std::uintptr_t>(pixels) % alignof(std::uint32_t) == 0;
+    if (reader == std::endian::little && aligned)
         return QImage(pixels, int(width), int(height), rowBytes, imageFormat);
 
-    // QImage reads whole 32-bit words; bytes not aligned for that are copied
-    // once, row by row.
+    // QImage reads whole 32-bit words of its own byte order: other bytes are
+    // decoded into an image of its own, once.
     QImage copy(int(width), int(height), imageFormat);
     if (copy.isNull()) return {};
-    for (int y = 0; y < copy.height(); ++y)
-        std::memcpy(copy.scanLine(y), pixels + y * rowBytes, std::size_t(rowBytes));
+    for (int y = 0; y < copy.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(copy.scanLine(y));
+        const uchar* source = pixels + y * rowBytes;
+        for (int x = 0; x < copy.width(); ++x) row[x] = ReadLittleEndian(source + 4 * x);
+    }
     return copy;
 }
 

@@ -48,36 +48,41 @@ inline constexpr Colour kHighlight{Colour::Source::Highlight};
 inline constexpr Colour kHighlightedText{Colour::Source::HighlightedText};
 inline constexpr Colour kTitleBarText{Colour::Source::TitleBarText};
 
-// Every named font of the layout is bold; no family means the window's font.
-struct FontSpec {
+// A font of the tables. Every named font is bold; no family means the
+// window's own font.
+struct FontChoice {
     const char* family = nullptr;
     double points = 0;
 };
-inline constexpr FontSpec kWindowFont{};
+inline constexpr FontChoice kWindowFont{};
 
-struct ControlSpec {
+// One row of a container's table: a control as the window's design lays it out.
+struct ControlRow {
     const char* name;
     ControlKind kind;
     int left, top, width, height;  // twips, within the container
     const char* text;
     Colour background;
     Colour foreground;
-    FontSpec font;
+    FontChoice font;
     Qt::Alignment alignment;
     int tabIndex;
 };
 
+// The table of the controls inside one panel.
 struct PanelContents {
     const char* panel;
-    std::span<const ControlSpec> controls;
+    std::span<const ControlRow> controls;
 };
 
-struct PictureSpec {
+// The picture a picture button shows, and the one it shows while held down.
+struct ButtonPictures {
     const char* button;
     const char* picture;  // resource path, without the @2x variant or the extension
     const char* pressedPicture;
 };
 
+// What assistive tools say for a control.
 struct AccessibleText {
     const char* control;
     const char* name;         // null: the control's own text
@@ -90,12 +95,12 @@ inline constexpr char kWindowTitle[] = "Grading - Kestavo 1.0";
 inline constexpr int kClientWidthTwips = 4935;
 inline constexpr int kClientHeightTwips = 7875;
 inline constexpr QRgb kWindowBackground = 0xC0C0FF;
-inline constexpr FontSpec kWindowDefaultFont{"MS Sans Serif", 8.25};  // regular weight
+inline constexpr FontChoice kWindowDefaultFont{"MS Sans Serif", 8.25};  // regular weight
 inline constexpr char kBannerPicture[] = ":/pictures/banner";
 
-std::span<const ControlSpec> WindowControls();
+std::span<const ControlRow> WindowControls();
 std::span<const PanelContents> PanelTables();
-std::span<const PictureSpec> ButtonPictures();
+std::span<const ButtonPictures> ButtonPictureTable();
 std::span<const AccessibleText> AccessibleTexts();
 
 }  // namespace kestavo

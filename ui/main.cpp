@@ -1,4 +1,4 @@
-#include "ui/fonts.h"
+#include "ui/application.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -7,9 +7,8 @@ int main(int, char** argv) {
     // The program takes no command line: Qt is handed the program name alone.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
-    kestavo::FontConfigurationReader fonts;  // runs beside the application's start
     QApplication application(qtArgc, qtArgv);
-    fonts.wait();
+    kestavo::PrepareApplication();
     kestavo::MainWindow window;
     window.show();
     window.activateWindow();

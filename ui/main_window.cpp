@@ -2,13 +2,10 @@
 
 #include "ui/baked_picture.h"
 #include "ui/fonts.h"
+#include "ui/graphical_button.h"
 #include "ui/layout.h"
-#include "ui/picture_button.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QFont>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,8 +15,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <map>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,6 +26,11 @@
 namespace kestavo {
 namespace {
 
+// The first control to hold the keyboard focus.
+constexpr char kFirstFocus[] = "cmdTalvane";
+
+// Only Windows has a colour of its own for title-bar text; elsewhere the
+// palette's highlighted-text role stands in for it.
 QColor TitleBarTextColour(const QPalette& palette) {
 #ifdef Q_OS_WIN
     (void)palette;
@@ -41,8 +41,9 @@ QColor TitleBarTextColour(const QPalette& palette) {
 #endif
 }
 
-// A colour of the tables; StyleDefault falls back to the given role.
-QColor Resolve(const Colour& colour, const QPalette& palette, QPalette::ColorRole usual) {
+// The colour a table cell names: given outright, or taken from the palette
+// by its role; a cell of the style's default takes `usual`.
+QColor TableColour(const Colour& colour, const QPalette& palette, QPalette::ColorRole usual) {
     switch (colour.source) {
         case Colour::Source::Rgb:
             return QColor::fromRgb(colour.rgb);
@@ -60,20 +61,11 @@ QColor Resolve(const Colour& colour, const QPalette& palette, QPalette::ColorRol
     return palette.color(usual);
 }
 
-QFont MakeFont(const FontSpec& spec, bool bold) {
-    QFont font(InstalledFamily(QString::fromLatin1(spec.family)));
-    font.setPointSizeF(spec.points);
+QFont MakeFont(const FontChoice& choice, bool bold) {
+    QFont font(InstalledFamily(QString::fromLatin1(choice.family)));
+    font.setPointSizeF(choice.points);
     font.setBold(bold);
     return font;
-}
-
-// Assistive tools meet the window as a frame with its title, not as a
-// nameless filler.
-QAccessibleInterface* WindowAccessibility(const QString& className, QObject* object) {
-    if (className == QLatin1String(MainWindow::staticMetaObject.className()) &&
-        object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
-    return nullptr;
 }
 
 bool TakesFocus(ControlKind kind) {
@@ -81,14 +73,100 @@ bool TakesFocus(ControlKind kind) {
            kind == ControlKind::GraphicalButton || kind == ControlKind::PictureButton;
 }
 
-QString FromView(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+// The palette role that a control's text colour takes.
+QPalette::ColorRole TextRole(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::TextBox:
+            return QPalette::Text;
+        case ControlKind::Button:
+        case ControlKind::GraphicalButton:
+        case ControlKind::PictureButton:
+            return QPalette::ButtonText;
+        case ControlKind::Label:
+        case ControlKind::Panel:
+            break;
+    }
+    return QPalette::WindowText;
 }
 
-using ControlsByName = std::map<std::string_view, QWidget*>;
+QString TextOf(const ControlRow& row) {
+    return QString::fromUtf8(row.text);
+}
+
+// The widget of the row's kind, with its text and alignment.
+QWidget* CreateWidget(const ControlRow& row, QWidget* container) {
+    switch (row.kind) {
+        case ControlKind::Label: {
+            auto* label = new QLabel(container);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(row.alignment | Qt::AlignTop);
+            label->setText(TextOf(row));
+            return label;
+        }
+        case ControlKind::TextBox: {
+            auto* box = new QLineEdit(container);
+            box->setMaxLength(std::numeric_limits<int>::max());  // no limit on what is typed
+            box->setAlignment(row.alignment | Qt::AlignVCenter);
+            box->setText(TextOf(row));
+            return box;
+        }
+        case ControlKind::Button: {
+            auto* button = new QPushButton(TextOf(row), container);
+            button->setAutoDefault(false);
+            return button;
+        }
+        case ControlKind::GraphicalButton:
+        case ControlKind::PictureButton: {
+            auto* button = new GraphicalButton(container);
+            button->setText(TextOf(row));
+            button->setAutoDefault(false);
+            button->setFaceColour(
+                TableColour(row.background, container->palette(), QPalette::Button));
+            return button;
+        }
+        case ControlKind::Panel:
+            break;
+    }
+    return new QWidget(container);
+}
+
+// The row's colours into the widget's palette: its text colour, and the
+// background of the controls that paint one.
+void ApplyColours(QWidget* widget, const ControlRow& row, const QPalette& style) {
+    QPalette palette = widget->palette();
+    const QPalette::ColorRole textRole = TextRole(row.kind);
+    if (row.foreground.source != Colour::Source::StyleDefault)
+        palette.setColor(textRole, TableColour(row.foreground, style, textRole));
+    const bool paintsBackground = row.kind == ControlKind::Label || row.kind == ControlKind::Panel;
+    if (paintsBackground && row.background.source != Colour::Source::Transparent &&
+        row.background.source != Colour::Source::StyleDefault) {
+        palette.setColor(QPalette::Window, TableColour(row.background, style, QPalette::Window));
+        widget->setAutoFillBackground(true);
+    }
+    widget->setPalette(palette);
+}
+
+QWidget* BuildControl(const ControlRow& row, QWidget* container) {
+    QWidget* widget = CreateWidget(row, container);
+    widget->setObjectName(QString::fromLatin1(row.name));
+    widget->setGeometry(PixelsFromTwips(row.left), PixelsFromTwips(row.top),
+                        PixelsFromTwips(row.width), PixelsFromTwips(row.height));
+    if (row.font.family != nullptr) widget->setFont(MakeFont(row.font, true));
+    if (!TakesFocus(row.kind)) widget->setFocusPolicy(Qt::NoFocus);
+    ApplyColours(widget, row, container->palette());
+    return widget;
+}
+
+// Tab follows the tab indices across the panels, and wraps at both ends.
+void SetTabOrder(std::vector<std::pair<int, QWidget*>> stops) {
+    std::sort(stops.begin(), stops.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1].second, stops[i].second);
+}
 
 template <class Widget>
-Widget* Control(const ControlsByName& controls, std::string_view name) {
+Widget* FindControl(const std::map<std::string_view, QWidget*>& controls, std::string_view name) {
     const auto found = controls.find(name);
     Q_ASSERT(found != controls.end());
     Widget* widget = qobject_cast<Widget*>(found->second);
@@ -99,14 +177,12 @@ Widget* Control(const ControlsByName& controls, std::string_view name) {
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
-    static const bool accessible = (QAccessible::installFactory(WindowAccessibility), true);
-    (void)accessible;
-    RegisterFontSubstitutes();
     buildFrame();
-    buildControls();
+    const ControlsByName controls = buildControls();
+    keepCommandControls(controls);
     writeDefaultThresholds();
-    bindCommands();
-    studioButton_->setFocus();
+    bindCommands(controls);
+    FindControl<QWidget>(controls, kFirstFocus)->setFocus();
 }
 
 void MainWindow::paintEvent(QPaintEvent*) {
@@ -116,11 +192,8 @@ void MainWindow::paintEvent(QPaintEvent*) {
 }
 
 void MainWindow::buildFrame() {
-    // Desktops match the window to its desktop entry by this id (Wayland
-    // shows the right icon only with it).
-    QGuiApplication::setDesktopFileName(QStringLiteral(KESTAVO_APPLICATION_ID));
     setObjectName(QString::fromLatin1(kWindowName));
-    setWindowTitle(tr(kWindowTitle));
+    setWindowTitle(QString::fromLatin1(kWindowTitle));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(PixelsFromTwips(kClientWidthTwips), PixelsFromTwips(kClientHeightTwips));
@@ -139,138 +212,77 @@ void MainWindow::buildFrame() {
     banner_ = LoadPicture(QString::fromLatin1(kBannerPicture), devicePixelRatioF());
 }
 
-QWidget* MainWindow::buildControl(const ControlSpec& spec, QWidget* container) {
-    const QString text = spec.text[0] != '\0' ? tr(spec.text) : QString();
-    const QPalette& style = container->palette();
-    QWidget* widget = nullptr;
-    QPalette::ColorRole textRole = QPalette::WindowText;
-    switch (spec.kind) {
-        case ControlKind::Label: {
-            auto* label = new QLabel(container);
-            label->setTextFormat(Qt::PlainText);
-            label->setAlignment(spec.alignment | Qt::AlignTop);
-            label->setText(text);
-            widget = label;
-            break;
-        }
-        case ControlKind::TextBox: {
-            auto* box = new QLineEdit(container);
-            box->setMaxLength(std::numeric_limits<int>::max());  // no limit on what is typed
-            box->setAlignment(spec.alignment | Qt::AlignVCenter);
-            box->setText(text);
-            widget = box;
-            textRole = QPalette::Text;
-            break;
-        }
-        case ControlKind::Button: {
-            auto* button = new QPushButton(text, container);
-            button->setAutoDefault(false);
-            widget = button;
-            textRole = QPalette::ButtonText;
-            break;
-        }
-        case ControlKind::GraphicalButton:
-        case ControlKind::PictureButton: {
-            auto* button = new PictureButton(container);
-            button->setText(text);
-            button->setAutoDefault(false);
-            button->setFaceColour(Resolve(spec.background, style, QPalette::Button));
-            widget = button;
-            textRole = QPalette::ButtonText;
-            break;
-        }
-        case ControlKind::Panel:
-            widget = new QWidget(container);
-            break;
-    }
-    widget->setObjectName(QString::fromLatin1(spec.name));
-    widget->setGeometry(PixelsFromTwips(spec.left), PixelsFromTwips(spec.top),
-                        PixelsFromTwips(spec.width), PixelsFromTwips(spec.height));
-    if (spec.font.family != nullptr) widget->setFont(MakeFont(spec.font, true));
-    if (!TakesFocus(spec.kind)) widget->setFocusPolicy(Qt::NoFocus);
-
-    QPalette palette = widget->palette();
-    if (spec.foreground.source != Colour::Source::StyleDefault)
-        palette.setColor(textRole, Resolve(spec.foreground, style, textRole));
-    const bool paintsBackground =
-        spec.kind == ControlKind::Label || spec.kind == ControlKind::Panel;
-    if (paintsBackground && spec.background.source != Colour::Source::Transparent &&
-        spec.background.source != Colour::Source::StyleDefault) {
-        palette.setColor(QPalette::Window, Resolve(spec.background, style, QPalette::Window));
-        widget->setAutoFillBackground(true);
-    }
-    widget->setPalette(palette);
-    return widget;
-}
-
-void MainWindow::buildControls() {
+MainWindow::ControlsByName MainWindow::buildControls() {
     ControlsByName controls;
     std::vector<std::pair<int, QWidget*>> focusStops;
-    const auto build = [&](const ControlSpec& spec, QWidget* container) {
-        QWidget* widget = buildControl(spec, container);
-        controls.emplace(spec.name, widget);
-        if (TakesFocus(spec.kind)) focusStops.emplace_back(spec.tabIndex, widget);
+    const auto build = [&](const ControlRow& row, QWidget* container) {
+        QWidget* widget = BuildControl(row, container);
+        controls.emplace(row.name, widget);
+        if (TakesFocus(row.kind)) focusStops.emplace_back(row.tabIndex, widget);
     };
-    for (const ControlSpec& spec : WindowControls()) build(spec, this);
+    for (const ControlRow& row : WindowControls()) build(row, this);
     for (const PanelContents& panel : PanelTables()) {
         QWidget* container = controls.at(panel.panel);
-        for (const ControlSpec& spec : panel.controls) build(spec, container);
+        for (const ControlRow& row : panel.controls) build(row, container);
     }
 
     // Where neighbours overlap by a pixel, text boxes and buttons stay on top.
     for (const auto& stop : focusStops) stop.second->raise();
+    SetTabOrder(std::move(focusStops));
 
-    // Tab follows the tab indices across the panels, and wraps at both ends.
-    std::sort(focusStops.begin(), focusStops.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 1; i < focusStops.size(); ++i)
-        setTabOrder(focusStops[i - 1].second, focusStops[i].second);
-
-    for (const PictureSpec& spec : ButtonPictures()) {
-        Control<PictureButton>(controls, spec.button)
+    for (const ButtonPictures& pictures : ButtonPictureTable()) {
+        FindControl<GraphicalButton>(controls, pictures.button)
             ->setPictures(
-                LoadPicture(QString::fromLatin1(spec.picture), devicePixelRatioF()),
-                LoadPicture(QString::fromLatin1(spec.pressedPicture), devicePixelRatioF()));
+                LoadPicture(QString::fromLatin1(pictures.picture), devicePixelRatioF()),
+                LoadPicture(QString::fromLatin1(pictures.pressedPicture), devicePixelRatioF()));
     }
-
     for (const AccessibleText& text : AccessibleTexts()) {
         QWidget* widget = controls.at(text.control);
-        if (text.name != nullptr) widget->setAccessibleName(tr(text.name));
-        if (text.description != nullptr) widget->setAccessibleDescription(tr(text.description));
+        if (text.name != nullptr) widget->setAccessibleName(QString::fromUtf8(text.name));
+        if (text.description != nullptr)
+            widget->setAccessibleDescription(QString::fromUtf8(text.description));
     }
+    return controls;
+}
 
-    markBox_ = Control<QLineEdit>(controls, "txtNum1");
-    fullMarkBox_ = Control<QLineEdit>(controls, "txtNum2");
+void MainWindow::keepCommandControls(const ControlsByName& controls) {
+    markBox_ = FindControl<QLineEdit>(controls, "txtNum1");
+    fullMarkBox_ = FindControl<QLineEdit>(controls, "txtNum2");
     const grading::GradeScale& scale = grading::GetGradeScale();
     for (std::size_t row = 0; row < grading::kPassingGradeCount; ++row)
-        thresholdBoxes_[row] = Control<QLineEdit>(controls, scale.passingRows[row].thresholdBox);
-    resultLabels_[Percentage] = Control<QLabel>(controls, "lblMrkPercentRes");
-    resultLabels_[Grade] = Control<QLabel>(controls, "lblYourGrdRes");
-    resultLabels_[Cgpa] = Control<QLabel>(controls, "lblCGPARes");
-    resultLabels_[Comment] = Control<QLabel>(controls, "lblGrdComRes");
-    resultLabels_[Class] = Control<QLabel>(controls, "lblClassRes");
-    gradeButton_ = Control<PictureButton>(controls, "cmdGrade");
-    clearButton_ = Control<QPushButton>(controls, "cmdClear");
-    resetButton_ = Control<QPushButton>(controls, "cmdReset");
-    outButton_ = Control<QPushButton>(controls, "cmdOut");
-    studioButton_ = Control<PictureButton>(controls, "cmdTalvane");
-    programmerButton_ = Control<PictureButton>(controls, "cmdMorvessa");
+        thresholdBoxes_[row] =
+            FindControl<QLineEdit>(controls, scale.passingRows[row].thresholdBox);
+    resultLabels_[Percentage] = FindControl<QLabel>(controls, "lblMrkPercentRes");
+    resultLabels_[Grade] = FindControl<QLabel>(controls, "lblYourGrdRes");
+    resultLabels_[Cgpa] = FindControl<QLabel>(controls, "lblCGPARes");
+    resultLabels_[Comment] = FindControl<QLabel>(controls, "lblGrdComRes");
+    resultLabels_[Class] = FindControl<QLabel>(controls, "lblClassRes");
 }
 
 void MainWindow::writeDefaultThresholds() {
     const grading::GradeScale& scale = grading::GetGradeScale();
-    for (std::size_t row = 0; row < grading::kPassingGradeCount; ++row)
-        thresholdBoxes_[row]->setText(FromView(scale.passingRows[row].defaultLowestMark));
+    for (std::size_t row = 0; row < grading::kPassingGradeCount; ++row) {
+        const std::string_view mark = scale.passingRows[row].defaultLowestMark;
+        thresholdBoxes_[row]->setText(QString::fromUtf8(mark.data(), qsizetype(mark.size())));
+    }
 }
 
-void MainWindow::bindCommands() {
-    connect(gradeButton_, &QPushButton::clicked, this, &MainWindow::gradeCommand);
-    connect(clearButton_, &QPushButton::clicked, this, &MainWindow::clearCommand);
-    connect(resetButton_, &QPushButton::clicked, this, &MainWindow::resetCommand);
-    connect(outButton_, &QPushButton::clicked, this, &MainWindow::outCommand);
-    connect(studioButton_, &QPushButton::clicked, this, &MainWindow::studioInformationCommand);
-    connect(programmerButton_, &QPushButton::clicked, this,
-            &MainWindow::programmerInformationCommand);
+void MainWindow::bindCommands(const ControlsByName& controls) {
+    struct Binding {
+        const char* button;
+        void (MainWindow::*command)();
+    };
+    static constexpr Binding kBindings[] = {
+        {"cmdGrade", &MainWindow::gradeCommand},
+        {"cmdClear", &MainWindow::clearCommand},
+        {"cmdReset", &MainWindow::resetCommand},
+        {"cmdOut", &MainWindow::outCommand},
+        {"cmdTalvane", &MainWindow::studioInformationCommand},
+        {"cmdMorvessa", &MainWindow::programmerInformationCommand},
+    };
+    for (const Binding& binding : kBindings)
+        connect(FindControl<QAbstractButton>(controls, binding.button), &QAbstractButton::clicked,
+                this, binding.command);
 }
 
 }  // namespace kestavo

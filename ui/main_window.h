@@ -7,18 +7,19 @@
 
 #include <array>
 #include <cstddef>
+#include <map>
+#include <string_view>
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace kestavo {
 
-struct ControlSpec;
-class PictureButton;
+struct ControlRow;
 
 // The one window: its panels, labels, text boxes and buttons as laid out in
-// the layout tables, and the commands behind the six buttons.
+// the layout tables (ui/layout.cpp). The commands behind its six buttons
+// live in ui/window_commands.cpp.
 class MainWindow : public QWidget {
     Q_OBJECT
 
@@ -32,12 +33,14 @@ class MainWindow : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    using ControlsByName = std::map<std::string_view, QWidget*>;
+
     void buildFrame();
-    QWidget* buildControl(const ControlSpec& spec, QWidget* container);
-    void buildControls();
+    ControlsByName buildControls();
+    void keepCommandControls(const ControlsByName& controls);
     // The scale's default lowest marks into the threshold boxes: at start and on Reset.
     void writeDefaultThresholds();
-    void bindCommands();
+    void bindCommands(const ControlsByName& controls);
 
     // The commands, one per button.
     void gradeCommand();
@@ -48,16 +51,11 @@ class MainWindow : public QWidget {
     void programmerInformationCommand();
 
     QImage banner_;
+    // The controls whose texts the commands read and write.
     QLineEdit* markBox_ = nullptr;
     QLineEdit* fullMarkBox_ = nullptr;
     std::array<QLineEdit*, grading::kPassingGradeCount> thresholdBoxes_{};  // cascade order
     std::array<QLabel*, kResultFieldCount> resultLabels_{};
-    PictureButton* gradeButton_ = nullptr;
-    QPushButton* clearButton_ = nullptr;
-    QPushButton* resetButton_ = nullptr;
-    QPushButton* outButton_ = nullptr;
-    PictureButton* studioButton_ = nullptr;
-    PictureButton* programmerButton_ = nullptr;
 };
 
 }  // namespace kestavo

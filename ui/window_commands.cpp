@@ -21,14 +21,20 @@ void ShowInformation(QWidget* parent, const QString& title, const QString& text)
 }
 
 // A result label's text is its accessible name; QLabel::setText (unlike
-// QLabel::clear) tells assistive tools that it changed, so a screen reader
-// announces the result.
+// QLabel::clear) tells assistive tools that the name changed.
 void ShowResult(QLabel* label, const QString& text) {
     label->setText(text);
 }
 
 void ShowResult(QLabel* label, const std::string& text) {
     ShowResult(label, QString::fromStdString(text));
+}
+
+// QLineEdit::clear() keeps the removed text in the box's undo history, so
+// a cleared mark would come back with Ctrl+Z and a cleared paste would stay
+// in memory; setting the empty text drops the history with it.
+void EmptyBox(QLineEdit* box) {
+    box->setText(QString());
 }
 
 }  // namespace
@@ -55,8 +61,8 @@ void MainWindow::gradeCommand() {
 }
 
 void MainWindow::clearCommand() {
-    markBox_->clear();
-    fullMarkBox_->clear();
+    EmptyBox(markBox_);
+    EmptyBox(fullMarkBox_);
     for (const ResultField field : {Grade, Cgpa, Percentage, Class, Comment})
         ShowResult(resultLabels_[field], QString());
 }
@@ -70,15 +76,18 @@ void MainWindow::outCommand() {
 }
 
 void MainWindow::studioInformationCommand() {
-    ShowInformation(this, tr("Studio iNFO. : Talvane - %1").arg(QLatin1String(kStudioHost)),
-                    tr("Software Studio : Talvane. For More Details See Here : https://%1")
-                        .arg(QLatin1String(kStudioHost)));
+    ShowInformation(
+        this, QStringLiteral("Studio iNFO. : Talvane - %1").arg(QLatin1String(kStudioHost)),
+        QStringLiteral("Software Studio : Talvane. For More Details See Here : https://%1")
+            .arg(QLatin1String(kStudioHost)));
 }
 
 void MainWindow::programmerInformationCommand() {
     ShowInformation(
-        this, tr("Programmer iNFO. : Morvessa - %1").arg(QLatin1String(kProgrammerHost)),
-        tr("Software Programmer & Designer : Jalvesk. For More Details See Here : https://%1")
+        this,
+        QStringLiteral("Programmer iNFO. : Morvessa - %1").arg(QLatin1String(kProgrammerHost)),
+        QStringLiteral(
+            "Software Programmer & Designer : Jalvesk. For More Details See Here : https://%1")
             .arg(QLatin1String(kProgrammerHost)));
 }
 

@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QString>
 
-#include <cstdint>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -29,23 +28,10 @@ int main(int argc, char** argv) {
     image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                           : QImage::Format_RGB32);
 
-    // Host byte order: the program is built and run on the same kind of
-    // machine, and it checks the magic, which would read backwards otherwise.
-    const std::uint32_t header[kestavo::kBakedPictureHeaderWords] = {
-        kestavo::kBakedPictureMagic, std::uint32_t(image.width()), std::uint32_t(image.height()),
-        std::uint32_t(image.format())};
+    const QByteArray baked = kestavo::BakedBytes(image);
     QFile output(QString::fromLocal8Bit(argv[2]));
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        std::fprintf(stderr, "bake_picture: cannot write %s\n", argv[2]);
-        return 1;
-    }
-    bool written =
-        output.write(reinterpret_cast<const char*>(header), sizeof header) == qint64(sizeof header);
-    const qint64 rowBytes = qint64(image.width()) * 4;
-    for (int y = 0; written && y < image.height(); ++y)
-        written = output.write(reinterpret_cast<const char*>(image.constScanLine(y)), rowBytes) ==
-                  rowBytes;
-    if (!written || !output.flush()) {
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        output.write(baked) != baked.size() || !output.flush()) {
         std::fprintf(stderr, "bake_picture: cannot write %s\n", argv[2]);
         output.remove();
         return 1;

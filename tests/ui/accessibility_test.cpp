@@ -128,5 +128,5 @@ class AccessibilityTest : public QObject {
     std::unique_ptr<MainWindow> window_;
 };
 
-QTEST_MAIN(AccessibilityTest)
+KESTAVO_WINDOW_TEST_MAIN(AccessibilityTest)
 #include "accessibility_test.moc"

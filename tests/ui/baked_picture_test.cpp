@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QResource>
 #include <QString>
 #include <QTest>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -14,22 +16,22 @@ using kestavo::LoadPicture;
 
 namespace {
 
-// The bytes the build writes for a picture: four host-order words, then
-// the pixels.
+// Baked bytes made by hand: four little-endian header words, then the pixels.
 QByteArray Baked(std::initializer_list<std::uint32_t> header, const QByteArray& pixels) {
     QByteArray bytes;
-    for (const std::uint32_t word : header)
-        bytes.append(reinterpret_cast<const char*>(&word), sizeof word);
+    for (const std::uint32_t word : header) kestavo::AppendLittleEndian(bytes, word);
     return bytes + pixels;
 }
 
 constexpr std::uint32_t kMagic = kestavo::kBakedPictureMagic;
 constexpr std::uint32_t kRgb32 = QImage::Format_RGB32;
 
-// Two by two pixels, each word distinct.
+// Two by two pixels, each word distinct, little-endian.
 QByteArray TwoByTwo() {
-    const std::uint32_t words[] = {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0};
-    return QByteArray(reinterpret_cast<const char*>(words), sizeof words);
+    QByteArray bytes;
+    for (const std::uint32_t word : {0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFFA0B0C0u})
+        kestavo::AppendLittleEndian(bytes, word);
+    return bytes;
 }
 
 QString Source(const char* file) {
@@ -47,6 +49,9 @@ class BakedPictureTest : public QObject {
     void malformedBytesGiveANullImage_data();
     void malformedBytesGiveANullImage();
     void alignedBytesAreSharedAndUnalignedOnesCopied();
+    void bakedBytesAreLittleEndian();
+    void bigEndianMachinesReadTheSamePictures_data();
+    void bigEndianMachinesReadTheSamePictures();
     void missingPicturesAreNull();
 };
 
@@ -129,6 +134,43 @@ void BakedPictureTest::alignedBytesAreSharedAndUnalignedOnesCopied() {
         const bool shared = image.constBits() == reinterpret_cast<uchar*>(buffer + offset + 16);
         QCOMPARE(shared, offset == 0);
     }
+}
+
+// The words stand in one byte order, whichever machine bakes them.
+void BakedPictureTest::bakedBytesAreLittleEndian() {
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.setPixel(0, 0, 0xFF112233);
+    const QByteArray expected(
+        "KPIC"
+        "\x01\0\0\0"
+        "\x01\0\0\0"
+        "\x04\0\0\0"
+        "\x33\x22\x11\xFF",
+        20);
+    QCOMPARE(QImage::Format_RGB32, 4);
+    QCOMPARE(kestavo::BakedBytes(image), expected);
+    QCOMPARE(ImageFromBakedBytes(expected).pixel(0, 0), 0xFF112233u);
+}
+
+// The pictures this build baked, read as a machine of the other byte order
+// reads them (a cross-build), are the pictures themselves.
+void BakedPictureTest::bigEndianMachinesReadTheSamePictures_data() {
+    QTest::addColumn<QString>("resource");
+    for (const char* name : {"banner.pixels", "banner@2x.pixels", "firm-logo.pixels",
+                             "studio-logo-pressed@2x.pixels", "icon-64.pixels"})
+        QTest::newRow(name) << QStringLiteral(":/pictures/") + QLatin1String(name);
+}
+
+void BakedPictureTest::bigEndianMachinesReadTheSamePictures() {
+    QFETCH(QString, resource);
+    const QResource file(resource);
+    QVERIFY(file.isValid());
+    const QByteArray bytes = file.uncompressedData();
+    const QImage here = ImageFromBakedBytes(bytes, std::endian::native);
+    const QImage there = ImageFromBakedBytes(bytes, std::endian::big);
+    QVERIFY(!here.isNull());
+    QVERIFY(there.constBits() != here.constBits());
+    QVERIFY(here == there);
 }
 
 void BakedPictureTest::missingPicturesAreNull() {

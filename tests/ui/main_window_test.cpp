@@ -1,6 +1,5 @@
 #include "tests/ui/window_fixture.h"
-#include "ui/fonts.h"
-#include "ui/picture_button.h"
+#include "ui/graphical_button.h"
 
 #include <QFontInfo>
 #include <QIcon>
@@ -13,8 +12,8 @@
 
 #include <limits>
 
+using kestavo::GraphicalButton;
 using kestavo::MainWindow;
-using kestavo::PictureButton;
 using kestavo::testing::Find;
 using kestavo::testing::kDefaultMarks;
 using kestavo::testing::kGradeLetters;
@@ -128,9 +127,9 @@ void MainWindowTest::controls_data() {
         true, 0);
     row("cmdOut", "QPushButton", "Kestavo", {3840, 6840, 975, 375}, "Out !", "", "", sans, 8.25,
         true, 0);
-    row("cmdTalvane", "kestavo::PictureButton", "Kestavo", {3000, 7320, 495, 495}, none,
+    row("cmdTalvane", "kestavo::GraphicalButton", "Kestavo", {3000, 7320, 495, 495}, none,
         "title-bar text", "", sans, 8.25, false, 0);
-    row("cmdMorvessa", "kestavo::PictureButton", "Kestavo", {3600, 7320, 1200, 495}, none,
+    row("cmdMorvessa", "kestavo::GraphicalButton", "Kestavo", {3600, 7320, 1200, 495}, none,
         "title-bar text", "", sans, 8.25, false, 0);
     // picInput.
     row("lblNum1", "QLabel", "picInput", {120, 120, 1335, 255}, "Your Mark :", "transparent",
@@ -141,7 +140,7 @@ void MainWindowTest::controls_data() {
         "transparent", "#FFFFFF", sans, 9.75, true, left);
     row("txtNum2", "QLineEdit", "picInput", {1440, 480, 3015, 285}, none, "default", "#000080",
         sans, 9.75, true, right);
-    row("cmdGrade", "kestavo::PictureButton", "picInput", {2040, 840, 1455, 375}, "Your Grade",
+    row("cmdGrade", "kestavo::GraphicalButton", "picInput", {2040, 840, 1455, 375}, "Your Grade",
         "#C0C0C0", "", sans, 8.25, true, 0);
     row("cmdClear", "QPushButton", "picInput", {3600, 840, 855, 375}, "Clear", "", "", sans, 8.25,
         true, 0);
@@ -234,7 +233,7 @@ void MainWindowTest::controls() {
         QCOMPARE(button->text(), text);
         QVERIFY(!button->isDefault());
         QVERIFY(!button->autoDefault());
-        if (auto* picture = qobject_cast<PictureButton*>(widget))
+        if (auto* picture = qobject_cast<GraphicalButton*>(widget))
             QCOMPARE(picture->faceColour(), Expected(background, style, QPalette::Button));
     } else {
         QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
@@ -360,7 +359,7 @@ void MainWindowTest::bannerLiesAtTheTopLeft() {
 }
 
 void MainWindowTest::pictureButtonsShowPressedPicture() {
-    auto* button = Find<PictureButton>(*window_, "cmdMorvessa");
+    auto* button = Find<GraphicalButton>(*window_, "cmdMorvessa");
     const QPoint centre = button->rect().center();
     const QColor normal = button->grab().toImage().pixelColor(centre * button->devicePixelRatioF());
     button->setDown(true);
@@ -378,7 +377,7 @@ void MainWindowTest::focusedGraphicalButtonsDrawAFocusRectangle_data() {
 }
 
 void MainWindowTest::focusedGraphicalButtonsDrawAFocusRectangle() {
-    auto* button = Find<PictureButton>(*window_, QTest::currentDataTag());
+    auto* button = Find<GraphicalButton>(*window_, QTest::currentDataTag());
     button->setFocus();
     QVERIFY(button->hasFocus());
     const QImage focused = button->grab().toImage();
@@ -392,15 +391,5 @@ void MainWindowTest::focusedGraphicalButtonsDrawAFocusRectangle() {
     QVERIFY2(changed >= (button->width() - 8) / 3, qPrintable(QString::number(changed)));
 }
 
-// The window starts as the program starts it, with the font configuration
-// read on a second thread beside the application's start.
-int main(int argc, char** argv) {
-    kestavo::FontConfigurationReader fonts;
-    QApplication application(argc, argv);
-    application.setAttribute(Qt::AA_Use96Dpi, true);  // as QTEST_MAIN does
-    fonts.wait();
-    MainWindowTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+KESTAVO_WINDOW_TEST_MAIN(MainWindowTest)
 #include "main_window_test.moc"

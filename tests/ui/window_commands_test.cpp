@@ -21,7 +21,11 @@ namespace {
 using kestavo::testing::kResultLabels;
 using kestavo::testing::kThresholdBoxes;
 
-const QStringList kDefaults = {"97", "90", "87", "83", "80", "77", "73", "70", "67", "63", "60"};
+QStringList DefaultMarks() {
+    QStringList marks;
+    for (const char* mark : kestavo::testing::kDefaultMarks) marks << QString::fromLatin1(mark);
+    return marks;
+}
 
 // Replaces a box's text the way a person does: select all, then type.
 void Type(QWidget& window, const char* box, const QString& text) {
@@ -57,7 +61,7 @@ QStringList Texts(const QWidget& window, const char* const* names, int count) {
 }
 
 QStringList Thresholds(const QWidget& window) {
-    return Texts(window, kThresholdBoxes, 11);
+    return Texts(window, kThresholdBoxes.data(), int(kThresholdBoxes.size()));
 }
 
 QStringList MarkBoxes(const QWidget& window) {
@@ -91,6 +95,7 @@ class WindowCommandsTest : public QObject {
     void typingChangesNoResult();
     void clearEmptiesMarksAndResultsOnly();
     void clearOnEmptyWindow();
+    void clearLeavesNothingToUndo();
     void resetRestoresThresholdsOnly();
     void informationBoxes_data();
     void informationBoxes();
@@ -108,53 +113,23 @@ void WindowCommandsTest::grading_data() {
     QTest::addColumn<QString>("edited");  // a threshold box, or empty
     QTest::addColumn<QString>("editedText");
     QTest::addColumn<QStringList>("results");
-    QTest::newRow("2 of 3") << "2"
-                            << "3"
-                            << ""
-                            << "" << QStringList{"66.67 %", "D+", "1.30", "Passing", "No Class"};
-    QTest::newRow("34.8 of 40") << "34.8"
-                                << "40"
-                                << ""
-                                << ""
-                                << QStringList{"87 %", "A-", "3.70", "Very Good", "First Class"};
-    QTest::newRow("1 of 800") << "1"
-                              << "800"
-                              << ""
-                              << "" << QStringList{"0.12 %", "F", "0.00", "Fail", "No Class"};
-    QTest::newRow("59.999 of 100") << "59.999"
-                                   << "100"
-                                   << ""
-                                   << "" << QStringList{"60 %", "F", "0.00", "Fail", "No Class"};
-    QTest::newRow("txtA blank") << "50"
-                                << "100"
-                                << "txtA"
-                                << ""
-                                << QStringList{"50 %", "A", "4.00", "Excellent", "First Class"};
-    QTest::newRow("txtD at 57") << "57"
-                                << "100"
-                                << "txtD"
-                                << "57" << QStringList{"57 %", "D", "1.00", "Passing", "No Class"};
-    QTest::newRow("77 of 100") << "77"
-                               << "100"
-                               << ""
-                               << "" << QStringList{"77 %", "B-", "2.70", "Good", "Second Class"};
-    QTest::newRow("typed with blanks")
-        << " 7 0"
-        << "1 00 marks"
-        << ""
-        << "" << QStringList{"70 %", "C", "2.00", "Fair", "Third Class"};
-    QTest::newRow("blank mark") << ""
-                                << "100"
-                                << ""
-                                << "" << QStringList{"0 %", "F", "0.00", "Fail", "No Class"};
-    QTest::newRow("1e400 at start") << "1e400"
-                                    << "100"
-                                    << ""
-                                    << "" << QStringList{"", "", "", "", ""};
-    QTest::newRow("both blank at start") << ""
-                                         << ""
-                                         << ""
-                                         << "" << QStringList{"", "", "", "", ""};
+    const auto row = [](const char* name, const char* mark, const char* fullMark,
+                        const char* edited, const char* editedText, const QStringList& results) {
+        QTest::newRow(name) << mark << fullMark << edited << editedText << results;
+    };
+    // clang-format off
+    row("2 of 3",               "2",      "3",          "",     "",   {"66.67 %", "D+", "1.30", "Passing", "No Class"});
+    row("34.8 of 40",           "34.8",   "40",         "",     "",   {"87 %", "A-", "3.70", "Very Good", "First Class"});
+    row("1 of 800",             "1",      "800",        "",     "",   {"0.12 %", "F", "0.00", "Fail", "No Class"});
+    row("59.999 of 100",        "59.999", "100",        "",     "",   {"60 %", "F", "0.00", "Fail", "No Class"});
+    row("txtA blank",           "50",     "100",        "txtA", "",   {"50 %", "A", "4.00", "Excellent", "First Class"});
+    row("txtD at 57",           "57",     "100",        "txtD", "57", {"57 %", "D", "1.00", "Passing", "No Class"});
+    row("77 of 100",            "77",     "100",        "",     "",   {"77 %", "B-", "2.70", "Good", "Second Class"});
+    row("typed with blanks",    " 7 0",   "1 00 marks", "",     "",   {"70 %", "C", "2.00", "Fair", "Third Class"});
+    row("blank mark",           "",       "100",        "",     "",   {"0 %", "F", "0.00", "Fail", "No Class"});
+    row("1e400 at start",       "1e400",  "100",        "",     "",   {"", "", "", "", ""});
+    row("both blank at start",  "",       "",           "",     "",   {"", "", "", "", ""});
+    // clang-format on
 }
 
 void WindowCommandsTest::grading() {
@@ -179,32 +154,18 @@ void WindowCommandsTest::ungradableKeepsTheResults_data() {
     QTest::addColumn<QString>("edited");
     QTest::addColumn<QString>("editedText");
     QTest::addColumn<QString>("percentage");
-    QTest::newRow("blank full mark") << "2"
-                                     << ""
-                                     << ""
-                                     << ""
-                                     << "66.67 %";
-    QTest::newRow("zero full mark") << "2"
-                                    << "0"
-                                    << ""
-                                    << ""
-                                    << "66.67 %";
-    QTest::newRow("mark 1e400") << "1e400"
-                                << "3"
-                                << ""
-                                << ""
-                                << "66.67 %";
-    QTest::newRow("quotient beyond range") << "1e300"
-                                           << "1e-300"
-                                           << ""
-                                           << ""
-                                           << "66.67 %";
+    const auto row = [](const char* name, const char* mark, const char* fullMark,
+                        const char* edited, const char* editedText, const char* percentage) {
+        QTest::newRow(name) << mark << fullMark << edited << editedText << percentage;
+    };
+    // clang-format off
+    row("blank full mark",       "2",     "",       "",         "",      "66.67 %");
+    row("zero full mark",        "2",     "0",      "",         "",      "66.67 %");
+    row("mark 1e400",            "1e400", "3",      "",         "",      "66.67 %");
+    row("quotient beyond range", "1e300", "1e-300", "",         "",      "66.67 %");
     // The percentage is made before the cascade meets the threshold.
-    QTest::newRow("threshold 1e400") << "50"
-                                     << "100"
-                                     << "txtAplus"
-                                     << "1e400"
-                                     << "50 %";
+    row("threshold 1e400",       "50",    "100",    "txtAplus", "1e400", "50 %");
+    // clang-format on
 }
 
 void WindowCommandsTest::ungradableKeepsTheResults() {
@@ -281,6 +242,20 @@ void WindowCommandsTest::clearOnEmptyWindow() {
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
+// The cleared marks are gone: undo in either box brings nothing back.
+void WindowCommandsTest::clearLeavesNothingToUndo() {
+    Type(*window_, "txtNum1", "2");
+    Type(*window_, "txtNum2", "3");
+    Press(*window_, "cmdClear");
+    for (const char* name : {"txtNum1", "txtNum2"}) {
+        QLineEdit* box = Find<QLineEdit>(*window_, name);
+        box->setFocus();
+        QVERIFY2(!box->isUndoAvailable(), name);
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(box->text(), QString());
+    }
+}
+
 void WindowCommandsTest::resetRestoresThresholdsOnly() {
     Type(*window_, "txtNum1", "55");
     Type(*window_, "txtNum2", "100");
@@ -291,11 +266,11 @@ void WindowCommandsTest::resetRestoresThresholdsOnly() {
     const QStringList results = Results(*window_);
     QCOMPARE(results, (QStringList{"55 %", "A+", "4.00", "Excellent", "First Class"}));
     Press(*window_, "cmdReset");
-    QCOMPARE(Thresholds(*window_), kDefaults);
+    QCOMPARE(Thresholds(*window_), DefaultMarks());
     QCOMPARE(Results(*window_), results);  // made with the old thresholds
     QCOMPARE(MarkBoxes(*window_), (QStringList{"55", "100"}));
     Press(*window_, "cmdReset");
-    QCOMPARE(Thresholds(*window_), kDefaults);
+    QCOMPARE(Thresholds(*window_), DefaultMarks());
 }
 
 void WindowCommandsTest::informationBoxes_data() {
@@ -412,7 +387,7 @@ void WindowCommandsTest::programEndsWithStatusZero() {
 }
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    kestavo::testing::TestApplication application(argc, argv);
     QTEST_SET_MAIN_SOURCE_PATH
     if (argc == 3 && QByteArray(argv[1]) == "--run-child")
         return RunChild(QString::fromLatin1(argv[2]));

@@ -1,8 +1,11 @@
 #pragma once
 
-// Helpers shared by the window tests: a fresh window, shown and active, and
-// typed access to its controls by their names.
+// Helpers shared by the window tests: the application started as the
+// program starts it, a fresh window, shown and active, and typed access to
+// its controls by their names.
 
+#include "tests/usual_scale.h"
+#include "ui/application.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -17,6 +20,16 @@
 
 namespace kestavo::testing {
 
+// The application as the program has it, at 96 dots per inch as QTEST_MAIN
+// sets it, so that the layout's pixels are those of its design.
+class TestApplication : public QApplication {
+  public:
+    TestApplication(int& argc, char** argv) : QApplication(argc, argv) {
+        setAttribute(Qt::AA_Use96Dpi, true);
+        PrepareApplication();
+    }
+};
+
 inline std::unique_ptr<MainWindow> ShowWindow() {
     auto window = std::make_unique<MainWindow>();
     window->show();
@@ -30,24 +43,15 @@ Widget* Find(const QWidget& window, const char* name) {
     return window.findChild<Widget*>(QString::fromLatin1(name));
 }
 
-// The threshold boxes in cascade order, with the marks they start with.
-inline const char* const kThresholdBoxes[] = {"txtAplus",  "txtA",      "txtAminus", "txtBplus",
-                                              "txtB",      "txtBminus", "txtCplus",  "txtC",
-                                              "txtCminus", "txtDplus",  "txtD"};
-inline const char* const kDefaultMarks[] = {"97", "90", "87", "83", "80", "77",
-                                            "73", "70", "67", "63", "60"};
-inline const char* const kGradeLetters[] = {"A+", "A", "A-", "B+", "B", "B-",
-                                            "C+", "C", "C-", "D+", "D"};
-
 // The result labels in the order the grading writes them.
 inline const char* const kResultLabels[] = {"lblMrkPercentRes", "lblYourGrdRes", "lblCGPARes",
                                             "lblGrdComRes", "lblClassRes"};
 
 // Runs `open`, which shows a modal box, while a timer started beforehand
-// hands the box to `inspect` and closes it; a deadline closes any box that
+// hands the box to `examineAndClose` and closes it; a deadline closes any box that
 // is still open, so that no test can hang on one.
 inline bool WithModalBox(const std::function<void()>& open,
-                         const std::function<void(QMessageBox&)>& inspectAndClose) {
+                         const std::function<void(QMessageBox&)>& examineAndClose) {
     bool seen = false;
     QTimer poll;
     poll.setInterval(10);
@@ -56,7 +60,7 @@ inline bool WithModalBox(const std::function<void()>& open,
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* box = qobject_cast<QMessageBox*>(modal); box && !seen) {
             seen = true;
-            inspectAndClose(*box);
+            examineAndClose(*box);
         } else if (++ticks > 500 && modal) {
             modal->close();
         }
@@ -71,5 +75,14 @@ inline bool WithModalBox(const std::function<void()>& open,
 constexpr int Px(int twips) {
     return (twips * 2 + 15) / 30;
 }
+
+// A main() for a suite of window tests.
+#define KESTAVO_WINDOW_TEST_MAIN(TestClass)                        \
+    int main(int argc, char** argv) {                              \
+        kestavo::testing::TestApplication application(argc, argv); \
+        TestClass test;                                            \
+        QTEST_SET_MAIN_SOURCE_PATH                                 \
+        return QTest::qExec(&test, argc, argv);                    \
+    }
 
 }  // namespace kestavo::testing

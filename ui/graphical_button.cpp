@@ -1,4 +1,4 @@
-#include "ui/picture_button.h"
+#include "ui/graphical_button.h"
 
 #include <qdrawutil.h>
 #include <QPainter>
@@ -7,22 +7,22 @@
 
 namespace kestavo {
 
-PictureButton::PictureButton(QWidget* parent) : QPushButton(parent) {
+GraphicalButton::GraphicalButton(QWidget* parent) : QPushButton(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void PictureButton::setFaceColour(const QColor& colour) {
+void GraphicalButton::setFaceColour(const QColor& colour) {
     face_ = colour;
     update();
 }
 
-void PictureButton::setPictures(const QImage& picture, const QImage& pressedPicture) {
+void GraphicalButton::setPictures(const QImage& picture, const QImage& pressedPicture) {
     picture_ = picture;
     pressedPicture_ = pressedPicture;
     update();
 }
 
-void PictureButton::paintEvent(QPaintEvent*) {
+void GraphicalButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const bool sunken = isDown() || isChecked();
     const QBrush faceBrush(face_.isValid() ? face_ : palette().color(QPalette::Button));

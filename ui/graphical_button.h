@@ -9,11 +9,11 @@ namespace kestavo {
 // A push button in the graphical style: a raised face filled with the
 // button's own colour, showing its picture centred (the pressed picture
 // while held down) or its caption, and a focus rectangle when focused.
-class PictureButton : public QPushButton {
+class GraphicalButton : public QPushButton {
     Q_OBJECT
 
   public:
-    explicit PictureButton(QWidget* parent = nullptr);
+    explicit GraphicalButton(QWidget* parent = nullptr);
 
     void setFaceColour(const QColor& colour);
     QColor faceColour() const { return face_; }
