@@ -15,6 +15,7 @@ expect() {
   if [ -e "$root/usr/$1" ]; then echo "ok       /usr/$1"; else echo "MISSING  /usr/$1"; status=1; fi
 }
 expect bin/kestavo
+expect bin/kestavo-grade
 expect "share/applications/$id.desktop"
 expect "share/metainfo/$id.metainfo.xml"
 for size in 16 22 24 32 48 64 128 256; do
@@ -24,10 +25,12 @@ for size in 16 22 24 32 48 64 128 256; do
     [ "$dims" = "$size x $size" ] || { echo "WRONG SIZE $dims for ${size}x${size}"; status=1; }
   fi
 done
-[ -x "$root/usr/bin/kestavo" ] || { echo "bin/kestavo is not executable"; status=1; }
+for program in kestavo kestavo-grade; do
+  [ -x "$root/usr/bin/$program" ] || { echo "bin/$program is not executable"; status=1; }
+done
 
 # Only the files above, and nothing outside the prefix.
-unexpected=$(cd "$root" && find . -type f | grep -v -E "^\./usr/(bin/kestavo|share/applications/$id\.desktop|share/metainfo/$id\.metainfo\.xml|share/icons/hicolor/[0-9]+x[0-9]+/apps/$id\.png)$" || true)
+unexpected=$(cd "$root" && find . -type f | grep -v -E "^\./usr/(bin/kestavo|bin/kestavo-grade|share/applications/$id\.desktop|share/metainfo/$id\.metainfo\.xml|share/icons/hicolor/[0-9]+x[0-9]+/apps/$id\.png)$" || true)
 [ -z "$unexpected" ] || { echo "unexpected files: $unexpected"; status=1; }
 
 desktop-file-validate "$root/usr/share/applications/$id.desktop" || status=1
