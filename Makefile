@@ -6,9 +6,9 @@ ASAN_DIR  ?= build-asan
 FUZZ_DIR  ?= build-fuzz
 JOBS      ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := parse_leading_number parse_number_text format_general evaluate_grading
+FUZZ_TARGETS := parse_leading_number parse_number_text format_general evaluate_grading class_list
 
-.PHONY: all deps configure build test test-asan run bench bench-startup fuzz package clean
+.PHONY: all deps configure build test test-asan run bench bench-startup bench-class-list fuzz package clean
 
 all: build
 
@@ -46,11 +46,17 @@ bench: build
 	$(BUILD_DIR)/bench/engine_bench --benchmark_enable_random_interleaving=true \
 	  --benchmark_repetitions=12 --benchmark_report_aggregates_only=true
 	$(MAKE) --no-print-directory bench-startup
+	$(MAKE) --no-print-directory bench-class-list
 
 # The window's start beside a minimal Qt program, under Xvfb.
 bench-startup: build
 	python3 bench/startup/measure_startup.py $(abspath $(BUILD_DIR))/ui/kestavo \
 	  $(abspath $(BUILD_DIR))/bench/minimal_window 51
+
+# kestavo-grade on a million rows beside EvaluateGrading in a loop over them.
+bench-class-list: build
+	python3 bench/class_list/measure.py $(abspath $(BUILD_DIR))/classlist/kestavo-grade \
+	  $(abspath $(BUILD_DIR))/bench/grading_loop 7
 
 # A .deb of the program; dpkg-shlibdeps fills in its dependencies.
 package: build

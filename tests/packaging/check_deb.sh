@@ -25,7 +25,7 @@ check Recommends 'fonts-dejavu-core'
 check Section '^education$'
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-for file in ./usr/bin/kestavo "./usr/share/applications/$id.desktop" \
+for file in ./usr/bin/kestavo ./usr/bin/kestavo-grade ./usr/share/man/man1/kestavo-grade.1.gz "./usr/share/applications/$id.desktop" \
             "./usr/share/metainfo/$id.metainfo.xml" "./usr/share/icons/hicolor/64x64/apps/$id.png"; do
   if grep -qxF "$file" <<<"$contents"; then echo "ok       holds $file"; else echo "MISSING  $file"; status=1; fi
 done
@@ -38,4 +38,17 @@ set +e
 code=$?
 set -e
 if [ $code -eq 124 ]; then echo "ok       the packaged program starts"; else echo "FAILED   the packaged program ended with $code"; status=1; fi
+# The packaged kestavo-grade grades a small class list.
+printf 'Name,Mark,Out of\r\n"Li, Wei",2,3\r\nAnn,34.8,40\r\n' >"$out/class.csv"
+printf 'Name,Mark,Out of,Percentage,Grade,CGPA,Comment,Class\r\n"Li, Wei",2,3,66.67 %%,D+,1.30,Passing,No Class\r\nAnn,34.8,40,87 %%,A-,3.70,Very Good,First Class\r\n' >"$out/expected.csv"
+set +e
+(cd / && "$unpacked/usr/bin/kestavo-grade" --full-mark-column "out of" -o "$out/graded.csv" "$out/class.csv")
+code=$?
+set -e
+if [ $code -eq 0 ] && cmp -s "$out/graded.csv" "$out/expected.csv"; then
+  echo "ok       the packaged kestavo-grade grades a class list"
+else
+  echo "WRONG    the packaged kestavo-grade ended with $code and wrote:"; cat -A "$out/graded.csv" || true
+  status=1
+fi
 exit $status

@@ -16,6 +16,8 @@ expect() {
 }
 expect bin/kestavo
 expect bin/kestavo-grade
+expect share/man/man1/kestavo.1.gz
+expect share/man/man1/kestavo-grade.1.gz
 expect "share/applications/$id.desktop"
 expect "share/metainfo/$id.metainfo.xml"
 for size in 16 22 24 32 48 64 128 256; do
@@ -30,7 +32,7 @@ for program in kestavo kestavo-grade; do
 done
 
 # Only the files above, and nothing outside the prefix.
-unexpected=$(cd "$root" && find . -type f | grep -v -E "^\./usr/(bin/kestavo|bin/kestavo-grade|share/applications/$id\.desktop|share/metainfo/$id\.metainfo\.xml|share/icons/hicolor/[0-9]+x[0-9]+/apps/$id\.png)$" || true)
+unexpected=$(cd "$root" && find . -type f | grep -v -E "^\./usr/(bin/kestavo|bin/kestavo-grade|share/man/man1/kestavo(-grade)?\.1\.gz|share/applications/$id\.desktop|share/metainfo/$id\.metainfo\.xml|share/icons/hicolor/[0-9]+x[0-9]+/apps/$id\.png)$" || true)
 [ -z "$unexpected" ] || { echo "unexpected files: $unexpected"; status=1; }
 
 desktop-file-validate "$root/usr/share/applications/$id.desktop" || status=1
