@@ -33,11 +33,11 @@ test-asan: deps
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 
-run: build
-	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-	  echo "make run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); start it from a desktop session" >&2; \
-	  exit 1; \
-	fi
+# Only with a display to show the window on, and then only the program is built.
+run:
+	@./scripts/has-display
+	@$(MAKE) --no-print-directory configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kestavo
 	$(BUILD_DIR)/ui/kestavo
 
 # Repetitions interleaved at random, so that each figure and the one it is

@@ -7,7 +7,7 @@
 
 namespace kestavo {
 
-GraphicalButton::GraphicalButton(QWidget* parent) : QPushButton(parent) {
+GraphicalButton::GraphicalButton(QWidget* parent) : PushButton(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 

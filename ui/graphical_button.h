@@ -1,15 +1,16 @@
 #pragma once
 
+#include "ui/push_button.h"
+
 #include <QColor>
 #include <QImage>
-#include <QPushButton>
 
 namespace kestavo {
 
 // A push button in the graphical style: a raised face filled with the
 // button's own colour, showing its picture centred (the pressed picture
 // while held down) or its caption, and a focus rectangle when focused.
-class GraphicalButton : public QPushButton {
+class GraphicalButton : public PushButton {
     Q_OBJECT
 
   public:

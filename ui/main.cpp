@@ -1,9 +1,17 @@
 #include "ui/application.h"
+#include "ui/display.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int, char** argv) {
+    if (!kestavo::DisplayReachable()) {
+        std::fputs(kestavo::kNoDisplayMessage, stderr);
+        std::fputc('\n', stderr);
+        return 1;
+    }
     // The program takes no command line: Qt is handed the program name alone.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};

@@ -4,6 +4,7 @@
 #include "ui/fonts.h"
 #include "ui/graphical_button.h"
 #include "ui/layout.h"
+#include "ui/push_button.h"
 
 #include <QFont>
 #include <QIcon>
@@ -111,15 +112,14 @@ QWidget* CreateWidget(const ControlRow& row, QWidget* container) {
             return box;
         }
         case ControlKind::Button: {
-            auto* button = new QPushButton(TextOf(row), container);
-            button->setAutoDefault(false);
+            auto* button = new PushButton(container);
+            button->setText(TextOf(row));
             return button;
         }
         case ControlKind::GraphicalButton:
         case ControlKind::PictureButton: {
             auto* button = new GraphicalButton(container);
             button->setText(TextOf(row));
-            button->setAutoDefault(false);
             button->setFaceColour(
                 TableColour(row.background, container->palette(), QPalette::Button));
             return button;

@@ -8,15 +8,32 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
 
+#include <algorithm>
 #include <string>
 
 namespace kestavo {
 namespace {
 
+// QMessageBox breaks a text wider than half the screen (500 pixels at most)
+// onto further lines; a label at least as wide as its text keeps it on one
+// line, up to the width of the screen.
+void KeepOnOneLine(QMessageBox& box) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label == nullptr) return;
+    label->ensurePolished();
+    const int margins = 2 * box.style()->pixelMetric(QStyle::PM_LayoutLeftMargin) + 2;
+    const int screenWidth = box.screen()->availableGeometry().width();
+    label->setMinimumWidth(
+        std::min(label->fontMetrics().horizontalAdvance(label->text()) + 1, screenWidth - margins));
+}
+
 void ShowInformation(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);  // "&" as it stands, no address as a link
+    KeepOnOneLine(box);
     box.exec();
 }
 

@@ -123,10 +123,10 @@ void MainWindowTest::controls_data() {
         false, 0);
     row("Picture1", "QWidget", "Kestavo", {120, 5040, 4695, 1815}, none, "#8080FF", "", "", 0,
         false, 0);
-    row("cmdReset", "QPushButton", "Kestavo", {2880, 6840, 855, 375}, "Reset", "", "", sans, 8.25,
-        true, 0);
-    row("cmdOut", "QPushButton", "Kestavo", {3840, 6840, 975, 375}, "Out !", "", "", sans, 8.25,
-        true, 0);
+    row("cmdReset", "kestavo::PushButton", "Kestavo", {2880, 6840, 855, 375}, "Reset", "", "", sans,
+        8.25, true, 0);
+    row("cmdOut", "kestavo::PushButton", "Kestavo", {3840, 6840, 975, 375}, "Out !", "", "", sans,
+        8.25, true, 0);
     row("cmdTalvane", "kestavo::GraphicalButton", "Kestavo", {3000, 7320, 495, 495}, none,
         "title-bar text", "", sans, 8.25, false, 0);
     row("cmdMorvessa", "kestavo::GraphicalButton", "Kestavo", {3600, 7320, 1200, 495}, none,
@@ -142,8 +142,8 @@ void MainWindowTest::controls_data() {
         sans, 9.75, true, right);
     row("cmdGrade", "kestavo::GraphicalButton", "picInput", {2040, 840, 1455, 375}, "Your Grade",
         "#C0C0C0", "", sans, 8.25, true, 0);
-    row("cmdClear", "QPushButton", "picInput", {3600, 840, 855, 375}, "Clear", "", "", sans, 8.25,
-        true, 0);
+    row("cmdClear", "kestavo::PushButton", "picInput", {3600, 840, 855, 375}, "Clear", "", "", sans,
+        8.25, true, 0);
     // picResult.
     row("lblGradeDetails", "QLabel", "picResult", {120, 120, 4335, 255}, "Your Grading Details",
         "#0000C0", "#E0E0E0", sans, 9.75, true, left);

@@ -100,6 +100,8 @@ class WindowCommandsTest : public QObject {
     void informationBoxes_data();
     void informationBoxes();
     void spaceAtStartOpensTheStudioBox();
+    void returnAndEnterPressTheFocusedButton();
+    void returnInABoxRunsNoCommand();
     void programEndsWithStatusZero_data();
     void programEndsWithStatusZero();
 
@@ -305,6 +307,7 @@ void WindowCommandsTest::informationBoxes() {
 
     QString seenTitle, seenText;
     Qt::TextFormat format = Qt::AutoText;
+    bool oneLine = false;
     qsizetype buttons = 0;
     QMessageBox::StandardButton onlyButton = QMessageBox::NoButton;
     QMessageBox::Icon icon = QMessageBox::Information;
@@ -319,6 +322,11 @@ void WindowCommandsTest::informationBoxes() {
                          onlyButton = buttons ? box.standardButton(box.buttons().first())
                                               : QMessageBox::NoButton;
                          icon = box.icon();
+                         // The text stands on one line, the box as wide as it needs.
+                         const auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+                         const QFontMetrics metrics = label->fontMetrics();
+                         oneLine = label->height() < 2 * metrics.lineSpacing() &&
+                                   label->width() >= metrics.horizontalAdvance(box.text());
                          // The window takes no input while the box is open.
                          ClickThroughWindowSystem(*window_, "cmdClear");
                          windowBlocked = box.isModal() && !Results(*window_).first().isEmpty();
@@ -336,6 +344,7 @@ void WindowCommandsTest::informationBoxes() {
     QCOMPARE(buttons, qsizetype(1));
     QCOMPARE(onlyButton, QMessageBox::Ok);
     QCOMPARE(icon, QMessageBox::NoIcon);
+    QVERIFY(oneLine);
     QVERIFY(windowBlocked);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     QCOMPARE(AllTexts(*window_), before);
@@ -351,6 +360,46 @@ void WindowCommandsTest::spaceAtStartOpensTheStudioBox() {
                      });
     QVERIFY(seen);
     QCOMPARE(seenTitle, u"Studio iNFO. : Talvane - www.talvane.example");
+}
+
+void WindowCommandsTest::returnAndEnterPressTheFocusedButton() {
+    Type(*window_, "txtNum1", "2");
+    Type(*window_, "txtNum2", "3");
+    QWidget* grade = Find(*window_, "cmdGrade");
+    grade->setFocus();
+    QTest::keyClick(grade, Qt::Key_Return);
+    QCOMPARE(Results(*window_), (QStringList{"66.67 %", "D+", "1.30", "Passing", "No Class"}));
+    QWidget* clear = Find(*window_, "cmdClear");
+    clear->setFocus();
+    QTest::keyClick(clear, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(Results(*window_), (QStringList{"", "", "", "", ""}));
+    QCOMPARE(MarkBoxes(*window_), (QStringList{"", ""}));
+    // The picture buttons too: Return opens the studio box.
+    QString title;
+    QVERIFY(WithModalBox([this] { QTest::keyClick(Find(*window_, "cmdTalvane"), Qt::Key_Return); },
+                         [&](QMessageBox& box) {
+                             title = box.windowTitle();
+                             box.close();
+                         }));
+    QVERIFY(title.startsWith(u"Studio iNFO."));
+    // With a modifier it is no press.
+    Type(*window_, "txtNum1", "2");
+    Type(*window_, "txtNum2", "3");
+    grade->setFocus();
+    QTest::keyClick(grade, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(Results(*window_), (QStringList{"", "", "", "", ""}));
+}
+
+// No command runs on typing: Return in a box grades nothing.
+void WindowCommandsTest::returnInABoxRunsNoCommand() {
+    Type(*window_, "txtNum1", "2");
+    Type(*window_, "txtNum2", "3");
+    for (const char* box : {"txtNum1", "txtNum2", "txtD"}) {
+        QTest::keyClick(Find(*window_, box), Qt::Key_Return);
+        QTest::keyClick(Find(*window_, box), Qt::Key_Enter, Qt::KeypadModifier);
+    }
+    QCOMPARE(Results(*window_), (QStringList{"", "", "", "", ""}));
+    QCOMPARE(MarkBoxes(*window_), (QStringList{"2", "3"}));
 }
 
 // The child side: a window as the program shows it, driven as a person
