@@ -15,8 +15,13 @@ all: build
 deps:
 	@./scripts/install-deps
 
+# Built with Debian's flags, hardening on (stack protector, fortified
+# functions, read-only relocations bound at start), as the package ships.
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release \
+	  "-DCMAKE_CXX_FLAGS=$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  "-DCMAKE_EXE_LINKER_FLAGS=$$(dpkg-buildflags --get LDFLAGS)"
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)

@@ -20,9 +20,19 @@ check Version '^1\.0'
 check Depends 'libqt6widgets6'
 check Depends 'libqt6gui6'
 check Depends 'libc6'
-check Recommends 'fonts-liberation2'
-check Recommends 'fonts-dejavu-core'
+check Depends 'fonts-liberation2'
+check Depends 'fonts-dejavu-core'
+check Depends 'libcsv3'
+check Recommends 'qt6-wayland'
 check Section '^education$'
+
+# Debian's own check of the package: no error and no warning.
+report=$(lintian -EviIL +pedantic "$deb" 2>&1)
+if grep -q -E '^(E|W): ' <<<"$report"; then
+  echo "LINTIAN  $deb:"; grep -E '^[EWIPX]: ' <<<"$report"; status=1
+else
+  echo "ok       lintian -EviIL +pedantic: $(grep -c -E '^[EWIPX]: ' <<<"$report") remarks, none an error or warning"
+fi
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for file in ./usr/bin/kestavo ./usr/bin/kestavo-grade ./usr/share/man/man1/kestavo-grade.1.gz "./usr/share/applications/$id.desktop" \

@@ -17,6 +17,8 @@ expect() {
 expect bin/kestavo
 expect bin/kestavo-grade
 expect share/man/man1/kestavo.1.gz
+expect share/doc/kestavo/copyright
+expect share/doc/kestavo/changelog.gz
 expect share/man/man1/kestavo-grade.1.gz
 expect "share/applications/$id.desktop"
 expect "share/metainfo/$id.metainfo.xml"
@@ -32,9 +34,22 @@ for program in kestavo kestavo-grade; do
 done
 
 # Only the files above, and nothing outside the prefix.
-unexpected=$(cd "$root" && find . -type f | grep -v -E "^\./usr/(bin/kestavo|bin/kestavo-grade|share/man/man1/kestavo(-grade)?\.1\.gz|share/applications/$id\.desktop|share/metainfo/$id\.metainfo\.xml|share/icons/hicolor/[0-9]+x[0-9]+/apps/$id\.png)$" || true)
+unexpected=$(cd "$root" && find . -type f | grep -v -E "^\./usr/(bin/kestavo|bin/kestavo-grade|share/man/man1/kestavo(-grade)?\.1\.gz|share/doc/kestavo/(copyright|changelog\.gz)|share/applications/$id\.desktop|share/metainfo/$id\.metainfo\.xml|share/icons/hicolor/[0-9]+x[0-9]+/apps/$id\.png)$" || true)
 [ -z "$unexpected" ] || { echo "unexpected files: $unexpected"; status=1; }
 
 desktop-file-validate "$root/usr/share/applications/$id.desktop" || status=1
-appstreamcli validate --no-net --explain "$root/usr/share/metainfo/$id.metainfo.xml" || status=1
+appstream=$(appstreamcli validate --pedantic --no-net "$root/usr/share/metainfo/$id.metainfo.xml" 2>&1) || status=1
+echo "$appstream"
+grep -q -E '^(E|W): ' <<<"$appstream" && { echo "appstreamcli: errors or warnings"; status=1; }
+
+# The desktop entry puts the program in one main category, so that menus
+# list it once, and tells the desktop to show it starting.
+entry="$root/usr/share/applications/$id.desktop"
+main_categories=$(grep '^Categories=' "$entry" | tr ';=' '\n\n' |
+  grep -c -x -E 'AudioVideo|Audio|Video|Development|Education|Game|Graphics|Network|Office|Science|Settings|System|Utility' || true)
+[ "$main_categories" = 1 ] || { echo "WRONG    $main_categories main categories in the desktop entry"; status=1; }
+grep -q -x 'StartupNotify=true' "$entry" || { echo "WRONG    no StartupNotify=true"; status=1; }
+for word in grade mark percentage GPA CGPA school teacher; do
+  grep -q -E "^Keywords=(.*;)?$word;" "$entry" || { echo "WRONG    keyword $word missing"; status=1; }
+done
 exit $status
