@@ -1,11 +1,25 @@
 #include "ui/graphical_button.h"
 
+#include "ui/readable_colours.h"
+
 #include <qdrawutil.h>
 #include <QPainter>
 #include <QPen>
 #include <QStyle>
 
 namespace kestavo {
+namespace {
+
+// The focus mark in the text colour, unless that hardly shows on the face
+// (a theme whose title-bar text and button text are alike): then black or
+// white, whichever shows more. 3:1 is what a mark that is no text needs.
+QColor FocusMarkColour(const QColor& face, const QColor& text) {
+    if (ContrastRatio(face, text) >= 3) return text;
+    const QColor black(Qt::black), white(Qt::white);
+    return ContrastRatio(face, black) >= ContrastRatio(face, white) ? black : white;
+}
+
+}  // namespace
 
 GraphicalButton::GraphicalButton(QWidget* parent) : PushButton(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -50,7 +64,9 @@ void GraphicalButton::paintEvent(QPaintEvent*) {
     // focus, as graphical buttons always show it, so that keyboard users see
     // where the focus is from the first moment.
     if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::ButtonText), 1, Qt::DotLine));
+        painter.setPen(
+            QPen(FocusMarkColour(faceBrush.color(), palette().color(QPalette::ButtonText)), 1,
+                 Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(rect().adjusted(3, 3, -4, -4));
     }

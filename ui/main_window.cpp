@@ -5,7 +5,9 @@
 #include "ui/graphical_button.h"
 #include "ui/layout.h"
 #include "ui/push_button.h"
+#include "ui/readable_colours.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QIcon>
 #include <QLabel>
@@ -120,8 +122,6 @@ QWidget* CreateWidget(const ControlRow& row, QWidget* container) {
         case ControlKind::PictureButton: {
             auto* button = new GraphicalButton(container);
             button->setText(TextOf(row));
-            button->setFaceColour(
-                TableColour(row.background, container->palette(), QPalette::Button));
             return button;
         }
         case ControlKind::Panel:
@@ -130,18 +130,93 @@ QWidget* CreateWidget(const ControlRow& row, QWidget* container) {
     return new QWidget(container);
 }
 
-// The row's colours into the widget's palette: its text colour, and the
-// background of the controls that paint one.
-void ApplyColours(QWidget* widget, const ControlRow& row, const QPalette& style) {
+// One side of a control's colours, its text or its background: a colour
+// of the tables (fixed), or the theme's colour of a role.
+struct ColourSide {
+    QColor colour;
+    bool fixed = false;
+    QPalette::ColorRole themeRole = QPalette::NoRole;  // where a theme's colour comes from
+    bool named = false;                                // the table names it, fixed or by its role
+    bool replaced = false;                             // the light default's, for a readable pair
+};
+
+// The theme role a table cell names; `usual` for the style's default.
+QPalette::ColorRole ThemeRole(const Colour& colour, QPalette::ColorRole usual) {
+    switch (colour.source) {
+        case Colour::Source::Highlight:
+            return QPalette::Highlight;
+        case Colour::Source::HighlightedText:
+        case Colour::Source::TitleBarText:
+            return QPalette::HighlightedText;
+        default:
+            return usual;
+    }
+}
+
+ColourSide TextSide(const ControlRow& row, const QPalette& theme) {
+    const QPalette::ColorRole role = ThemeRole(row.foreground, TextRole(row.kind));
+    return {TableColour(row.foreground, theme, role), row.foreground.source == Colour::Source::Rgb,
+            role, row.foreground.source != Colour::Source::StyleDefault};
+}
+
+// The palette role a control's background takes.
+QPalette::ColorRole BackgroundRole(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::TextBox:
+            return QPalette::Base;
+        case ControlKind::Button:
+        case ControlKind::GraphicalButton:
+        case ControlKind::PictureButton:
+            return QPalette::Button;
+        case ControlKind::Label:
+        case ControlKind::Panel:
+            break;
+    }
+    return QPalette::Window;
+}
+
+ColourSide BackgroundSide(const ControlRow& row, const QWidget& container) {
+    const QPalette& theme = container.palette();
+    const Colour::Source source = row.background.source;
+    // A label that paints no background shows its container's fixed colour.
+    if (row.kind == ControlKind::Label &&
+        (source == Colour::Source::Transparent || source == Colour::Source::StyleDefault))
+        return {theme.color(QPalette::Window), true};
+    const QPalette::ColorRole role = ThemeRole(row.background, BackgroundRole(row.kind));
+    return {TableColour(row.background, theme, role), source == Colour::Source::Rgb, role,
+            source != Colour::Source::StyleDefault};
+}
+
+// Where one side is fixed and the other the theme's, the theme's colour
+// gives way to the light default's if it makes the pair unreadable.
+void MakeReadable(ColourSide& text, ColourSide& background) {
+    if (text.fixed == background.fixed) return;
+    ColourSide& themed = text.fixed ? background : text;
+    const QColor& fixed = text.fixed ? text.colour : background.colour;
+    const QColor readable = ReadableThemeColour(fixed, themed.colour, themed.themeRole);
+    themed.replaced = readable != themed.colour;
+    themed.colour = readable;
+}
+
+// The row's colours into the widget: its text colour, and the background of
+// the controls that paint one.
+void ApplyColours(QWidget* widget, const ControlRow& row, const QWidget& container) {
+    ColourSide text = TextSide(row, container.palette());
+    ColourSide background = BackgroundSide(row, container);
+    const bool showsText = row.kind != ControlKind::Panel && row.kind != ControlKind::PictureButton;
+    if (showsText) MakeReadable(text, background);
+
     QPalette palette = widget->palette();
-    const QPalette::ColorRole textRole = TextRole(row.kind);
-    if (row.foreground.source != Colour::Source::StyleDefault)
-        palette.setColor(textRole, TableColour(row.foreground, style, textRole));
-    const bool paintsBackground = row.kind == ControlKind::Label || row.kind == ControlKind::Panel;
-    if (paintsBackground && row.background.source != Colour::Source::Transparent &&
-        row.background.source != Colour::Source::StyleDefault) {
-        palette.setColor(QPalette::Window, TableColour(row.background, style, QPalette::Window));
-        widget->setAutoFillBackground(true);
+    if (text.named || text.replaced) palette.setColor(TextRole(row.kind), text.colour);
+    if (auto* button = qobject_cast<GraphicalButton*>(widget)) {
+        button->setFaceColour(background.colour);
+    } else if (row.kind == ControlKind::Label || row.kind == ControlKind::Panel) {
+        const bool paints = row.background.source != Colour::Source::Transparent &&
+                            row.background.source != Colour::Source::StyleDefault;
+        if (paints) palette.setColor(QPalette::Window, background.colour);
+        widget->setAutoFillBackground(paints);
+    } else if (background.replaced) {
+        palette.setColor(BackgroundRole(row.kind), background.colour);
     }
     widget->setPalette(palette);
 }
@@ -153,7 +228,7 @@ QWidget* BuildControl(const ControlRow& row, QWidget* container) {
                         PixelsFromTwips(row.width), PixelsFromTwips(row.height));
     if (row.font.family != nullptr) widget->setFont(MakeFont(row.font, true));
     if (!TakesFocus(row.kind)) widget->setFocusPolicy(Qt::NoFocus);
-    ApplyColours(widget, row, container->palette());
+    ApplyColours(widget, row, *container);
     return widget;
 }
 
@@ -191,6 +266,19 @@ void MainWindow::paintEvent(QPaintEvent*) {
     painter.drawImage(0, 0, banner_);
 }
 
+// A theme changed while the program runs (a desktop's dark mode switched on,
+// say): the colours that follow it, and the readable pairs, are taken again.
+bool MainWindow::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ApplicationPaletteChange) recolour();
+    return handled;
+}
+
+void MainWindow::recolour() {
+    for (const auto& [row, widget] : rows_) widget->setPalette(QPalette());
+    for (const auto& [row, widget] : rows_) ApplyColours(widget, *row, *widget->parentWidget());
+}
+
 void MainWindow::buildFrame() {
     setObjectName(QString::fromLatin1(kWindowName));
     setWindowTitle(QString::fromLatin1(kWindowTitle));
@@ -218,6 +306,7 @@ MainWindow::ControlsByName MainWindow::buildControls() {
     const auto build = [&](const ControlRow& row, QWidget* container) {
         QWidget* widget = BuildControl(row, container);
         controls.emplace(row.name, widget);
+        rows_.emplace_back(&row, widget);
         if (TakesFocus(row.kind)) focusStops.emplace_back(row.tabIndex, widget);
     };
     for (const ControlRow& row : WindowControls()) build(row, this);

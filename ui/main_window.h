@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <map>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -31,6 +33,7 @@ class MainWindow : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
   private:
     using ControlsByName = std::map<std::string_view, QWidget*>;
@@ -41,6 +44,8 @@ class MainWindow : public QWidget {
     // The scale's default lowest marks into the threshold boxes: at start and on Reset.
     void writeDefaultThresholds();
     void bindCommands(const ControlsByName& controls);
+    // The colours of the tables again, from the theme as it is now.
+    void recolour();
 
     // The commands, one per button.
     void gradeCommand();
@@ -51,6 +56,8 @@ class MainWindow : public QWidget {
     void programmerInformationCommand();
 
     QImage banner_;
+    // Each control with its row, containers before what they hold.
+    std::vector<std::pair<const ControlRow*, QWidget*>> rows_;
     // The controls whose texts the commands read and write.
     QLineEdit* markBox_ = nullptr;
     QLineEdit* fullMarkBox_ = nullptr;
