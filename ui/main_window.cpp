@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QFont>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -282,9 +283,21 @@ void MainWindow::recolour() {
 void MainWindow::buildFrame() {
     setObjectName(QString::fromLatin1(kWindowName));
     setWindowTitle(QString::fromLatin1(kWindowTitle));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(PixelsFromTwips(kClientWidthTwips), PixelsFromTwips(kClientHeightTwips));
+    // A Wayland compositor may maximise or tile any window, and the window
+    // must then take the size it is given, so there it only keeps the
+    // design's size as its least; the layout stays at the top left and the
+    // rest shows the background. Elsewhere the desktop honours a fixed size.
+    const QSize client(PixelsFromTwips(kClientWidthTwips), PixelsFromTwips(kClientHeightTwips));
+    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    if (QGuiApplication::platformName().startsWith(u"wayland")) {
+        setWindowFlags(flags | Qt::WindowMaximizeButtonHint);
+        setMinimumSize(client);
+        resize(client);
+    } else {
+        setWindowFlags(flags);
+        setFixedSize(client);
+    }
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(MakeFont(kWindowDefaultFont, false));
 

@@ -9,6 +9,7 @@
 #include "ui/main_window.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QString>
 #include <QTest>
@@ -34,7 +35,11 @@ inline std::unique_ptr<MainWindow> ShowWindow() {
     auto window = std::make_unique<MainWindow>();
     window->show();
     window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window.get())) qWarning("window did not become active");
+    // Wayland leaves activation to the compositor: there the window is ready once shown.
+    const bool activates = !QGuiApplication::platformName().startsWith(u"wayland");
+    if (!(activates ? QTest::qWaitForWindowActive(window.get())
+                    : QTest::qWaitForWindowExposed(window.get())))
+        qWarning("window did not become ready");
     return window;
 }
 
