@@ -2,7 +2,7 @@
 
 // The usual grade scale as the window's design gives it, written out once
 // for every test: the threshold boxes in cascade order, the lowest marks
-// they start with, and their grade letters.
+// they start with.
 
 #include <array>
 #include <cstddef>
@@ -16,7 +16,5 @@ inline constexpr std::array<const char*, kThresholdCount> kThresholdBoxes = {
     "txtCplus", "txtC", "txtCminus", "txtDplus", "txtD"};
 inline constexpr std::array<const char*, kThresholdCount> kDefaultMarks = {
     "97", "90", "87", "83", "80", "77", "73", "70", "67", "63", "60"};
-inline constexpr std::array<const char*, kThresholdCount> kGradeLetters = {
-    "A+", "A", "A-", "B+", "B", "B-", "C+", "C", "C-", "D+", "D"};
 
 }  // namespace kestavo::testing

@@ -93,23 +93,27 @@ constexpr std::array kPanelTables{
     PanelContents{"Picture1", kThresholdControls},
 };
 
-// What assistive tools say for controls whose caption stands elsewhere, or
-// that hold a result.
+// What assistive tools say for controls whose caption stands elsewhere, that
+// hold a result, or whose caption does not say what they do. The grade
+// letters are spelt as they are said: a reader says "A dash" for "A-".
 constexpr std::array kAccessibleTexts{
     AccessibleText{"cmdTalvane",       "Studio information",     nullptr},
     AccessibleText{"cmdMorvessa",      "Programmer information", nullptr},
+    AccessibleText{"cmdOut",           nullptr,                  "Ends the program"},
+    AccessibleText{"cmdClear",         nullptr,                  "Empties the marks and the results"},
+    AccessibleText{"cmdReset",         nullptr,                  "Puts the usual lowest marks back"},
     AccessibleText{"txtNum1",          "Your Mark",              nullptr},
     AccessibleText{"txtNum2",          "Full Mark",              nullptr},
-    AccessibleText{"txtAplus",         "Lowest mark of A+",      nullptr},
+    AccessibleText{"txtAplus",         "Lowest mark of A plus",  nullptr},
     AccessibleText{"txtA",             "Lowest mark of A",       nullptr},
-    AccessibleText{"txtAminus",        "Lowest mark of A-",      nullptr},
-    AccessibleText{"txtBplus",         "Lowest mark of B+",      nullptr},
+    AccessibleText{"txtAminus",        "Lowest mark of A minus", nullptr},
+    AccessibleText{"txtBplus",         "Lowest mark of B plus",  nullptr},
     AccessibleText{"txtB",             "Lowest mark of B",       nullptr},
-    AccessibleText{"txtBminus",        "Lowest mark of B-",      nullptr},
-    AccessibleText{"txtCplus",         "Lowest mark of C+",      nullptr},
+    AccessibleText{"txtBminus",        "Lowest mark of B minus", nullptr},
+    AccessibleText{"txtCplus",         "Lowest mark of C plus",  nullptr},
     AccessibleText{"txtC",             "Lowest mark of C",       nullptr},
-    AccessibleText{"txtCminus",        "Lowest mark of C-",      nullptr},
-    AccessibleText{"txtDplus",         "Lowest mark of D+",      nullptr},
+    AccessibleText{"txtCminus",        "Lowest mark of C minus", nullptr},
+    AccessibleText{"txtDplus",         "Lowest mark of D plus",  nullptr},
     AccessibleText{"txtD",             "Lowest mark of D",       nullptr},
     AccessibleText{"lblMrkPercentRes", nullptr,                  "Mark in percent"},
     AccessibleText{"lblYourGrdRes",    nullptr,                  "Grade"},

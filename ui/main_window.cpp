@@ -1,11 +1,13 @@
 #include "ui/main_window.h"
 
+#include "ui/announcer.h"
 #include "ui/baked_picture.h"
 #include "ui/fonts.h"
 #include "ui/graphical_button.h"
 #include "ui/layout.h"
 #include "ui/push_button.h"
 #include "ui/readable_colours.h"
+#include "ui/text_box.h"
 
 #include <QEvent>
 #include <QFont>
@@ -108,7 +110,7 @@ QWidget* CreateWidget(const ControlRow& row, QWidget* container) {
             return label;
         }
         case ControlKind::TextBox: {
-            auto* box = new QLineEdit(container);
+            auto* box = new TextBox(container);
             box->setMaxLength(std::numeric_limits<int>::max());  // no limit on what is typed
             box->setAlignment(row.alignment | Qt::AlignVCenter);
             box->setText(TextOf(row));
@@ -252,7 +254,7 @@ Widget* FindControl(const std::map<std::string_view, QWidget*>& controls, std::s
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent), announcer_(new Announcer(this)) {
     buildFrame();
     const ControlsByName controls = buildControls();
     keepCommandControls(controls);
@@ -359,6 +361,11 @@ void MainWindow::keepCommandControls(const ControlsByName& controls) {
     resultLabels_[Cgpa] = FindControl<QLabel>(controls, "lblCGPARes");
     resultLabels_[Comment] = FindControl<QLabel>(controls, "lblGrdComRes");
     resultLabels_[Class] = FindControl<QLabel>(controls, "lblClassRes");
+    captionLabels_[Percentage] = FindControl<QLabel>(controls, "lblMrkPercent");
+    captionLabels_[Grade] = FindControl<QLabel>(controls, "lblYourGrd");
+    captionLabels_[Cgpa] = FindControl<QLabel>(controls, "lblCGPA");
+    captionLabels_[Comment] = FindControl<QLabel>(controls, "lblGrdCom");
+    captionLabels_[Class] = FindControl<QLabel>(controls, "lblClass");
 }
 
 void MainWindow::writeDefaultThresholds() {

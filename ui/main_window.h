@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grading/grade_scale.h"
+#include "grading/grading_rules.h"
 
 #include <QImage>
 #include <QWidget>
@@ -17,6 +18,7 @@ class QLineEdit;
 
 namespace kestavo {
 
+class Announcer;
 struct ControlRow;
 
 // The one window: its panels, labels, text boxes and buttons as laid out in
@@ -46,6 +48,8 @@ class MainWindow : public QWidget {
     void bindCommands(const ControlsByName& controls);
     // The colours of the tables again, from the theme as it is now.
     void recolour();
+    // What a screen reader says of a command's result.
+    void announceGrading(const grading::GradingOutcome& outcome);
 
     // The commands, one per button.
     void gradeCommand();
@@ -63,6 +67,8 @@ class MainWindow : public QWidget {
     QLineEdit* fullMarkBox_ = nullptr;
     std::array<QLineEdit*, grading::kPassingGradeCount> thresholdBoxes_{};  // cascade order
     std::array<QLabel*, kResultFieldCount> resultLabels_{};
+    std::array<QLabel*, kResultFieldCount> captionLabels_{};  // beside each result label
+    Announcer* announcer_ = nullptr;
 };
 
 }  // namespace kestavo

@@ -2,6 +2,7 @@
 #include "ui/main_window.h"
 
 #include "grading/grading.h"
+#include "ui/announcer.h"
 #include "ui/web_addresses.h"
 
 #include <QApplication>
@@ -35,10 +36,14 @@ void ShowInformation(QWidget* parent, const QString& title, const QString& text)
     box.setTextFormat(Qt::PlainText);  // "&" as it stands, no address as a link
     KeepOnOneLine(box);
     box.exec();
+    // The window is as it was before the box: active, with its focus where
+    // it was. A desktop's window manager does this itself; without one the
+    // keyboard would go nowhere once the box is gone.
+    if (parent != nullptr) parent->activateWindow();
 }
 
-// A result label's text is its accessible name; QLabel::setText (unlike
-// QLabel::clear) tells assistive tools that the name changed.
+// A result label's text is its accessible name, which assistive tools
+// read when they review the window; the announcer speaks the results.
 void ShowResult(QLabel* label, const QString& text) {
     label->setText(text);
 }
@@ -66,15 +71,36 @@ void MainWindow::gradeCommand() {
     const grading::GradingOutcome outcome = grading::EvaluateGrading(input);
     if (outcome.percentageDisplay)
         ShowResult(resultLabels_[Percentage], *outcome.percentageDisplay);
-    if (!outcome.grade) {
+    if (outcome.grade) {
+        ShowResult(resultLabels_[Grade], outcome.grade->gradeLetter);
+        ShowResult(resultLabels_[Cgpa], outcome.grade->cgpaText);
+        ShowResult(resultLabels_[Comment], outcome.grade->comment);
+        ShowResult(resultLabels_[Class], outcome.grade->classText);
+    } else {
         // Nothing to grade: the other results stay, and the press is not lost silently.
         QApplication::beep();
-        return;
     }
-    ShowResult(resultLabels_[Grade], outcome.grade->gradeLetter);
-    ShowResult(resultLabels_[Cgpa], outcome.grade->cgpaText);
-    ShowResult(resultLabels_[Comment], outcome.grade->comment);
-    ShowResult(resultLabels_[Class], outcome.grade->classText);
+    announceGrading(outcome);
+}
+
+// The results as the window reads, top to bottom, each after its caption's
+// words: "Your Grade: D+. CGPA: 1.30. Mark In Percent: 66.67 %. ...".
+void MainWindow::announceGrading(const grading::GradingOutcome& outcome) {
+    const auto said = [this](ResultField field) {
+        QString caption = captionLabels_[field]->text().simplified();
+        if (caption.endsWith(u':')) caption.chop(1);
+        return caption.trimmed() + QStringLiteral(": ") + resultLabels_[field]->text() +
+               QStringLiteral(". ");
+    };
+    QString text;
+    if (outcome.grade) {
+        for (const ResultField field : {Grade, Cgpa, Percentage, Class, Comment})
+            text += said(field);
+    } else {
+        if (outcome.percentageDisplay) text += said(Percentage);
+        text += QStringLiteral("The marks could not be graded.");
+    }
+    announcer_->announce(text.trimmed());
 }
 
 void MainWindow::clearCommand() {
@@ -82,10 +108,12 @@ void MainWindow::clearCommand() {
     EmptyBox(fullMarkBox_);
     for (const ResultField field : {Grade, Cgpa, Percentage, Class, Comment})
         ShowResult(resultLabels_[field], QString());
+    announcer_->announce(QStringLiteral("The marks and the results are cleared."));
 }
 
 void MainWindow::resetCommand() {
     writeDefaultThresholds();
+    announcer_->announce(QStringLiteral("The usual lowest marks of the grades are back."));
 }
 
 void MainWindow::outCommand() {

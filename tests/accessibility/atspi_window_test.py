@@ -23,7 +23,8 @@ TITLE = "Grading - Kestavo 1.0"
 FOCUS_STOPS = ["Studio information", "Programmer information", "Your Mark", "Full Mark",
                "Your Grade", "Clear", "Out !"] + \
               [f"Lowest mark of {letter}" for letter in
-               ["A+", "A", "A-", "B+", "B", "B-", "C+", "C", "C-", "D+", "D"]] + ["Reset"]
+               ["A plus", "A", "A minus", "B plus", "B", "B minus", "C plus", "C", "C minus",
+                "D plus", "D"]] + ["Reset"]
 RESULTS = {"Mark in percent": "66.67 %", "Grade": "D+", "CGPA": "1.30",
            "Grading comment": "Passing", "Class": "No Class"}
 

@@ -16,7 +16,6 @@ using kestavo::GraphicalButton;
 using kestavo::MainWindow;
 using kestavo::testing::Find;
 using kestavo::testing::kDefaultMarks;
-using kestavo::testing::kGradeLetters;
 using kestavo::testing::kThresholdBoxes;
 using kestavo::testing::Px;
 using kestavo::testing::ShowWindow;
@@ -134,12 +133,12 @@ void MainWindowTest::controls_data() {
     // picInput.
     row("lblNum1", "QLabel", "picInput", {120, 120, 1335, 255}, "Your Mark :", "transparent",
         "#FFFFFF", sans, 9.75, true, left);
-    row("txtNum1", "QLineEdit", "picInput", {1440, 120, 3015, 300}, none, "default", "#000080",
-        sans, 9.75, true, right);
+    row("txtNum1", "kestavo::TextBox", "picInput", {1440, 120, 3015, 300}, none, "default",
+        "#000080", sans, 9.75, true, right);
     row("lblNum2", "QLabel", "picInput", {120, 480, 1335, 255}, "Full Mark" + Spaces(3) + ":",
         "transparent", "#FFFFFF", sans, 9.75, true, left);
-    row("txtNum2", "QLineEdit", "picInput", {1440, 480, 3015, 285}, none, "default", "#000080",
-        sans, 9.75, true, right);
+    row("txtNum2", "kestavo::TextBox", "picInput", {1440, 480, 3015, 285}, none, "default",
+        "#000080", sans, 9.75, true, right);
     row("cmdGrade", "kestavo::GraphicalButton", "picInput", {2040, 840, 1455, 375}, "Your Grade",
         "#C0C0C0", "", sans, 8.25, true, 0);
     row("cmdClear", "kestavo::PushButton", "picInput", {3600, 840, 855, 375}, "Clear", "", "", sans,
@@ -177,12 +176,12 @@ void MainWindowTest::controls_data() {
         sans, 9.75, true, left);
     const int boxLefts[] = {120, 600, 1080, 1680, 2160, 2640, 3240, 3720, 4200};
     for (int i = 0; i < 9; ++i)
-        row(kThresholdBoxes[i], "QLineEdit", "Picture1", {boxLefts[i], 720, 375, 285},
+        row(kThresholdBoxes[i], "kestavo::TextBox", "Picture1", {boxLefts[i], 720, 375, 285},
             kDefaultMarks[i], "default", "default", sans, 8.25, false, left);
-    row("txtDplus", "QLineEdit", "Picture1", {600, 1080, 375, 285}, "63", "default", "default",
+    row("txtDplus", "kestavo::TextBox", "Picture1", {600, 1080, 375, 285}, "63", "default",
+        "default", sans, 8.25, false, left);
+    row("txtD", "kestavo::TextBox", "Picture1", {1080, 1080, 375, 285}, "60", "default", "default",
         sans, 8.25, false, left);
-    row("txtD", "QLineEdit", "Picture1", {1080, 1080, 375, 285}, "60", "default", "default", sans,
-        8.25, false, left);
     row("Label2", "QLabel", "Picture1", {600, 1440, 855, 255}, Spaces(1) + "D+" + Spaces(4) + "D",
         "#8080FF", "highlight text", sans, 9.75, true, left);
 }
@@ -330,9 +329,12 @@ void MainWindowTest::accessibleNames_data() {
     QTest::newRow("cmdMorvessa") << "Programmer information";
     QTest::newRow("txtNum1") << "Your Mark";
     QTest::newRow("txtNum2") << "Full Mark";
+    // The letters as they are said: a screen reader says "A dash" for "A-".
+    const char* const said[] = {"A plus", "A", "A minus", "B plus", "B", "B minus",
+                                "C plus", "C", "C minus", "D plus", "D"};
     for (int i = 0; i < 11; ++i)
         QTest::newRow(kThresholdBoxes[i])
-            << QStringLiteral("Lowest mark of %1").arg(QLatin1String(kGradeLetters[i]));
+            << QStringLiteral("Lowest mark of %1").arg(QLatin1String(said[i]));
 }
 
 void MainWindowTest::accessibleNames() {

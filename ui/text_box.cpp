@@ -1,0 +1,85 @@
+#include "ui/text_box.h"
+
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QMetaObject>
+
+namespace kestavo {
+namespace {
+
+bool SelectsOnFocus(Qt::FocusReason reason) {
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason;
+}
+
+bool DeselectsOnLeaving(Qt::FocusReason reason) {
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+}  // namespace
+
+TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {
+    // A new text has no selection of its own to keep.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!hasFocus()) leftSelectionStart_ = -1;
+    });
+}
+
+int TextBox::toldSelectionStart() const {
+    if (hasFocus()) return hasSelectedText() ? selectionStart() : -1;
+    return leftSelectionStart_;
+}
+
+int TextBox::toldSelectionLength() const {
+    if (hasFocus()) return hasSelectedText() ? selectionLength() : 0;
+    return leftSelectionStart_ < 0 ? 0 : leftSelectionLength_;
+}
+
+void TextBox::focusInEvent(QFocusEvent* event) {
+    if (!SelectsOnFocus(event->reason()) || hasSelectedText()) {
+        QLineEdit::focusInEvent(event);
+        return;
+    }
+    QFocusEvent withoutSelecting(event->type(), Qt::OtherFocusReason);
+    QLineEdit::focusInEvent(&withoutSelecting);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus() && !hasSelectedText()) selectAll();
+        },
+        Qt::QueuedConnection);
+}
+
+void TextBox::focusOutEvent(QFocusEvent* event) {
+    if (!DeselectsOnLeaving(event->reason())) {
+        QLineEdit::focusOutEvent(event);
+        return;
+    }
+    leftSelectionStart_ = hasSelectedText() ? selectionStart() : -1;
+    leftSelectionLength_ = selectionLength();
+    // As QLineEdit does for a popup: all but the deselecting.
+    QFocusEvent keepingSelection(event->type(), Qt::PopupFocusReason);
+    QLineEdit::focusOutEvent(&keepingSelection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!hasFocus()) deselect();
+        },
+        Qt::QueuedConnection);
+}
+
+QRect TextBox::characterRect(int offset) const {
+    const QString all = text();
+    if (offset < 0 || offset >= all.size()) return {};
+    const QFontMetrics metrics(font());
+    const QRect area = contentsRect().marginsRemoved(textMargins()).adjusted(2, 0, -2, 0);
+    const int width = metrics.horizontalAdvance(all);
+    int start = area.left();
+    if (alignment() & Qt::AlignRight) start = area.right() - width;
+    if (alignment() & Qt::AlignHCenter) start = area.center().x() - width / 2;
+    const int x = start + metrics.horizontalAdvance(all.left(offset));
+    return QRect(x, area.center().y() - metrics.height() / 2,
+                 metrics.horizontalAdvance(all.at(offset)), metrics.height());
+}
+
+}  // namespace kestavo

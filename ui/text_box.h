@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace kestavo {
+
+// A single-line text box that tells assistive tools of its selection in the
+// order they need it. QLineEdit selects its text when Tab brings the focus,
+// before the focus change is told, so a screen reader speaks the value of a
+// box before its name: here the text is selected just after. And a screen
+// reader says "unselected" whenever a box it has seen selected loses its
+// selection, as every box does when the focus leaves: to assistive tools a
+// box without the focus keeps the selection it had when the focus left (as
+// GTK's boxes do), while on the screen it deselects as before.
+class TextBox : public QLineEdit {
+    Q_OBJECT
+
+  public:
+    explicit TextBox(QWidget* parent = nullptr);
+
+    // Where a character of the text stands in the box; null past its end.
+    QRect characterRect(int offset) const;
+
+    // The selection assistive tools are told of: the box's own while it has
+    // the focus, else the one it had when the focus left it.
+    int toldSelectionStart() const;
+    int toldSelectionLength() const;
+
+  protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+  private:
+    int leftSelectionStart_ = -1;
+    int leftSelectionLength_ = 0;
+};
+
+}  // namespace kestavo
