@@ -128,9 +128,13 @@ Ungraded WhyNotGraded(const GradingInput& input, const GradingOutcome& outcome) 
     return Ungraded::PercentageOutOfRange;
 }
 
-}  // namespace
-
-namespace {
+// A column given by its number, where there is no header to name it.
+std::expected<std::size_t, Failure> NumberedColumn(std::string_view wanted) {
+    const std::optional<std::size_t> number = ColumnNumber(wanted);
+    if (!number)
+        return std::unexpected(Failure::Of(Failure::Kind::NoHeaderColumnName, std::string(wanted)));
+    return *number;
+}
 
 // The grading of rows as they come: the header first where there is one.
 class ClassGrader final : public RowSink {
@@ -147,19 +151,7 @@ class ClassGrader final : public RowSink {
     }
 
     // Columns by number, where there is no header.
-    std::optional<Failure> numberColumns() {
-        const auto byNumber = [](std::string_view text) { return ColumnNumber(text); };
-        const std::optional<std::size_t> mark = byNumber(options_.markColumn);
-        if (!mark) return Failure::Of(Failure::Kind::NoHeaderColumnName, options_.markColumn);
-        markColumn_ = *mark;
-        if (options_.fullMarkColumn) {
-            const std::optional<std::size_t> fullMark = byNumber(*options_.fullMarkColumn);
-            if (!fullMark)
-                return Failure::Of(Failure::Kind::NoHeaderColumnName, *options_.fullMarkColumn);
-            fullMarkColumn_ = *fullMark;
-        }
-        return std::nullopt;
-    }
+    std::optional<Failure> numberColumns() { return takeColumns(NumberedColumn); }
 
     std::optional<Failure> row(const CsvRow& row) override {
         if (width_ == 0) width_ = row.fields.size();
@@ -170,7 +162,7 @@ class ClassGrader final : public RowSink {
 
     Outcome outcome() {
         Outcome outcome{.rows = rows_, .notGraded = notGraded_, .summary = std::nullopt};
-        if (summary_) outcome.summary = summary_->finish();
+        if (summary_) outcome.summary = summary_->finish(notGraded_);
         return outcome;
     }
 
@@ -181,16 +173,27 @@ class ClassGrader final : public RowSink {
         return read;
     }
 
-    std::optional<Failure> header(const CsvRow& row) {
-        headerDone_ = true;
-        const auto mark = FindColumn(options_.markColumn, row.fields);
+    // The mark's column, and the full mark's where a column holds it, as
+    // `find` finds them.
+    template <class Find>
+    std::optional<Failure> takeColumns(Find find) {
+        const auto mark = find(options_.markColumn);
         if (!mark) return mark.error();
         markColumn_ = *mark;
         if (options_.fullMarkColumn) {
-            const auto fullMark = FindColumn(*options_.fullMarkColumn, row.fields);
+            const auto fullMark = find(*options_.fullMarkColumn);
             if (!fullMark) return fullMark.error();
             fullMarkColumn_ = *fullMark;
         }
+        return std::nullopt;
+    }
+
+    std::optional<Failure> header(const CsvRow& row) {
+        headerDone_ = true;
+        const auto named = [&row](std::string_view wanted) {
+            return FindColumn(wanted, row.fields);
+        };
+        if (auto failure = takeColumns(named)) return failure;
         writeFields(row);
         for (const char* name : kResultColumns) writer_.field(name);
         writer_.endRow();
@@ -212,7 +215,6 @@ class ClassGrader final : public RowSink {
 
     void notGraded(std::size_t line, Ungraded why) {
         ++notGraded_;
-        if (summary_) summary_->notGraded();
         reporter_.notGraded(line, why);
     }
 

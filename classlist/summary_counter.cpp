@@ -46,8 +46,9 @@ void SummaryCounter::add(const grading::GradingInput& input,
     sum_ = sum;
 }
 
-Summary SummaryCounter::finish() {
+Summary SummaryCounter::finish(std::size_t notGraded) {
     Summary summary = summary_;
+    summary.notGraded = notGraded;
     summary.percentages = percentages_.size();
     if (percentages_.empty()) return summary;
     const auto [lowest, highest] = std::minmax_element(percentages_.begin(), percentages_.end());

@@ -13,8 +13,8 @@ namespace classlist {
 class SummaryCounter {
   public:
     void add(const grading::GradingInput& input, const grading::GradingOutcome& outcome);
-    void notGraded() { ++summary_.notGraded; }
-    Summary finish();
+    // The figures, with the count of the rows that could not be graded.
+    Summary finish(std::size_t notGraded);
 
   private:
     Summary summary_;

@@ -104,11 +104,12 @@ class TextBoxAccessibility : public QAccessibleWidget,
     // Selection and cursor.
     void selection(int index, int* startOffset, int* endOffset) const override {
         *startOffset = *endOffset = 0;
-        if (index != 0 || box()->toldSelectionStart() < 0) return;
-        *startOffset = box()->toldSelectionStart();
-        *endOffset = *startOffset + box()->toldSelectionLength();
+        const auto told = box()->toldSelection();
+        if (index != 0 || !told) return;
+        *startOffset = told->start;
+        *endOffset = told->start + told->length;
     }
-    int selectionCount() const override { return box()->toldSelectionStart() < 0 ? 0 : 1; }
+    int selectionCount() const override { return box()->toldSelection() ? 1 : 0; }
     void addSelection(int startOffset, int endOffset) override {
         setSelection(0, startOffset, endOffset);
     }

@@ -79,20 +79,25 @@ bool TakesFocus(ControlKind kind) {
            kind == ControlKind::GraphicalButton || kind == ControlKind::PictureButton;
 }
 
-// The palette role that a control's text colour takes.
-QPalette::ColorRole TextRole(ControlKind kind) {
+// The palette roles of a kind of control's text and background.
+struct KindRoles {
+    QPalette::ColorRole text;
+    QPalette::ColorRole background;
+};
+
+KindRoles RolesOf(ControlKind kind) {
     switch (kind) {
         case ControlKind::TextBox:
-            return QPalette::Text;
+            return {QPalette::Text, QPalette::Base};
         case ControlKind::Button:
         case ControlKind::GraphicalButton:
         case ControlKind::PictureButton:
-            return QPalette::ButtonText;
+            return {QPalette::ButtonText, QPalette::Button};
         case ControlKind::Label:
         case ControlKind::Panel:
             break;
     }
-    return QPalette::WindowText;
+    return {QPalette::WindowText, QPalette::Window};
 }
 
 QString TextOf(const ControlRow& row) {
@@ -157,25 +162,9 @@ QPalette::ColorRole ThemeRole(const Colour& colour, QPalette::ColorRole usual) {
 }
 
 ColourSide TextSide(const ControlRow& row, const QPalette& theme) {
-    const QPalette::ColorRole role = ThemeRole(row.foreground, TextRole(row.kind));
+    const QPalette::ColorRole role = ThemeRole(row.foreground, RolesOf(row.kind).text);
     return {TableColour(row.foreground, theme, role), row.foreground.source == Colour::Source::Rgb,
             role, row.foreground.source != Colour::Source::StyleDefault};
-}
-
-// The palette role a control's background takes.
-QPalette::ColorRole BackgroundRole(ControlKind kind) {
-    switch (kind) {
-        case ControlKind::TextBox:
-            return QPalette::Base;
-        case ControlKind::Button:
-        case ControlKind::GraphicalButton:
-        case ControlKind::PictureButton:
-            return QPalette::Button;
-        case ControlKind::Label:
-        case ControlKind::Panel:
-            break;
-    }
-    return QPalette::Window;
 }
 
 ColourSide BackgroundSide(const ControlRow& row, const QWidget& container) {
@@ -185,7 +174,7 @@ ColourSide BackgroundSide(const ControlRow& row, const QWidget& container) {
     if (row.kind == ControlKind::Label &&
         (source == Colour::Source::Transparent || source == Colour::Source::StyleDefault))
         return {theme.color(QPalette::Window), true};
-    const QPalette::ColorRole role = ThemeRole(row.background, BackgroundRole(row.kind));
+    const QPalette::ColorRole role = ThemeRole(row.background, RolesOf(row.kind).background);
     return {TableColour(row.background, theme, role), source == Colour::Source::Rgb, role,
             source != Colour::Source::StyleDefault};
 }
@@ -210,7 +199,7 @@ void ApplyColours(QWidget* widget, const ControlRow& row, const QWidget& contain
     if (showsText) MakeReadable(text, background);
 
     QPalette palette = widget->palette();
-    if (text.named || text.replaced) palette.setColor(TextRole(row.kind), text.colour);
+    if (text.named || text.replaced) palette.setColor(RolesOf(row.kind).text, text.colour);
     if (auto* button = qobject_cast<GraphicalButton*>(widget)) {
         button->setFaceColour(background.colour);
     } else if (row.kind == ControlKind::Label || row.kind == ControlKind::Panel) {
@@ -219,7 +208,7 @@ void ApplyColours(QWidget* widget, const ControlRow& row, const QWidget& contain
         if (paints) palette.setColor(QPalette::Window, background.colour);
         widget->setAutoFillBackground(paints);
     } else if (background.replaced) {
-        palette.setColor(BackgroundRole(row.kind), background.colour);
+        palette.setColor(RolesOf(row.kind).background, background.colour);
     }
     widget->setPalette(palette);
 }

@@ -21,18 +21,17 @@ bool DeselectsOnLeaving(Qt::FocusReason reason) {
 TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {
     // A new text has no selection of its own to keep.
     connect(this, &QLineEdit::textChanged, this, [this] {
-        if (!hasFocus()) leftSelectionStart_ = -1;
+        if (!hasFocus()) leftSelection_.reset();
     });
 }
 
-int TextBox::toldSelectionStart() const {
-    if (hasFocus()) return hasSelectedText() ? selectionStart() : -1;
-    return leftSelectionStart_;
+std::optional<TextBox::Selection> TextBox::ownSelection() const {
+    if (!hasSelectedText()) return std::nullopt;
+    return Selection{selectionStart(), selectionLength()};
 }
 
-int TextBox::toldSelectionLength() const {
-    if (hasFocus()) return hasSelectedText() ? selectionLength() : 0;
-    return leftSelectionStart_ < 0 ? 0 : leftSelectionLength_;
+std::optional<TextBox::Selection> TextBox::toldSelection() const {
+    return hasFocus() ? ownSelection() : leftSelection_;
 }
 
 void TextBox::focusInEvent(QFocusEvent* event) {
@@ -55,8 +54,7 @@ void TextBox::focusOutEvent(QFocusEvent* event) {
         QLineEdit::focusOutEvent(event);
         return;
     }
-    leftSelectionStart_ = hasSelectedText() ? selectionStart() : -1;
-    leftSelectionLength_ = selectionLength();
+    leftSelection_ = ownSelection();
     // As QLineEdit does for a popup: all but the deselecting.
     QFocusEvent keepingSelection(event->type(), Qt::PopupFocusReason);
     QLineEdit::focusOutEvent(&keepingSelection);

@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 
+#include <optional>
+
 namespace kestavo {
 
 // A single-line text box that tells assistive tools of its selection in the
@@ -21,18 +23,22 @@ class TextBox : public QLineEdit {
     // Where a character of the text stands in the box; null past its end.
     QRect characterRect(int offset) const;
 
+    struct Selection {
+        int start;
+        int length;
+    };
     // The selection assistive tools are told of: the box's own while it has
     // the focus, else the one it had when the focus left it.
-    int toldSelectionStart() const;
-    int toldSelectionLength() const;
+    std::optional<Selection> toldSelection() const;
 
   protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
   private:
-    int leftSelectionStart_ = -1;
-    int leftSelectionLength_ = 0;
+    std::optional<Selection> ownSelection() const;
+
+    std::optional<Selection> leftSelection_;
 };
 
 }  // namespace kestavo

@@ -176,8 +176,11 @@ class AccessibilityTest : public QObject {
             // A second announcement hides the first before it shows.
             const qsizetype shown = IndexOf("announcer", QAccessible::ObjectShow);
             QVERIFY(shown >= 0);
-            if (press == 1) QVERIFY(IndexOf("announcer", QAccessible::ObjectHide) < shown);
-            if (press == 1) QVERIFY(IndexOf("announcer", QAccessible::ObjectHide) >= 0);
+            if (press == 1) {
+                const qsizetype hidden = IndexOf("announcer", QAccessible::ObjectHide);
+                QVERIFY(hidden >= 0);
+                QVERIFY(hidden < shown);
+            }
         }
     }
 
