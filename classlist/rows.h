@@ -1,0 +1,75 @@
+#pragma once
+
+// A class list as rows of cells, whatever file it comes from or goes to.
+// A reader hands the grading run one row at a time; a writer takes each row
+// back with the results of its mark columns added. CSV is one reader and
+// one writer; other formats stand beside it, each in a folder of its own.
+
+#include "classlist/failure.h"
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace classlist {
+
+// What a cell holds, as the reader found it. CSV knows only texts.
+enum class CellKind {
+    Text,
+    Number,   // a workbook's number; `text` is its shortest decimal text
+    Empty,    // nothing at all (a workbook's missing cell)
+    NoValue,  // a boolean, an error, a date, or a formula without a saved result
+};
+
+struct Cell {
+    std::string_view text;  // what the grader reads, as a teacher would have typed it
+    CellKind kind = CellKind::Text;
+    double number = 0;  // the value of a Number
+};
+
+struct Row {
+    std::span<const Cell> cells;
+    std::size_t line = 0;  // where the row starts: a line of a text file, a row of a sheet
+};
+
+// Rows in file order. A row and its texts stay valid until the next call.
+class RowReader {
+  public:
+    virtual ~RowReader() = default;
+    // The next row; null after the last one. A failure ends the reading.
+    virtual std::expected<const Row*, Failure> next() = 0;
+};
+
+// The five results of one mark column for one row, in the order the added
+// columns stand: percentage, grade, CGPA, comment, class.
+struct Results {
+    enum class State {
+        Graded,     // every field below holds
+        NotGraded,  // the engine gave no grade; `percentage` may hold
+        NoMark,     // the mark cell holds no number: every result stays empty
+    };
+    State state = State::NoMark;
+    std::optional<std::string_view> percentageText;  // the window's text, "87.5 %"
+    double percentage = 0;                           // the number it shows, rounded as shown
+    std::string_view grade, cgpaText, comment, classText;
+    double cgpa = 0;
+};
+
+// Takes the rows back, with the results added. Nothing reaches the
+// destination for good before finish() succeeds.
+class RowWriter {
+  public:
+    virtual ~RowWriter() = default;
+    // The header row, with the names of the added columns after its cells.
+    virtual void header(const Row& row, std::span<const std::string> addedNames) = 0;
+    // A data row and the results of each mark column; none for a row that
+    // is written back as it came (a row whose every cell is empty).
+    virtual void row(const Row& row, std::span<const Results> results) = 0;
+    // Everything written; the first failure of any write before, if one failed.
+    virtual std::expected<void, Failure> finish() = 0;
+};
+
+}  // namespace classlist
