@@ -1,7 +1,8 @@
 #include "classlist/class_list.h"
 
-#include "classlist/csv_rows.h"
-#include "classlist/output.h"
+#include "classlist/csv/csv_reader.h"
+#include "classlist/csv/csv_writer.h"
+#include "classlist/output_file.h"
 #include "classlist/summary_counter.h"
 #include "grading/grading.h"
 

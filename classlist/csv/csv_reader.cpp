@@ -1,4 +1,4 @@
-#include "classlist/csv_rows.h"
+#include "classlist/csv/csv_reader.h"
 
 #include <csv.h>
 #include <unistd.h>

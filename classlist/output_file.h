@@ -1,6 +1,6 @@
 #pragma once
 
-// Where the graded list goes, and how its rows are written as CSV.
+// Where the graded list goes: standard output, or a file replaced only when whole.
 
 #include "classlist/class_list.h"
 
@@ -39,32 +39,6 @@ class OutputFile {
     std::string destination_;  // where commit() moves it; empty: written in place
     std::string temporary_;    // removed unless committed
     unsigned mode_ = 0;
-};
-
-// Rows of CSV with the given delimiter and line end: a field is quoted
-// only where it holds the delimiter, a quote or a line break. Buffered;
-// flush() reports the first write that failed.
-class CsvWriter {
-  public:
-    CsvWriter(int fd, char delimiter, bool crlf);
-
-    void bytes(std::string_view text);  // as they stand, such as a byte-order mark
-    void field(std::string_view text);
-    void endRow();
-    std::expected<void, Failure> flush();
-
-  private:
-    void put(std::string_view text);
-    void put(char c);
-    void drain();
-
-    int fd_;
-    char delimiter_;
-    bool crlf_;
-    bool rowStarted_ = false;
-    std::vector<char> buffer_;
-    std::size_t used_ = 0;
-    int error_ = 0;
 };
 
 }  // namespace classlist
