@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <optional>
 
 namespace kestavo {
@@ -177,7 +178,7 @@ class TextBoxAccessibility : public QAccessibleWidget,
     }
     void setText(QAccessible::Text t, const QString& text) override {
         if (t == QAccessible::Value)
-            box()->setText(text);
+            box()->takeText(text);
         else
             QAccessibleWidget::setText(t, text);
     }
@@ -249,14 +250,17 @@ class TextBoxAccessibility : public QAccessibleWidget,
     }
 
     // Editing.
+    // Offsets out of the text are taken at its ends: QString would pad the
+    // text with spaces up to an offset past its end.
     void deleteText(int startOffset, int endOffset) override {
-        box()->setText(box()->text().remove(startOffset, endOffset - startOffset));
+        replaceText(startOffset, endOffset, QString());
     }
-    void insertText(int offset, const QString& text) override {
-        box()->setText(box()->text().insert(offset, text));
-    }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
     void replaceText(int startOffset, int endOffset, const QString& text) override {
-        box()->setText(box()->text().replace(startOffset, endOffset - startOffset, text));
+        const QString all = box()->text();
+        const int start = std::clamp(startOffset, 0, int(all.size()));
+        const int end = std::clamp(endOffset, start, int(all.size()));
+        box()->takeText(QString(all).replace(start, end - start, text));
     }
 
   private:
