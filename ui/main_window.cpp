@@ -9,6 +9,7 @@
 #include "ui/readable_colours.h"
 #include "ui/text_box.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
@@ -241,11 +242,24 @@ Widget* FindControl(const std::map<std::string_view, QWidget*>& controls, std::s
     return widget;
 }
 
+// Qt's line edit lays out its empty text with the application's font before
+// it takes its own, which would load a font engine that the window never
+// shows (each costs a fontconfig match over every installed font): while the
+// controls are built, the application's font is the window's.
+template <class Build>
+auto WithApplicationFont(const QFont& font, Build build) {
+    const QFont kept = QApplication::font();
+    QApplication::setFont(font);
+    auto built = build();
+    QApplication::setFont(kept);
+    return built;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent), announcer_(new Announcer(this)) {
     buildFrame();
-    const ControlsByName controls = buildControls();
+    const ControlsByName controls = WithApplicationFont(font(), [this] { return buildControls(); });
     keepCommandControls(controls);
     writeDefaultThresholds();
     bindCommands(controls);
