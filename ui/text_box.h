@@ -28,7 +28,7 @@ class TextBox : public QLineEdit {
   public:
     explicit TextBox(QWidget* parent = nullptr);
 
-    // Never more than kTextBoxCapacity, whatever is asked for.
+    // Never more than kTextBoxCapacity, whatever is asked for of a TextBox.
     void setMaxLength(int length);
 
     // A whole text given by the user (through assistive tools), cut to the

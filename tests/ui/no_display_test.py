@@ -201,6 +201,7 @@ def main():
     with tempfile.TemporaryDirectory() as runtime:
         os.chmod(runtime, 0o700)
         x_server, x = start_x_server(runtime)
+        kept = []
         try:
             kept, silent_x = servers_that_never_answer(runtime)
             unused = f":{unused_display()[0]}"
@@ -220,8 +221,9 @@ def main():
                 print(f"{'WRONG' if wrong else 'ok':8} {os.path.basename(command)}, {name}"
                       + (f": {wrong}" if wrong else ""))
                 failed = failed or wrong is not None
-            del kept
         finally:
+            for server in kept:
+                server.close()
             x_server.terminate()
             x_server.wait()
     sys.exit(1 if failed else 0)
