@@ -9,6 +9,10 @@
 #include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QString>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <optional>
 
 namespace kestavo {
 namespace {
@@ -64,6 +68,90 @@ class WindowAccessibility : public QAccessibleWidget {
     }
 };
 
+// The segments of a box's text that screen readers ask for: characters,
+// words (and the runs between them), sentences, and the one line. Qt's own
+// QAccessibleTextInterface finds them by walking QTextBoundaryFinder to the
+// next boundary until it passes the text's end, which it never does from the
+// end itself: asked at the end (or at -1, which stands for it) it loops
+// forever. These stop there. Where there is no segment (an offset out of
+// range, nothing before the first or after the last), the text is empty and
+// both offsets are -1, as Qt tells it.
+struct Segment {
+    QString text;
+    int start = -1;
+    int end = -1;
+};
+
+bool AtItemBoundary(const QTextBoundaryFinder& finder) {
+    return finder.boundaryReasons() &
+           (QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem);
+}
+
+Segment Span(const QString& text, int start, int end) {
+    return {text.mid(start, end - start), start, end};
+}
+
+// The segment an offset in [0, size) lies in: from the item boundary at or
+// before it to the next one after it.
+Segment ItemAt(const QString& text, QTextBoundaryFinder::BoundaryType type, int offset) {
+    const int size = int(text.size());
+    QTextBoundaryFinder finder(type, text);
+    finder.setPosition(offset);
+    int start = offset;
+    while (start > 0 && !AtItemBoundary(finder)) start = int(finder.toPreviousBoundary());
+    finder.setPosition(offset);
+    int end = offset;
+    do {
+        end = int(finder.toNextBoundary());
+    } while (end > 0 && end < size && !AtItemBoundary(finder));
+    return Span(text, start, end > 0 ? end : size);
+}
+
+std::optional<QTextBoundaryFinder::BoundaryType> FinderType(
+    QAccessible::TextBoundaryType boundary) {
+    switch (boundary) {
+        case QAccessible::CharBoundary:
+            return QTextBoundaryFinder::Grapheme;
+        case QAccessible::WordBoundary:
+            return QTextBoundaryFinder::Word;
+        case QAccessible::SentenceBoundary:
+            return QTextBoundaryFinder::Sentence;
+        default:
+            return std::nullopt;  // a box's text is one line, one paragraph
+    }
+}
+
+// The segment at an offset in [0, size]; at the end, where no character is,
+// the empty one there, but for the line, which is the whole text.
+Segment SegmentAt(const QString& text, QAccessible::TextBoundaryType boundary, int offset) {
+    const int size = int(text.size());
+    if (offset == -1) offset = size;
+    if (offset < 0 || offset > size) return {};
+    const auto type = FinderType(boundary);
+    if (!type) return Span(text, 0, size);
+    if (offset == size) return Span(text, size, size);
+    return ItemAt(text, *type, offset);
+}
+
+// The segments just before and just after the one at an offset.
+Segment SegmentBefore(const QString& text, QAccessible::TextBoundaryType boundary, int offset) {
+    const Segment at = SegmentAt(text, boundary, offset);
+    if (at.start <= 0) return {};
+    return SegmentAt(text, boundary, at.start - 1);
+}
+
+Segment SegmentAfter(const QString& text, QAccessible::TextBoundaryType boundary, int offset) {
+    const Segment at = SegmentAt(text, boundary, offset);
+    if (at.end < 0 || at.end >= text.size() || at.start == at.end) return {};
+    return SegmentAt(text, boundary, at.end);
+}
+
+QString Told(const Segment& segment, int* startOffset, int* endOffset) {
+    *startOffset = segment.start;
+    *endOffset = segment.end;
+    return segment.text;
+}
+
 // A text box as screen readers need it. Qt's own interface reports an empty
 // run of text attributes at every offset, from which a screen reader builds
 // the line it speaks and so drops its last character: here one run covers
@@ -90,7 +178,7 @@ class TextBoxAccessibility : public QAccessibleWidget,
     }
     void setText(QAccessible::Text t, const QString& text) override {
         if (t == QAccessible::Value)
-            box()->setText(text);
+            box()->takeText(text);
         else
             QAccessibleWidget::setText(t, text);
     }
@@ -129,18 +217,17 @@ class TextBoxAccessibility : public QAccessibleWidget,
     }
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                              int* endOffset) const override {
-        return QAccessibleTextInterface::textBeforeOffset(AtCursor(offset), boundary, startOffset,
-                                                          endOffset);
+        return Told(SegmentBefore(box()->text(), boundary, AtCursor(offset)), startOffset,
+                    endOffset);
     }
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                             int* endOffset) const override {
-        return QAccessibleTextInterface::textAfterOffset(AtCursor(offset), boundary, startOffset,
-                                                         endOffset);
+        return Told(SegmentAfter(box()->text(), boundary, AtCursor(offset)), startOffset,
+                    endOffset);
     }
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                          int* endOffset) const override {
-        return QAccessibleTextInterface::textAtOffset(AtCursor(offset), boundary, startOffset,
-                                                      endOffset);
+        return Told(SegmentAt(box()->text(), boundary, AtCursor(offset)), startOffset, endOffset);
     }
     int characterCount() const override { return int(box()->text().size()); }
     QString attributes(int, int* startOffset, int* endOffset) const override {
@@ -163,14 +250,17 @@ class TextBoxAccessibility : public QAccessibleWidget,
     }
 
     // Editing.
+    // Offsets out of the text are taken at its ends: QString would pad the
+    // text with spaces up to an offset past its end.
     void deleteText(int startOffset, int endOffset) override {
-        box()->setText(box()->text().remove(startOffset, endOffset - startOffset));
+        replaceText(startOffset, endOffset, QString());
     }
-    void insertText(int offset, const QString& text) override {
-        box()->setText(box()->text().insert(offset, text));
-    }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
     void replaceText(int startOffset, int endOffset, const QString& text) override {
-        box()->setText(box()->text().replace(startOffset, endOffset - startOffset, text));
+        const QString all = box()->text();
+        const int start = std::clamp(startOffset, 0, int(all.size()));
+        const int end = std::clamp(endOffset, start, int(all.size()));
+        box()->takeText(QString(all).replace(start, end - start, text));
     }
 
   private:

@@ -7,8 +7,8 @@
 #include <cstdio>
 
 int main(int, char** argv) {
-    if (!kestavo::DisplayReachable()) {
-        std::fputs(kestavo::kNoDisplayMessage, stderr);
+    if (const auto shown = kestavo::CheckDisplay(); !shown) {
+        std::fputs(shown.error().c_str(), stderr);
         std::fputc('\n', stderr);
         return 1;
     }

@@ -22,7 +22,6 @@
 #include <QPixmap>
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -78,7 +77,6 @@ QWidget* CreateWidget(const ControlRow& row, QWidget* container) {
         }
         case ControlKind::TextBox: {
             auto* box = new TextBox(container);
-            box->setMaxLength(std::numeric_limits<int>::max());  // no limit on what is typed
             box->setAlignment(QtAlignment(row.alignment) | Qt::AlignVCenter);
             box->setText(TextOf(row));
             return box;
@@ -133,11 +131,23 @@ Widget* FindControl(const std::map<std::string_view, QWidget*>& controls, std::s
     return widget;
 }
 
+// Qt's line edit lays out its empty text with the application's font before
+// it takes its own, which would load a font engine that the window never
+// shows (each costs a fontconfig match over every installed font): while the
+// controls are built, the application's font is the window's.
+template <class Build>
+void WithApplicationFont(const QFont& font, Build build) {
+    const QFont kept = QApplication::font();
+    QApplication::setFont(font);
+    build();
+    QApplication::setFont(kept);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent), announcer_(new Announcer(this)) {
     buildFrame();
-    buildControls();
+    WithApplicationFont(font(), [this] { buildControls(); });
     WriteDefaultThresholds(*this);
     bindCommands();
     FindControl<QWidget>(controls_, kFirstFocus)->setFocus();

@@ -1,8 +1,14 @@
 #include "qt/text_box.h"
 
+#include "qt/announcer.h"
+
+#include <QApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QMetaObject>
+#include <QToolTip>
+
+#include <algorithm>
 
 namespace kestavo {
 namespace {
@@ -19,10 +25,31 @@ bool DeselectsOnLeaving(Qt::FocusReason reason) {
 }  // namespace
 
 TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {
+    setMaxLength(kTextBoxCapacity);
     // A new text has no selection of its own to keep.
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (!hasFocus()) leftSelection_.reset();
     });
+    // The boxes have no validator and no input mask: input is rejected only
+    // where it does not fit, typed or pasted, dropped or composed.
+    connect(this, &QLineEdit::inputRejected, this, &TextBox::tellCut);
+}
+
+void TextBox::takeText(const QString& text) {
+    setText(text);
+    if (text.size() > maxLength()) tellCut();
+}
+
+// With a beep, beside the box, and to screen readers through the window's
+// announcer.
+void TextBox::tellCut() {
+    const QString told =
+        QStringLiteral("A box holds at most %L1 characters; the rest was left out.")
+            .arg(kTextBoxCapacity);
+    QApplication::beep();
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), told, this);
+    if (auto* announcer = window()->findChild<Announcer*>(QString(), Qt::FindDirectChildrenOnly))
+        announcer->announce(told);
 }
 
 std::optional<TextBox::Selection> TextBox::ownSelection() const {

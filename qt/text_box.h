@@ -6,6 +6,9 @@
 
 namespace kestavo {
 
+// No mark comes near it, and a box this full still answers at once.
+inline constexpr int kTextBoxCapacity = 10'000;
+
 // A single-line text box that tells assistive tools of its selection in the
 // order they need it. QLineEdit selects its text when Tab brings the focus,
 // before the focus change is told, so a screen reader speaks the value of a
@@ -14,11 +17,20 @@ namespace kestavo {
 // selection, as every box does when the focus leaves: to assistive tools a
 // box without the focus keeps the selection it had when the focus left (as
 // GTK's boxes do), while on the screen it deselects as before.
+//
+// A box holds at most kTextBoxCapacity characters: Qt's line edit lays out
+// and measures its whole text at every edit and at every blink of the
+// cursor, which for a paste of 10 MB kept the window busy for minutes. What
+// does not fit is left out, and the user is told.
 class TextBox : public QLineEdit {
     Q_OBJECT
 
   public:
     explicit TextBox(QWidget* parent = nullptr);
+
+    // A whole text given by the user (through assistive tools), cut to the
+    // box's capacity, and the user told when it is.
+    void takeText(const QString& text);
 
     // Where a character of the text stands in the box; null past its end.
     QRect characterRect(int offset) const;
@@ -37,6 +49,7 @@ class TextBox : public QLineEdit {
 
   private:
     std::optional<Selection> ownSelection() const;
+    void tellCut();
 
     std::optional<Selection> leftSelection_;
 };

@@ -1,5 +1,6 @@
 #include "qt/graphical_button.h"
 #include "tests/ui/window_fixture.h"
+#include "qt/text_box.h"
 
 #include <QFontInfo>
 #include <QIcon>
@@ -9,8 +10,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <limits>
 
 using kestavo::GraphicalButton;
 using kestavo::MainWindow;
@@ -223,7 +222,7 @@ void MainWindowTest::controls() {
     } else if (auto* box = qobject_cast<QLineEdit*>(widget)) {
         QCOMPARE(box->text(), text);
         QCOMPARE(int(box->alignment() & Qt::AlignHorizontal_Mask), alignment);
-        QCOMPARE(box->maxLength(), std::numeric_limits<int>::max());
+        QCOMPARE(box->maxLength(), kestavo::kTextBoxCapacity);
         QCOMPARE(box->echoMode(), QLineEdit::Normal);
         QVERIFY(!box->isReadOnly());
         QCOMPARE(box->palette().color(QPalette::Text), Expected(foreground, style, QPalette::Text));

@@ -1,4 +1,5 @@
 #include "tests/ui/window_fixture.h"
+#include "qt/text_box.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -188,13 +189,14 @@ void WindowCommandsTest::ungradableEmptiesTheGrade() {
     QCOMPARE(Results(*window_), (QStringList{"", "", percentage, "", ""}));
 }
 
+// The box keeps the paste's beginning, as much as it holds, and grades it.
 void WindowCommandsTest::pastedMegabyteMark() {
     const QString mark = "85." + QString(1 << 20, u'0');
     QApplication::clipboard()->setText(mark);
     QLineEdit* box = Find<QLineEdit>(*window_, "txtNum1");
     box->setFocus();
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(box->text().size(), mark.size());
+    QCOMPARE(box->text(), mark.left(kestavo::kTextBoxCapacity));
     Type(*window_, "txtNum2", "100");
     Press(*window_, "cmdGrade");
     QCOMPARE(Results(*window_), (QStringList{"B+", "3.30", "85 %", "First Class", "Good"}));
