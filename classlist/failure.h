@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace classlist {
 
@@ -22,12 +23,19 @@ struct Failure {
         CannotWrite,        // likewise
         UnterminatedQuote,  // `line`: where the field's row starts
         MisplacedQuote,     // a quote inside an unquoted field, or after a closing one
+        // Workbooks. `detail` names the part of the zip (empty: the zip itself).
+        DamagedWorkbook,   // truncated or damaged zip, or XML that is not well-formed (`line`)
+        WorkbookTooLarge,  // a part expands beyond `count` bytes
+        WorkbookEntity,    // XML that declares entities (`line`), which are never expanded
+        NotAWorkbook,      // a zip that holds no spreadsheet workbook
+        MissingSheet,      // `detail`: the sheet asked for; `names`: the sheets there
     };
     Kind kind = Kind::Usage;
     std::string detail;
     std::size_t line = 0;
     std::size_t count = 0;
     int error = 0;
+    std::vector<std::string> names;  // what there is instead, such as a workbook's sheets
 
     static Failure Of(Kind kind, std::string detail = {}) {
         Failure failure;
