@@ -69,6 +69,38 @@ class TerminalReporter final : public classlist::Reporter {
     }
 };
 
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+std::string DescribeWorkbook(const classlist::Failure& failure) {
+    using Kind = classlist::Failure::Kind;
+    const std::string part = "the workbook's part " + failure.detail;
+    const std::string where = failure.line != 0 ? " (line " + Number(failure.line) + ")" : "";
+    switch (failure.kind) {
+        case Kind::DamagedWorkbook:
+            return failure.detail.empty()
+                       ? std::string(
+                             "the workbook is damaged or truncated: it is not a whole zip "
+                             "archive")
+                       : "the workbook is damaged: " + part + " cannot be read" + where;
+        case Kind::WorkbookTooLarge:
+            return part + " expands beyond " + Number(failure.count >> 20) +
+                   " MiB, far beyond any class list; it is not read";
+        case Kind::WorkbookEntity:
+            return part + " declares XML entities" + where + ", which are never read";
+        case Kind::NotAWorkbook:
+            return "the zip archive holds no spreadsheet workbook (.xlsx or .ods)";
+        default: {
+            std::string sheets;
+            for (const std::string& name : failure.names)
+                sheets += (sheets.empty() ? "" : ", ") + Quoted(name);
+            return "no sheet " + Quoted(failure.detail) + "; the workbook's sheets are " +
+                   (sheets.empty() ? std::string("none") : sheets);
+        }
+    }
+}
+
 std::string Describe(const classlist::Failure& failure) {
     using Kind = classlist::Failure::Kind;
     const std::string reason = failure.error != 0 ? std::strerror(failure.error) : "";
@@ -98,6 +130,12 @@ std::string Describe(const classlist::Failure& failure) {
         case Kind::MisplacedQuote:
             return AtLine(failure.line) +
                    "a quote stands inside a field that is not quoted, or after a closing quote";
+        case Kind::DamagedWorkbook:
+        case Kind::WorkbookTooLarge:
+        case Kind::WorkbookEntity:
+        case Kind::NotAWorkbook:
+        case Kind::MissingSheet:
+            return DescribeWorkbook(failure);
     }
     return "";
 }
