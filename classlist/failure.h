@@ -28,14 +28,17 @@ struct Failure {
         WorkbookTooLarge,  // a part expands beyond `count` bytes
         WorkbookEntity,    // XML that declares entities (`line`), which are never expanded
         NotAWorkbook,      // a zip that holds no spreadsheet workbook
-        MissingSheet,      // `detail`: the sheet asked for; `names`: the sheets there
+        MissingSheet,      // `detail`: the sheet asked for; `texts`: the sheets there
+        WorkbookLimit,     // more than a sheet holds at `line`: `detail` "rows", "columns" or
+                           // "characters" (of a cell), `count` the most there may be
     };
     Kind kind = Kind::Usage;
     std::string detail;
     std::size_t line = 0;
     std::size_t count = 0;
     int error = 0;
-    std::vector<std::string> names;  // what there is instead, such as a workbook's sheets
+    // More texts the message names: the sheets of a workbook without the one asked for.
+    std::vector<std::string> texts;
 
     static Failure Of(Kind kind, std::string detail = {}) {
         Failure failure;

@@ -91,9 +91,14 @@ std::string DescribeWorkbook(const classlist::Failure& failure) {
             return part + " declares XML entities" + where + ", which are never read";
         case Kind::NotAWorkbook:
             return "the zip archive holds no spreadsheet workbook (.xlsx or .ods)";
+        case Kind::WorkbookLimit:
+            return AtLine(failure.line) + "a workbook's sheet holds at most " +
+                   Number(failure.count) + " " +
+                   (failure.detail == "characters" ? "characters in a cell" : failure.detail) +
+                   "; write CSV instead";
         default: {
             std::string sheets;
-            for (const std::string& name : failure.names)
+            for (const std::string& name : failure.texts)
                 sheets += (sheets.empty() ? "" : ", ") + Quoted(name);
             return "no sheet " + Quoted(failure.detail) + "; the workbook's sheets are " +
                    (sheets.empty() ? std::string("none") : sheets);
@@ -135,6 +140,7 @@ std::string Describe(const classlist::Failure& failure) {
         case Kind::WorkbookEntity:
         case Kind::NotAWorkbook:
         case Kind::MissingSheet:
+        case Kind::WorkbookLimit:
             return DescribeWorkbook(failure);
     }
     return "";

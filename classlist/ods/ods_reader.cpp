@@ -159,7 +159,7 @@ void OdsRowReader::end(XmlStream& stream, XmlName name) {
         sheetEnded(stream);
     } else if (name.is(kOffice, "spreadsheet") && wanted_ && !found_) {
         Failure missing = Failure::Of(Failure::Kind::MissingSheet, wanted_.value_or(""));
-        missing.names = names_;
+        missing.texts = names_;
         stream.fail(std::move(missing));
     }
 }

@@ -306,7 +306,7 @@ std::expected<std::string, Failure> SheetPart(const ZipArchive& archive,
             if (sheet.name == *wanted) chosen = &sheet;
         if (chosen == nullptr) {
             Failure missing = Failure::Of(Failure::Kind::MissingSheet, *wanted);
-            for (const SheetEntry& sheet : sheets) missing.names.push_back(sheet.name);
+            for (const SheetEntry& sheet : sheets) missing.texts.push_back(sheet.name);
             return std::unexpected(missing);
         }
     }

@@ -121,7 +121,7 @@ TEST_F(WorkbookReaderTest, XlsxSheetsByName) {
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind, Kind::MissingSheet);
     EXPECT_EQ(missing.error().detail, "test 3");
-    EXPECT_EQ(missing.error().names, (std::vector<std::string>{"First", "Test 2"}));
+    EXPECT_EQ(missing.error().texts, (std::vector<std::string>{"First", "Test 2"}));
 }
 
 TEST_F(WorkbookReaderTest, OdsCellsReadAsTyped) {
@@ -175,7 +175,7 @@ TEST_F(WorkbookReaderTest, OdsTablesByName) {
     const auto missing = Rows(parts, "Test 3");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind, Kind::MissingSheet);
-    EXPECT_EQ(missing.error().names, (std::vector<std::string>{"First", "Test 2"}));
+    EXPECT_EQ(missing.error().texts, (std::vector<std::string>{"First", "Test 2"}));
 }
 
 // A sheet of a million repeated rows of 16384 repeated cells, a thousand
