@@ -37,8 +37,10 @@ bool RowBuilder::putNumber(std::uint64_t column, double number) {
     return put(column, CellKind::Number, std::string_view(text, written.ptr), number);
 }
 
-const Row& RowBuilder::finish(std::size_t line) {
+const Row& RowBuilder::finish(std::size_t line, std::size_t width) {
     while (!cells_.empty() && cells_.back().kind == CellKind::Empty) cells_.pop_back();
+    if (!cells_.empty())
+        while (cells_.size() < width) cells_.push_back({texts_.size(), 0, CellKind::Empty, 0});
     views_.clear();
     for (const Pending& cell : cells_)
         views_.push_back(
@@ -59,8 +61,9 @@ Failure SheetRows::damaged(const XmlStream& stream) const {
 }
 
 void SheetRows::rowEnded(XmlStream& stream, std::uint64_t line, std::uint64_t count) {
-    const bool empty = builder_.finish(line).cells.empty();
+    const bool empty = builder_.finish(line, width_).cells.empty();
     if (empty) return;
+    if (width_ == 0) width_ = builder_.width();
     if (line < nextLine_ || line > kMaxRows || count > kMaxRows - line + 1)
         return stream.fail(damaged(stream));
     emptyOwed_ = line - nextLine_;

@@ -38,8 +38,10 @@ class RowBuilder {
     // The next free column.
     std::uint64_t width() const { return cells_.size(); }
     bool empty() const { return cells_.empty(); }
-    // The row, its views made only now, when no text moves any more.
-    const Row& finish(std::size_t line);
+    // The row, its views made only now, when no text moves any more:
+    // without the empty cells after its last value, but as wide as `width`
+    // unless it holds nothing at all.
+    const Row& finish(std::size_t line, std::size_t width);
     // The row finished last, again, at another line.
     const Row& atLine(std::size_t line) {
         row_.line = line;
@@ -87,6 +89,7 @@ class SheetRows : public RowReader, protected XmlHandler {
     std::uint64_t nextLine_ = 1;  // the line of the next row handed out
     std::uint64_t emptyOwed_ = 0;
     std::uint64_t repeatsOwed_ = 0;
+    std::size_t width_ = 0;  // the first row's: a row's missing cells are empty cells
     bool ended_ = false;
 };
 

@@ -72,6 +72,13 @@ int OpenSpool() {
     return fd;
 }
 
+// Printed, or made a PDF, a sheet is as wide as a landscape page: no
+// column, and no chart, cut apart.
+void PrintOnePageWide(lxw_worksheet* sheet) {
+    worksheet_set_landscape(sheet);
+    worksheet_fit_to_pages(sheet, 1, 0);
+}
+
 }  // namespace
 
 std::expected<std::unique_ptr<XlsxRowWriter>, Failure> XlsxRowWriter::Create(int fd) {
@@ -231,6 +238,7 @@ class SummarySheet {
           percent_(percent) {
         worksheet_set_column(sheet_, 0, 0, 16, nullptr);
         worksheet_set_column(sheet_, 1, 2, 10, nullptr);
+        PrintOnePageWide(sheet_);
     }
 
     void block(const ColumnFigures& column) {
@@ -331,6 +339,8 @@ std::expected<void, Failure> XlsxRowWriter::finish() {
                              double(std::clamp<std::size_t>(widths_[i] + 2, 6, kWidestColumn)),
                              nullptr);
     worksheet_freeze_panes(sheet_, 1, 0);
+    worksheet_repeat_rows(sheet_, 0, 0);
+    PrintOnePageWide(sheet_);
     if (columns_ > 0 && row_ > 0)
         worksheet_autofilter(sheet_, 0, 0, lxw_row_t(row_ - 1), lxw_col_t(columns_ - 1));
     lxw_workbook* book = std::exchange(book_, nullptr);

@@ -108,8 +108,10 @@ TEST_F(WorkbookReaderTest, XlsxCellsReadAsTyped) {
 
 TEST_F(WorkbookReaderTest, XlsxWithoutSharedStringsOrStyles) {
     const std::string sheet =
-        "<row><c t=\"inlineStr\"><is><t>Mark</t></is></c></row><row><c><v>7</v></c></row>";
-    EXPECT_EQ(Rows(XlsxParts({{"S", sheet}})), (Lines{"1: TMark", "2: N7"}));
+        "<row><c t=\"inlineStr\"><is><t>Mark</t></is></c><c t=\"inlineStr\"><is><t>Name</t>"
+        "</is></c></row><row><c><v>7</v></c></row>";
+    // A row without the cells of the last columns has empty ones there.
+    EXPECT_EQ(Rows(XlsxParts({{"S", sheet}})), (Lines{"1: TMark|TName", "2: N7|E"}));
 }
 
 TEST_F(WorkbookReaderTest, XlsxSheetsByName) {
