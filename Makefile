@@ -59,10 +59,12 @@ bench-startup: build
 	python3 bench/startup/measure_startup.py $(abspath $(BUILD_DIR))/ui/kestavo \
 	  $(abspath $(BUILD_DIR))/bench/minimal_window 51
 
-# kestavo-grade on a million rows beside EvaluateGrading in a loop over them.
+# kestavo-grade on a million rows beside EvaluateGrading in a loop over them;
+# then 10^5 rows read from and written to workbooks, beside the same as CSV.
 bench-class-list: build
 	python3 bench/class_list/measure.py $(abspath $(BUILD_DIR))/classlist/kestavo-grade \
 	  $(abspath $(BUILD_DIR))/bench/grading_loop 7
+	/usr/bin/python3 bench/class_list/measure_workbook.py $(abspath $(BUILD_DIR))/classlist/kestavo-grade 5
 
 # A .deb of the program; dpkg-shlibdeps fills in its dependencies.
 package: build
