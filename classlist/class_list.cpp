@@ -57,14 +57,13 @@ std::optional<std::size_t> ColumnNumber(std::string_view text) {
 }
 
 // The index of a column, by a header's name first, else by its number.
-std::expected<std::size_t, Failure> FindColumn(std::string_view wanted,
-                                               std::span<const std::string> header) {
-    for (std::size_t i = 0; i < header.size(); ++i)
-        if (SameName(header[i], wanted)) return i;
+std::expected<std::size_t, Failure> FindColumn(std::string_view wanted, const Row& header) {
+    for (std::size_t i = 0; i < header.cells.size(); ++i)
+        if (SameName(header.cells[i].text, wanted)) return i;
     const std::optional<std::size_t> number = ColumnNumber(wanted);
-    if (number && *number < header.size()) return *number;
+    if (number && *number < header.cells.size()) return *number;
     return std::unexpected(
-        Failure::Of(Failure::Kind::UnknownColumn, std::string(wanted)).atLine(1));
+        Failure::Of(Failure::Kind::UnknownColumn, std::string(wanted)).atLine(header.line));
 }
 
 // "7,5" read with a decimal comma is "7.5".
@@ -138,10 +137,10 @@ std::expected<std::size_t, Failure> NumberedColumn(std::string_view wanted) {
 }
 
 // The grading of rows as they come: the header first where there is one.
-class ClassGrader final : public RowSink {
+class ClassGrader final {
   public:
     ClassGrader(const Options& options,
-                const std::array<std::string, kPassingGradeCount>& thresholds, CsvWriter& writer,
+                const std::array<std::string, kPassingGradeCount>& thresholds, RowWriter& writer,
                 Reporter& reporter)
         : options_(options), writer_(writer), reporter_(reporter) {
         input_.thresholdTexts = thresholds;
@@ -154,10 +153,15 @@ class ClassGrader final : public RowSink {
     // Columns by number, where there is no header.
     std::optional<Failure> numberColumns() { return takeColumns(NumberedColumn); }
 
-    std::optional<Failure> row(const CsvRow& row) override {
-        if (width_ == 0) width_ = row.fields.size();
+    std::optional<Failure> row(const Row& row) {
         if (options_.header && !headerDone_) return header(row);
         gradeRow(row);
+        return std::nullopt;
+    }
+
+    // After the last row: a list without even a header is no class list.
+    std::optional<Failure> finish() const {
+        if (options_.header && !headerDone_) return Failure::Of(Failure::Kind::EmptyList);
         return std::nullopt;
     }
 
@@ -189,23 +193,15 @@ class ClassGrader final : public RowSink {
         return std::nullopt;
     }
 
-    std::optional<Failure> header(const CsvRow& row) {
+    std::optional<Failure> header(const Row& row) {
         headerDone_ = true;
-        const auto named = [&row](std::string_view wanted) {
-            return FindColumn(wanted, row.fields);
-        };
+        const auto named = [&row](std::string_view wanted) { return FindColumn(wanted, row); };
         if (auto failure = takeColumns(named)) return failure;
-        writeFields(row);
-        for (const char* name : kResultColumns) writer_.field(name);
-        writer_.endRow();
+        const std::array<std::string, kResultColumns.size()> names = {
+            kResultColumns[0], kResultColumns[1], kResultColumns[2], kResultColumns[3],
+            kResultColumns[4]};
+        writer_.header(row, names);
         return std::nullopt;
-    }
-
-    // The row's fields, and empty ones up to the width of the first line,
-    // so that the results stand under their headers.
-    void writeFields(const CsvRow& row) {
-        for (const std::string& field : row.fields) writer_.field(field);
-        for (std::size_t i = row.fields.size(); i < width_; ++i) writer_.field({});
     }
 
     void warnOfComma(const CommaPlace& where) {
@@ -219,28 +215,28 @@ class ClassGrader final : public RowSink {
         reporter_.notGraded(line, why);
     }
 
-    void gradeRow(const CsvRow& row) {
+    void gradeRow(const Row& row) {
         ++rows_;
-        writeFields(row);
         const std::size_t needed =
             std::max(markColumn_, fullMarkColumn_ == kNoColumn ? 0 : fullMarkColumn_);
-        if (needed >= row.fields.size()) {
-            for (std::size_t i = 0; i < kResultColumns.size(); ++i) writer_.field({});
-            writer_.endRow();
+        if (needed >= row.cells.size()) {
+            Results none;
+            none.state = Results::State::NotGraded;
+            writer_.row(row, std::span(&none, 1));
             notGraded(row.line, Ungraded::RowTooShort);
             return;
         }
         readTexts(row);
         const GradingOutcome outcome = grading::EvaluateGrading(input_);
-        writeResults(outcome);
+        writeResults(row, outcome);
         if (!outcome.grade) notGraded(row.line, WhyNotGraded(input_, outcome));
         if (summary_) summary_->add(input_, outcome);
     }
 
-    void readTexts(const CsvRow& row) {
+    void readTexts(const Row& row) {
         const bool fullMarkInRow = fullMarkColumn_ != kNoColumn;
-        input_.markText.assign(row.fields[markColumn_]);
-        if (fullMarkInRow) input_.fullMarkText.assign(row.fields[fullMarkColumn_]);
+        input_.markText.assign(row.cells[markColumn_].text);
+        if (fullMarkInRow) input_.fullMarkText.assign(row.cells[fullMarkColumn_].text);
         if (options_.decimalComma) {
             ReadCommaAsPoint(input_.markText);
             if (fullMarkInRow) ReadCommaAsPoint(input_.fullMarkText);
@@ -250,27 +246,26 @@ class ClassGrader final : public RowSink {
         }
     }
 
-    void writeResults(const GradingOutcome& outcome) {
-        writer_.field(outcome.percentageDisplay ? *outcome.percentageDisplay : std::string_view());
+    void writeResults(const Row& row, const GradingOutcome& outcome) {
+        Results results;
+        results.state = outcome.grade ? Results::State::Graded : Results::State::NotGraded;
+        if (outcome.percentageDisplay) results.percentageText = *outcome.percentageDisplay;
         if (outcome.grade) {
-            writer_.field(outcome.grade->gradeLetter);
-            writer_.field(outcome.grade->cgpaText);
-            writer_.field(outcome.grade->comment);
-            writer_.field(outcome.grade->classText);
-        } else {
-            for (int i = 0; i < 4; ++i) writer_.field({});
+            results.grade = outcome.grade->gradeLetter;
+            results.cgpaText = outcome.grade->cgpaText;
+            results.comment = outcome.grade->comment;
+            results.classText = outcome.grade->classText;
         }
-        writer_.endRow();
+        writer_.row(row, std::span(&results, 1));
     }
 
     const Options& options_;
-    CsvWriter& writer_;
+    RowWriter& writer_;
     Reporter& reporter_;
     GradingInput input_;  // the thresholds, and --full-mark as read, stay from row to row
     std::optional<SummaryCounter> summary_;
     std::size_t markColumn_ = kNoColumn;
     std::size_t fullMarkColumn_ = kNoColumn;
-    std::size_t width_ = 0;
     std::size_t rows_ = 0;
     std::size_t notGraded_ = 0;
     bool headerDone_ = false;
@@ -323,16 +318,21 @@ std::expected<Outcome, Failure> Run(const Options& options, Reporter& reporter,
     auto output = OutputFile::Open(options.output);
     if (!output) return std::unexpected(output.error());
 
-    CsvReader reader(input);
-    const auto layout = reader.start(delimiter);
+    CsvRowReader reader(input, {.delimiter = delimiter});
+    const auto layout = reader.layout();
     if (!layout) return std::unexpected(layout.error());
-    CsvWriter writer((*output)->fd(), layout->delimiter, layout->crlf);
-    if (layout->byteOrderMark) writer.bytes("\xEF\xBB\xBF");
+    CsvRowWriter writer((*output)->fd(), *layout);
     ClassGrader grader(options, thresholds, writer, reporter);
     if (!options.header)
         if (auto failure = grader.numberColumns()) return std::unexpected(*failure);
-    if (auto read = reader.readRows(grader); !read) return std::unexpected(read.error());
-    if (auto flushed = writer.flush(); !flushed) return std::unexpected(flushed.error());
+    for (;;) {
+        const auto row = reader.next();
+        if (!row) return std::unexpected(row.error());
+        if (*row == nullptr) break;
+        if (auto failure = grader.row(**row)) return std::unexpected(*failure);
+    }
+    if (auto failure = grader.finish()) return std::unexpected(*failure);
+    if (auto finished = writer.finish(); !finished) return std::unexpected(finished.error());
     if (auto committed = (*output)->commit(); !committed) return std::unexpected(committed.error());
     return grader.outcome();
 }

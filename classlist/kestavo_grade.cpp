@@ -69,7 +69,7 @@ class TerminalReporter final : public classlist::Reporter {
     }
 };
 
-std::string Describe(const classlist::Failure& failure) {
+std::string Describe(const classlist::Failure& failure, const std::string& input) {
     using Kind = classlist::Failure::Kind;
     const std::string reason = failure.error != 0 ? std::strerror(failure.error) : "";
     const std::string path = failure.detail.empty() ? "the output" : failure.detail;
@@ -98,6 +98,17 @@ std::string Describe(const classlist::Failure& failure) {
         case Kind::MisplacedQuote:
             return AtLine(failure.line) +
                    "a quote stands inside a field that is not quoted, or after a closing quote";
+        case Kind::EmptyList:
+            return "the class list is empty: no header";
+        case Kind::RowTooLong:
+            return AtLine(failure.line) + "the row is longer than " + Number(failure.count >> 20) +
+                   " MiB, the most a row may hold (a quote never closed, or no line end?)";
+        case Kind::NotText:
+            return (input == "-" ? std::string("standard input") : input) + " is " +
+                   failure.detail + ", not CSV text; save the class list as CSV";
+        case Kind::InvalidUtf16:
+            return AtLine(failure.line) +
+                   "the text is not valid UTF-16 (half a character, or an unpaired surrogate)";
     }
     return "";
 }
@@ -175,7 +186,7 @@ int main(int argc, char** argv) {
     TerminalReporter reporter;
     const auto outcome = classlist::GradeClassList(options, reporter);
     if (!outcome) {
-        Say(Describe(outcome.error()));
+        Say(Describe(outcome.error(), options.input));
         if (outcome.error().kind == classlist::Failure::Kind::Usage)
             Say("run with --help for the options");
         return kUsageOrInputError;
