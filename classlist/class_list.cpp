@@ -32,7 +32,6 @@ class ClassRun {
     }
 
     std::optional<Failure> take(const Row& row) {
-        if (width_ == 0) width_ = row.cells.size();
         if (!started_) {
             started_ = true;
             if (request_.header) return header(row);
@@ -42,9 +41,11 @@ class ClassRun {
         return std::nullopt;
     }
 
-    // Columns by number, where the list is empty and has no header.
+    // After the last row: a list without even a header is no class list;
+    // columns by number are checked where there is no row.
     std::optional<Failure> finishStart() {
-        if (started_ || request_.header) return std::nullopt;
+        if (started_) return std::nullopt;
+        if (request_.header) return Failure::Of(Failure::Kind::EmptyList);
         started_ = true;
         return numberedColumns();
     }
@@ -93,9 +94,7 @@ class ClassRun {
     }
 
     std::optional<Failure> header(const Row& row) {
-        const auto named = [&row](std::string_view wanted) {
-            return FindColumn(wanted, row.cells);
-        };
+        const auto named = [&row](std::string_view wanted) { return FindColumn(wanted, row); };
         const auto name = [&row](std::size_t column) {
             const std::string_view text = TrimBlanks(row.cells[column].text);
             return text.empty() ? "column " + std::to_string(column + 1) : std::string(text);
@@ -106,16 +105,6 @@ class ClassRun {
         return std::nullopt;
     }
 
-    // The row, with empty cells up to the width of the first line, so that
-    // the results stand under their headers.
-    const Row& padded(const Row& row) {
-        if (row.cells.size() >= width_) return row;
-        padded_.assign(row.cells.begin(), row.cells.end());
-        padded_.resize(width_, Cell{.text = {}, .kind = CellKind::Empty});
-        paddedRow_ = Row{.cells = padded_, .line = row.line};
-        return paddedRow_;
-    }
-
     void gradeRow(const Row& given) {
         ++rows_;
         if (AllEmpty(given)) {
@@ -124,7 +113,7 @@ class ClassRun {
             return;
         }
         for (std::size_t i = 0; i < graders_.size(); ++i) results_[i] = gradeColumn(i, given);
-        writer_.row(padded(given), results_);
+        writer_.row(given, results_);
     }
 
     Results gradeColumn(std::size_t i, const Row& row) {
@@ -148,7 +137,6 @@ class ClassRun {
     RowWriter& writer_;
     bool summarise_ = false;
     bool started_ = false;
-    std::size_t width_ = 0;
     std::size_t rows_ = 0;
     std::size_t blankRows_ = 0;
     std::vector<std::size_t> markColumns_;
@@ -156,8 +144,6 @@ class ClassRun {
     std::vector<ColumnOutcome> columns_;
     std::vector<SummaryCounter> counters_;
     std::vector<Results> results_;
-    std::vector<Cell> padded_;
-    Row paddedRow_;
 };
 
 // The input's descriptor; standard input for "-".

@@ -72,16 +72,15 @@ bool SameName(std::string_view a, std::string_view b) {
                       [&lower](char x, char y) { return lower(x) == lower(y); });
 }
 
-std::expected<std::size_t, Failure> FindColumn(std::string_view wanted,
-                                               std::span<const Cell> header) {
-    for (std::size_t i = 0; i < header.size(); ++i)
-        if (SameName(header[i].text, wanted)) return i;
+std::expected<std::size_t, Failure> FindColumn(std::string_view wanted, const Row& header) {
+    for (std::size_t i = 0; i < header.cells.size(); ++i)
+        if (SameName(header.cells[i].text, wanted)) return i;
     const std::optional<std::size_t> number = ColumnNumber(wanted);
-    if (number && *number < header.size()) return *number;
+    if (number && *number < header.cells.size()) return *number;
     std::vector<std::string> columns;
-    for (const Cell& cell : header) columns.emplace_back(cell.text);
+    for (const Cell& cell : header.cells) columns.emplace_back(cell.text);
     return std::unexpected(Failure::Of(Failure::Kind::UnknownColumn, std::string(wanted))
-                               .atLine(1)
+                               .atLine(header.line)
                                .withTexts(std::move(columns)));
 }
 

@@ -29,8 +29,7 @@ bool SameName(std::string_view a, std::string_view b);
 
 // The index of a column, by a header's name first, else by its 1-based
 // number; a failure lists the header's columns.
-std::expected<std::size_t, Failure> FindColumn(std::string_view wanted,
-                                               std::span<const Cell> header);
+std::expected<std::size_t, Failure> FindColumn(std::string_view wanted, const Row& header);
 
 // A column given by its number, where there is no header to name it.
 std::expected<std::size_t, Failure> NumberedColumn(std::string_view wanted);

@@ -23,6 +23,10 @@ struct Failure {
         CannotWrite,        // likewise
         UnterminatedQuote,  // `line`: where the field's row starts
         MisplacedQuote,     // a quote inside an unquoted field, or after a closing one
+        EmptyList,          // no header: the input holds no row at all, only blank lines
+        RowTooLong,         // `line`: where the row starts; `count`: the most bytes a row holds
+        NotText,            // `detail`: what the input looks like, "a spreadsheet workbook"
+        InvalidUtf16,       // `line`: an unpaired surrogate there, or half a character at the end
         // The scale: `count` is the grade's position, A+ first; `detail` its text.
         LowestMarkNotANumber,   // not a number as a whole
         LowestMarkOutOfRange,   // beyond the range of numbers

@@ -70,18 +70,26 @@ std::string Trimmed(std::string_view text) {
     return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
 
-// The header's columns, as many as fit on the line after `start`.
+// The columns a text takes on a terminal: its UTF-8 characters.
+std::size_t Width(std::string_view text) {
+    return std::size_t(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// The header's columns, as many as fit on a line after `start` columns.
 std::string ColumnList(const std::vector<std::string>& columns, std::size_t start) {
-    std::string list = "; the columns are ";
+    if (columns.empty()) return "the header holds no column";
+    std::string list = "the columns are ";
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        const std::string next = (i == 0 ? "" : ", ") + Quoted(columns[i]);
-        const std::string rest = ", … (" + Number(columns.size() - i) + " more)";
-        const bool last = i + 1 == columns.size();
-        if (start + list.size() + next.size() + (last ? 0 : rest.size()) > kLineWidth && i > 0)
-            return list + rest;
-        list += next;
+        const std::string next = list + (i == 0 ? "" : ", ") + Quoted(columns[i]);
+        const std::size_t left = columns.size() - i - 1;
+        const std::string more = left == 0 ? "" : ", … (" + Number(left) + " more)";
+        if (i > 0 && start + Width(next) + Width(more) > kLineWidth)
+            return list + ", … (" + Number(columns.size() - i) + " more)";
+        list = next;
     }
-    return columns.empty() ? "; the header holds no column" : list;
+    return list;
 }
 
 // Where a failure of a file's rows stands: "scale.csv, line 3: ".
@@ -120,7 +128,7 @@ std::string DescribeScale(const Failure& failure) {
     }
 }
 
-std::string Describe(const Failure& failure) {
+std::string Describe(const Failure& failure, const std::string& input) {
     using Kind = Failure::Kind;
     const std::string reason = failure.error != 0 ? std::strerror(failure.error) : "";
     switch (failure.kind) {
@@ -134,10 +142,8 @@ std::string Describe(const Failure& failure) {
                    Quoted(failure.detail);
         case Kind::NoHeaderColumnName:
             return "with --no-header, give columns by number, not " + Quoted(failure.detail);
-        case Kind::UnknownColumn: {
-            const std::string start = AtLine(failure.line) + "no column " + Quoted(failure.detail);
-            return start + ColumnList(failure.texts, std::strlen(kProgram) + 2 + start.size());
-        }
+        case Kind::UnknownColumn:
+            return AtLine(failure.line) + "no column " + Quoted(failure.detail);
         case Kind::OutputIsInput:
             return "the output " + Quoted(failure.detail) + " is the input itself";
         case Kind::CannotRead:
@@ -151,6 +157,17 @@ std::string Describe(const Failure& failure) {
         case Kind::MisplacedQuote:
             return InFileAtLine(failure) +
                    "a quote stands inside a field that is not quoted, or after a closing quote";
+        case Kind::EmptyList:
+            return "the class list is empty: no header";
+        case Kind::RowTooLong:
+            return InFileAtLine(failure) + "the row is longer than " + Number(failure.count >> 20) +
+                   " MiB, the most a row may hold (a quote never closed, or no line end?)";
+        case Kind::NotText:
+            return (input == "-" ? std::string("standard input") : input) + " is " +
+                   failure.detail + ", not CSV text; save the class list as CSV";
+        case Kind::InvalidUtf16:
+            return InFileAtLine(failure) +
+                   "the text is not valid UTF-16 (half a character, or an unpaired surrogate)";
         case Kind::FullMarkNoNumber:
             return "--full-mark " + Quoted(failure.detail) + " holds no number";
         case Kind::FullMarkReadsZero:
@@ -448,24 +465,26 @@ std::optional<int> Parse(CLI::App& app, int argc, char** argv) {
     return std::nullopt;
 }
 
-int Fail(const Failure& failure) {
-    Say(Describe(failure));
+int Fail(const Failure& failure, const std::string& input) {
+    Say(Describe(failure, input));
+    if (failure.kind == Failure::Kind::UnknownColumn)
+        Say(ColumnList(failure.texts, std::strlen(kProgram) + 2));
     if (failure.kind == Failure::Kind::Usage) Say("run with --help for the options");
     return kUsageOrInputError;
 }
 
 int PrintScale(const classlist::Options& options) {
     const auto scale = classlist::ScaleOf(options);
-    if (!scale) return Fail(scale.error());
+    if (!scale) return Fail(scale.error(), options.input);
     std::fputs(classlist::ScaleText(*scale).c_str(), stdout);
     return std::fflush(stdout) == 0 ? kAllGraded : kUsageOrInputError;
 }
 
 int Grade(const CommandLine& line) {
     const auto request = classlist::MakeRequest(line.options);
-    if (!request) return Fail(request.error());
+    if (!request) return Fail(request.error(), line.options.input);
     const auto outcome = classlist::GradeClassList(*request);
-    if (!outcome) return Fail(outcome.error());
+    if (!outcome) return Fail(outcome.error(), line.options.input);
     TellOutcome(*outcome, line.quiet);
     if (request->summary)
         for (const classlist::ColumnOutcome& column : outcome->columns)

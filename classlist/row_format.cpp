@@ -1,6 +1,7 @@
 #include "classlist/row_format.h"
 
-#include "classlist/csv_rows.h"
+#include "classlist/csv/csv_reader.h"
+#include "classlist/csv/csv_writer.h"
 
 namespace classlist {
 namespace {
@@ -14,12 +15,15 @@ bool ReadsDecimalCommas(Decimals decimals, char delimiter) {
 }  // namespace
 
 std::expected<RowFormat, Failure> OpenRowFormat(const Request& request, int input, int output) {
-    auto reader = std::make_unique<CsvRowReader>(input);
-    const auto layout = reader->start(request.delimiter);
+    // Workbooks are told from CSV here, by the input's first bytes.
+    auto reader =
+        std::make_unique<CsvRowReader>(input, CsvReadOptions{.delimiter = request.delimiter});
+    const auto layout = reader->layout();
     if (!layout) return std::unexpected(layout.error());
     RowFormat format;
     format.decimalComma = ReadsDecimalCommas(request.decimals, layout->delimiter);
-    format.writer = std::make_unique<CsvRowWriter>(output, *layout, format.decimalComma);
+    format.writer = std::make_unique<CsvRowWriter>(
+        output, *layout, CsvWriteOptions{.decimalComma = format.decimalComma});
     format.reader = std::move(reader);
     return format;
 }

@@ -1,7 +1,7 @@
 #include "classlist/scale.h"
 
 #include "classlist/columns.h"
-#include "classlist/csv_rows.h"
+#include "classlist/csv/csv_reader.h"
 #include "grading/number_text.h"
 
 #include <fcntl.h>
@@ -174,7 +174,7 @@ std::expected<Scale, Failure> ScaleFromFile(const std::string& path, bool decima
         return std::unexpected(Failure::Of(Failure::Kind::CannotRead, path).withError(errno));
     const FileDescriptor keep{fd};
     CsvRowReader reader(fd);
-    const auto layout = reader.start(std::nullopt);
+    const auto layout = reader.layout();
     if (!layout) return std::unexpected(InFile(layout.error(), path));
     const auto rows = ScaleRows(reader, path);
     if (!rows) return std::unexpected(rows.error());

@@ -1,6 +1,7 @@
 #include "classlist/summary_csv.h"
 
 #include "classlist/csv/csv_writer.h"
+#include "classlist/rows.h"
 #include "grading/grading.h"
 
 #include <algorithm>
@@ -13,15 +14,15 @@ std::string Count(std::size_t value) {
     return std::to_string(value);
 }
 
+// Each figure a row of four cells.
 class FigureWriter {
   public:
-    FigureWriter(CsvWriter& writer, const std::string& column, bool decimalComma)
+    FigureWriter(CsvRowWriter& writer, const std::string& column, bool decimalComma)
         : writer_(writer), column_(column), decimalComma_(decimalComma) {}
 
     void figure(std::string_view kind, std::string_view name, std::string_view value) {
-        for (const std::string_view field : {std::string_view(column_), kind, name, value})
-            writer_.field(field);
-        writer_.endRow();
+        const Cell cells[] = {{.text = column_}, {.text = kind}, {.text = name}, {.text = value}};
+        writer_.row(Row{.cells = cells, .line = 0}, {});
     }
     void percentage(std::string_view name, const std::optional<double>& value) {
         std::string text = value ? grading::FormatGeneral(*value) : std::string();
@@ -30,12 +31,12 @@ class FigureWriter {
     }
 
   private:
-    CsvWriter& writer_;
+    CsvRowWriter& writer_;
     const std::string& column_;
     bool decimalComma_;
 };
 
-void WriteFigures(CsvWriter& writer, const ColumnSummary& column, bool decimalComma) {
+void WriteFigures(CsvRowWriter& writer, const ColumnSummary& column, bool decimalComma) {
     const grading::GradeScale& scale = grading::GetGradeScale();
     const Summary& s = column.figures;
     FigureWriter out(writer, column.markColumn, decimalComma);
@@ -58,11 +59,12 @@ void WriteFigures(CsvWriter& writer, const ColumnSummary& column, bool decimalCo
 
 std::expected<void, Failure> WriteSummaryCsv(int fd, std::span<const ColumnSummary> columns,
                                              bool decimalComma) {
-    CsvWriter writer(fd, decimalComma ? ';' : ',', false);
-    for (const char* name : {"Mark column", "Kind", "Name", "Value"}) writer.field(name);
-    writer.endRow();
+    CsvRowWriter writer(fd, CsvLayout{.delimiter = decimalComma ? ';' : ','});
+    const Cell header[] = {
+        {.text = "Mark column"}, {.text = "Kind"}, {.text = "Name"}, {.text = "Value"}};
+    writer.header(Row{.cells = header, .line = 1}, {});
     for (const ColumnSummary& column : columns) WriteFigures(writer, column, decimalComma);
-    return writer.flush();
+    return writer.finish();
 }
 
 }  // namespace classlist

@@ -17,7 +17,9 @@ namespace {
 
 bool IsInputFailure(Failure::Kind kind) {
     return kind == Failure::Kind::UnknownColumn || kind == Failure::Kind::UnterminatedQuote ||
-           kind == Failure::Kind::MisplacedQuote || kind == Failure::Kind::NoHeaderColumnName;
+           kind == Failure::Kind::MisplacedQuote || kind == Failure::Kind::NoHeaderColumnName ||
+           kind == Failure::Kind::EmptyList || kind == Failure::Kind::RowTooLong ||
+           kind == Failure::Kind::NotText || kind == Failure::Kind::InvalidUtf16;
 }
 
 std::size_t Sum(const auto& counts) {

@@ -262,9 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
         DialectCase{
             "BytesThatAreNotUtf8", "Name,Mark\nA\xFF\xFE\x80,80\n",
             std::string("Name,Mark") + kHeaderResults + "A\xFF\xFE\x80,80" + kEighty + "\n"},
-        DialectCase{"LoneCarriageReturns", "Name,Mark\rAnn,80\r",
-                    std::string("Name,Mark") + kHeaderResults + "Ann,80" + kEighty + "\n"},
-        DialectCase{"EmptyFile", "", ""}),
+        DialectCase{"LoneCarriageReturnsStay", "Name,Mark\rAnn,80\r",
+                    "Name,Mark,Percentage,Grade,CGPA,Comment,Class\rAnn,80" + kEighty + "\r"}),
     [](const testing::TestParamInfo<DialectCase>& info) { return info.param.name; });
 
 TEST_F(ClassListTest, AFieldOfAMegabyteComesBackWhole) {
@@ -422,6 +421,10 @@ INSTANTIATE_TEST_SUITE_P(
                     0},
         FailureCase{"NamedColumnWithoutHeader", kList, [](Options& o) { o.header = false; },
                     Kind::NoHeaderColumnName, 0},
+        FailureCase{"UnknownColumnAfterBlankLines", "\n\r\n" + kList,
+                    [](Options& o) { o.marks = {"Score"}; }, Kind::UnknownColumn, 3},
+        FailureCase{"EmptyInput", "", [](Options&) {}, Kind::EmptyList, 0},
+        FailureCase{"OnlyBlankLines", "\n\r\n\r\n", [](Options&) {}, Kind::EmptyList, 0},
         FailureCase{"UnterminatedQuote", kList + "\"Bob,5\nCid,6\n", [](Options&) {},
                     Kind::UnterminatedQuote, 3},
         FailureCase{"QuoteInsideAField", kList + "Bob,5\nCid \"C\",6\n", [](Options&) {},
