@@ -23,6 +23,22 @@ struct Failure {
         CannotWrite,        // likewise
         UnterminatedQuote,  // `line`: where the field's row starts
         MisplacedQuote,     // a quote inside an unquoted field, or after a closing one
+        EmptyList,          // no header: the input holds no row at all, only blank lines
+        RowTooLong,         // `line`: where the row starts; `count`: the most bytes a row holds
+        NotText,            // `detail`: what the input looks like, "a spreadsheet workbook"
+        InvalidUtf16,       // `line`: an unpaired surrogate there, or half a character at the end
+        // The scale: `count` is the grade's position, A+ first; `detail` its text.
+        LowestMarkNotANumber,   // not a number as a whole
+        LowestMarkOutOfRange,   // beyond the range of numbers
+        LowestMarksRise,        // `detail` above `texts[0]`, the text of the grade before
+        ScaleFileHeader,        // `detail`: the file; `line`
+        ScaleFileGrade,         // `texts[0]` is not a grade of the scale; `detail`, `line`
+        ScaleFileGradeTwice,    // the grade at `count`, at `line` of `detail`
+        ScaleFileGradeMissing,  // the grade at `count` has no row in `detail`
+        ScaleFileRow,           // a row without a lowest mark, at `line` of `detail`
+        FullMarkNoNumber,       // `detail`: the --full-mark text
+        FullMarkReadsZero,      // likewise
+        FullMarkOutOfRange,     // likewise
         // Workbooks. `detail` names the part of the zip (empty: the zip itself).
         DamagedWorkbook,   // truncated or damaged zip, or XML that is not well-formed (`line`)
         WorkbookTooLarge,  // a part expands beyond `count` bytes
@@ -37,7 +53,8 @@ struct Failure {
     std::size_t line = 0;
     std::size_t count = 0;
     int error = 0;
-    // More texts the message names: the sheets of a workbook without the one asked for.
+    // More texts the message names: the header's columns of an unknown column, the
+    // sheets of a workbook without the one asked for.
     std::vector<std::string> texts;
 
     static Failure Of(Kind kind, std::string detail = {}) {
@@ -56,6 +73,10 @@ struct Failure {
     }
     Failure& withError(int number) {
         error = number;
+        return *this;
+    }
+    Failure& withTexts(std::vector<std::string> more) {
+        texts = std::move(more);
         return *this;
     }
 };
