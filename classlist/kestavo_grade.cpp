@@ -391,6 +391,9 @@ constexpr HelpEntry kHelp[] = {
     {"--no-header", "the first line is data; give columns by number"},
     {"--summary", "after the notes, a table of the grades and classes on standard error"},
     {"--summary-csv FILE", "the same figures as CSV in FILE, replaced only once it is whole"},
+    {"--sheet NAME", "the sheet of a workbook to grade (default: the first)"},
+    {"--to FORMAT",
+     "xlsx or csv: the output's format (default: xlsx for an output named *.xlsx, else CSV)"},
     {"-q, --quiet", "leave out the notes that do not change the exit status"},
     {"-h, --help", "show this help, and end"},
     {"--version", "show the version, and end"},
@@ -433,8 +436,10 @@ std::string HelpText() {
     std::string help = "Usage: kestavo-grade [OPTIONS] [FILE]\n\n";
     help += Wrapped(
                 "Grades a class list with Kestavo's rules: adds the percentage, grade, CGPA, "
-                "comment and class of each mark to its row. FILE is CSV; without it, or with -, "
-                "the list is read from standard input.",
+                "comment and class of each mark to its row. FILE is CSV, or a workbook (.xlsx or "
+                ".ods, told by what it holds); without it, or with -, the list is read from "
+                "standard input. A workbook's other sheets and its formatting are not carried "
+                "over.",
                 0, 0) +
             "\n\nOptions:\n";
     for (const HelpEntry& entry : kHelp) {
@@ -484,6 +489,8 @@ void DefineOptions(CLI::App& app, CommandLine& line) {
         "--no-header", [&options](std::int64_t) { options.header = false; }, "");
     app.add_flag("--summary", options.summary);
     app.add_option("--summary-csv", options.summaryCsv)->type_name("FILE");
+    app.add_option("--sheet", options.sheet)->type_name("NAME");
+    app.add_option("--to", options.to)->type_name("FORMAT");
     app.add_flag("-q,--quiet", line.quiet);
     app.set_version_flag("--version", std::string(kProgram) + " " + KESTAVO_VERSION);
 }

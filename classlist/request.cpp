@@ -93,6 +93,21 @@ std::expected<Scale, Failure> ScaleOf(const Options& options) {
     return UsualScale();
 }
 
+// A workbook where --to says so, or where the output's name ends in .xlsx;
+// never on standard output unless asked for.
+std::expected<bool, Failure> ToWorkbook(const Options& options) {
+    if (options.to) {
+        if (*options.to != "xlsx" && *options.to != "csv")
+            return std::unexpected(
+                UsageFailure("--to takes xlsx or csv, not \"" + *options.to + "\""));
+        return *options.to == "xlsx";
+    }
+    if (!options.output || options.output->size() < 5) return false;
+    std::string suffix = options.output->substr(options.output->size() - 5);
+    for (char& c : suffix) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return suffix == ".xlsx";
+}
+
 std::expected<Request, Failure> MakeRequest(const Options& options) {
     if (auto failure = CheckExclusions(options)) return std::unexpected(*failure);
     auto marks = MarkColumns(options);
@@ -103,6 +118,8 @@ std::expected<Request, Failure> MakeRequest(const Options& options) {
         return std::unexpected(UsageFailure("--summary-csv and --output name the same file"));
     auto scale = ScaleOf(options);
     if (!scale) return std::unexpected(scale.error());
+    const auto toWorkbook = ToWorkbook(options);
+    if (!toWorkbook) return std::unexpected(toWorkbook.error());
     return Request{
         .input = options.input,
         .output = options.output,
@@ -114,6 +131,8 @@ std::expected<Request, Failure> MakeRequest(const Options& options) {
         .missingAsZero = options.missingAsZero,
         .summary = options.summary,
         .summaryCsv = options.summaryCsv,
+        .sheet = options.sheet,
+        .toWorkbook = *toWorkbook,
     };
 }
 

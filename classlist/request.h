@@ -29,6 +29,8 @@ struct Options {
     bool missingAsZero = false;
     bool summary = false;
     std::optional<std::string> summaryCsv;
+    std::optional<std::string> sheet;  // of a workbook; none: the first
+    std::optional<std::string> to;     // "xlsx" or "csv"; none: by the output's name
 };
 
 enum class Decimals {
@@ -55,6 +57,8 @@ struct Request {
     bool missingAsZero = false;
     bool summary = false;
     std::optional<std::string> summaryCsv;
+    std::optional<std::string> sheet;
+    bool toWorkbook = false;  // an .xlsx workbook, not CSV
 };
 
 // The scale the options give: --thresholds, --scale or the usual one.

@@ -241,7 +241,7 @@ class SummarySheet {
         PrintOnePageWide(sheet_);
     }
 
-    void block(const ColumnFigures& column) {
+    void block(const ColumnSummary& column) {
         const auto& figures = column.figures;
         put(0, "Mark column", bold_);
         put(1, column.markColumn, bold_);
@@ -325,11 +325,11 @@ class SummarySheet {
     std::size_t row_ = 0;
 };
 
-void XlsxRowWriter::summary(std::span<const ColumnFigures> columns) {
+void XlsxRowWriter::summary(std::span<const ColumnSummary> columns) {
     if (summarised_ || book_ == nullptr) return;
     summarised_ = true;
     SummarySheet sheet(book_, bold_, percent_);
-    for (const ColumnFigures& figures : columns) sheet.block(figures);
+    for (const ColumnSummary& column : columns) sheet.block(column);
 }
 
 std::expected<void, Failure> XlsxRowWriter::finish() {

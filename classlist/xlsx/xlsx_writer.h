@@ -9,6 +9,7 @@
 // chart of its grades, drawn by the spreadsheet itself.
 
 #include "classlist/rows.h"
+#include "classlist/summary.h"
 #include "grading/grade_scale.h"
 
 #include <array>
@@ -26,19 +27,6 @@ struct lxw_format;
 
 namespace classlist::xlsx {
 
-// The figures of one mark column, as --summary gives them.
-// (The shape of the run's ColumnSummary, until the run hands one over.)
-struct SummaryFigures {
-    std::array<std::size_t, grading::kPassingGradeCount + 1> grades{};  // A+ .. D, F
-    std::array<std::size_t, grading::kClassBandCount + 1> classes{};    // the bands, No Class
-    std::size_t graded = 0, noMark = 0, notGraded = 0;
-    std::optional<double> lowest, highest, mean, median;  // percentages, as the window shows them
-};
-struct ColumnFigures {
-    std::string markColumn;  // its header
-    SummaryFigures figures;
-};
-
 class XlsxRowWriter final : public RowWriter {
   public:
     // Writes the workbook into the file of `fd`, which the caller keeps;
@@ -52,7 +40,7 @@ class XlsxRowWriter final : public RowWriter {
     void header(const Row& row, std::span<const std::string> addedNames) override;
     void row(const Row& row, std::span<const Results> results) override;
     // The Summary sheet, once, after the last row.
-    void summary(std::span<const ColumnFigures> columns);
+    void summary(std::span<const ColumnSummary> columns) override;
     std::expected<void, Failure> finish() override;
 
   private:

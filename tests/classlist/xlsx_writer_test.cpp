@@ -95,7 +95,7 @@ TEST_F(XlsxWriterTest, CellsKeepTheirTypesAndResultsAreNumbers) {
     const Results eveResults[] = {
         Graded("66.67 %", 66.67, "D+", "1.30", 1.3, "Passing", "No Class")};
     (*writer)->row({eve, 5}, eveResults);
-    xlsx::ColumnFigures figures{.markColumn = "Mark", .figures = {}};
+    ColumnSummary figures{.markColumn = "Mark", .figures = {}};
     figures.figures.grades[2] = 1;
     figures.figures.grades[9] = 1;
     figures.figures.classes[0] = 1;
@@ -113,7 +113,8 @@ TEST_F(XlsxWriterTest, CellsKeepTheirTypesAndResultsAreNumbers) {
               (std::vector<std::string>{
                   "1: TName|TMark|TBorn|TPercentage|TGrade|TCGPA|TComment|TClass",
                   "2: TAnn|N34.8|T2010-03-01|N0.87|TA-|N3.7|TVery Good|TFirst Class",
-                  "3: TBob|Tabsent|E|E|E|E|E|E", "4:", "5: TEve|N2|E|N0.6667|TD+|N1.3|TPassing|TNo Class"}));
+                  "3: TBob|Tabsent|E|E|E|E|E|E",
+                  "4:", "5: TEve|N2|E|N0.6667|TD+|N1.3|TPassing|TNo Class"}));
     const auto summary = RowsOf(path_, "Summary");
     ASSERT_GE(summary.size(), 30u);
     EXPECT_EQ(summary[0], "1: TMark column|TMark");
