@@ -62,11 +62,11 @@ def run(args, stdin=b""):
     return done.returncode, done.stdout, done.stderr.decode(errors="replace")
 
 
-def soffice(target, files, outdir):
+def soffice(target, files, outdir, infilter=()):
     """One LibreOffice run converting every file to `target`."""
     profile = os.path.join(WORK, "lo-profile")
-    subprocess.run(["soffice", f"-env:UserInstallation=file://{profile}", "--headless",
-                    "--convert-to", target, "--outdir", outdir] + files,
+    subprocess.run(["soffice", f"-env:UserInstallation=file://{profile}", "--headless"] +
+                   list(infilter) + ["--convert-to", target, "--outdir", outdir] + files,
                    check=True, capture_output=True, timeout=240)
 
 
@@ -165,7 +165,8 @@ def setUpModule():
     os.mkdir(made)
     # LibreOffice: both formats, one run each.
     for target in ("xlsx", "ods"):
-        soffice(target, [csv_path], made)
+        # Read as UTF-8 CSV whatever the locale: comma, double quote, UTF-8, line 1.
+        soffice(target, [csv_path], made, ["--infilter=CSV:44,34,76,1"])
         os.rename(os.path.join(made, f"class.{target}"), os.path.join(made, f"lo.{target}"))
     for target in ("xlsx", "ods"):
         subprocess.run(["ssconvert", csv_path, os.path.join(made, f"gnumeric.{target}")],
@@ -318,7 +319,7 @@ class Workbooks(unittest.TestCase):
         self.assertEqual([c.value for c in okafor[:3]], ["Okafor, Chinedu", "S0001", 34.8])
         self.assertEqual((okafor[3].value, okafor[3].number_format), (0.87, "0 %"))
         self.assertEqual((okafor[5].value, okafor[5].number_format), (3.7, "0.00"))
-        self.assertEqual([c.value for c in okafor[4::2]], ["A-", "Very Good", "First Class"])
+        self.assertEqual([okafor[i].value for i in (4, 6, 7)], ["A-", "Very Good", "First Class"])
         self.assertIsNone(sheet["D4"].value)  # no mark: no results
         widths = {k: v.width for k, v in sheet.column_dimensions.items()}
         self.assertGreaterEqual(widths["A"], len("Okafor, Chinedu"))
