@@ -17,6 +17,12 @@
 namespace classlist {
 namespace {
 
+// The figures are counted for --summary and --summary-csv, and for a
+// workbook, whose Summary sheet holds them.
+bool Summarises(const Request& request) {
+    return request.summary || request.summaryCsv.has_value() || request.toWorkbook;
+}
+
 bool AllEmpty(const Row& row) {
     return std::all_of(row.cells.begin(), row.cells.end(),
                        [](const Cell& cell) { return cell.text.empty(); });
@@ -28,7 +34,7 @@ class ClassRun {
   public:
     ClassRun(const Request& request, bool decimalComma, RowWriter& writer)
         : request_(request), decimalComma_(decimalComma), writer_(writer) {
-        summarise_ = request.summary || request.summaryCsv.has_value();
+        summarise_ = Summarises(request);
     }
 
     std::optional<Failure> take(const Row& row) {
@@ -239,7 +245,7 @@ std::expected<Outcome, Failure> GradeRows(const Request& request, bool decimalCo
     }
     if (auto failure = run.finishStart()) return std::unexpected(*failure);
     Outcome outcome = run.finish();
-    if (request.summary || request.summaryCsv) writer.summary(SummariesOf(outcome));
+    if (Summarises(request)) writer.summary(SummariesOf(outcome));
     if (auto finished = writer.finish(); !finished) return std::unexpected(finished.error());
     return outcome;
 }

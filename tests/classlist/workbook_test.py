@@ -286,7 +286,7 @@ class Workbooks(unittest.TestCase):
     def test_our_workbook_in_the_spreadsheet_programs(self):
         source = os.path.join(WORK, "made", "lo.xlsx")
         graded = self.path("graded.xlsx")
-        code, _, err = run(["--full-mark", "40", "--summary", "-o", graded, source])
+        code, _, err = run(["--full-mark", "40", "-o", graded, source])
         self.assertIn(code, (0, 1), err)
         _, _, want = self.graded_as_csv(os.path.join(WORK, "class.csv"))
         with zipfile.ZipFile(graded) as z:
