@@ -231,11 +231,20 @@ std::expected<void, Failure> XlsxRowWriter::copySpool() {
 // beside a column chart of them.
 class SummarySheet {
   public:
+    ~SummarySheet() {
+        if (breaks_.empty()) return;
+        breaks_.push_back(0);  // the end of the list
+        worksheet_set_h_pagebreaks(sheet_, breaks_.data());
+    }
+
     SummarySheet(lxw_workbook* book, lxw_format* bold, const std::array<lxw_format*, 3>& percent)
         : book_(book),
           sheet_(workbook_add_worksheet(book, kSummarySheet)),
           bold_(bold),
+          boldRight_(workbook_add_format(book)),
           percent_(percent) {
+        format_set_bold(boldRight_);
+        format_set_align(boldRight_, LXW_ALIGN_RIGHT);
         worksheet_set_column(sheet_, 0, 0, 16, nullptr);
         worksheet_set_column(sheet_, 1, 2, 10, nullptr);
         PrintOnePageWide(sheet_);
@@ -243,6 +252,8 @@ class SummarySheet {
 
     void block(const ColumnSummary& column) {
         const auto& figures = column.figures;
+        // Each mark column's block on a page of its own, its chart whole.
+        if (row_ > 0) breaks_.push_back(lxw_row_t(row_));
         put(0, "Mark column", bold_);
         put(1, column.markColumn, bold_);
         ++row_;
@@ -287,7 +298,7 @@ class SummarySheet {
     }
     void heading(std::string_view a, std::string_view b, std::string_view c) {
         for (const auto& [column, text] : {std::pair{0, a}, std::pair{1, b}, std::pair{2, c}})
-            if (!text.empty()) put(std::size_t(column), text, bold_);
+            if (!text.empty()) put(std::size_t(column), text, column == 0 ? bold_ : boldRight_);
         ++row_;
     }
     // A percentage as the window shows it: rounded to two places, no
@@ -321,8 +332,10 @@ class SummarySheet {
     lxw_workbook* book_;
     lxw_worksheet* sheet_;
     lxw_format* bold_;
+    lxw_format* boldRight_;
     std::array<lxw_format*, 3> percent_;
     std::size_t row_ = 0;
+    std::vector<lxw_row_t> breaks_;
 };
 
 void XlsxRowWriter::summary(std::span<const ColumnSummary> columns) {
@@ -339,6 +352,7 @@ std::expected<void, Failure> XlsxRowWriter::finish() {
                              double(std::clamp<std::size_t>(widths_[i] + 2, 6, kWidestColumn)),
                              nullptr);
     worksheet_freeze_panes(sheet_, 1, 0);
+    worksheet_gridlines(sheet_, LXW_SHOW_ALL_GRIDLINES);  // printed too: no text runs into the next
     worksheet_repeat_rows(sheet_, 0, 0);
     PrintOnePageWide(sheet_);
     if (columns_ > 0 && row_ > 0)
