@@ -48,17 +48,23 @@ def make_lists(work, count):
 
 
 def whole_run(program, source, output):
-    started = time.perf_counter()
-    child = subprocess.Popen([program, "--full-mark", "100", "-o", output, source],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(child.pid, 0)
-    seconds = time.perf_counter() - started
-    if os.waitstatus_to_exitcode(status) not in (0, 1):
-        sys.exit(f"measure_workbook: {program} {source} -> {output} failed")
-    return seconds, usage.ru_maxrss
+    """Seconds, and peak kilobytes as GNU time tells them: a child of this
+    Python process would count the process it was forked from."""
+    with tempfile.NamedTemporaryFile("r") as peak:
+        started = time.perf_counter()
+        done = subprocess.run(["/usr/bin/time", "-o", peak.name, "-f", "%M", program,
+                               "--full-mark", "100", "-o", output, source],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        seconds = time.perf_counter() - started
+        if done.returncode not in (0, 1):
+            sys.exit(f"measure_workbook: {program} {source} -> {output} failed")
+        return seconds, int(peak.read().split()[-1])
 
 
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--make":
+        make_lists(sys.argv[2], int(sys.argv[3]))
+        return
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     program = sys.argv[1]
@@ -67,7 +73,9 @@ def main():
             (".ods -> CSV", "ods", "csv"), ("CSV -> .xlsx", "csv", "xlsx"),
             (".xlsx -> .xlsx", "xlsx", "xlsx")]
     with tempfile.TemporaryDirectory() as work:
-        big, small = make_lists(work, 100_000), make_lists(work, 10_000)
+        for count in (100_000, 10_000):
+            subprocess.run([sys.executable, __file__, "--make", work, str(count)], check=True)
+        big, small = os.path.join(work, "list100000"), os.path.join(work, "list10000")
         sizes = {kind: os.path.getsize(f"{big}.{kind}") / 1e6 for kind in ("csv", "xlsx", "ods")}
         results = {}
         for _ in range(runs):  # interleaved, so that each way sees the same machine

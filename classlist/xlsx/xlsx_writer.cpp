@@ -55,6 +55,28 @@ double Fraction(double percent) {
     return fraction;
 }
 
+// A text that is a plain decimal number, as a spreadsheet would take it when
+// typed: "34.8", "-2", "0.5", not "007", "34.80", "1e5" or "S0001". Only
+// numbers of at most 15 significant digits, which the workbook keeps exactly.
+std::optional<double> PlainNumber(std::string_view text) {
+    if (text.empty() || text.size() > 24 ||
+        text.find_first_not_of("-.0123456789") != std::string_view::npos)
+        return std::nullopt;
+    double value = 0;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (read.ec != std::errc() || read.ptr != text.data() + text.size()) return std::nullopt;
+    char back[32];
+    const auto written = std::to_chars(back, back + sizeof back, value);
+    if (std::string_view(back, std::size_t(written.ptr - back)) != text) return std::nullopt;
+    const std::size_t digits = std::size_t(
+        std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
+    const std::size_t leadingZeros = text.find_first_not_of("-0.");
+    if (digits - std::min(digits, leadingZeros == std::string_view::npos ? digits : leadingZeros) >
+        15)
+        return std::nullopt;
+    return value;
+}
+
 std::string ProcPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
@@ -157,8 +179,12 @@ void XlsxRowWriter::number(std::size_t column, double value, std::size_t shownWi
 void XlsxRowWriter::cells(const Row& row, lxw_format* format) {
     for (std::size_t i = 0; i < row.cells.size(); ++i) {
         const Cell& cell = row.cells[i];
+        const std::optional<double> plain =
+            cell.kind == CellKind::Text ? PlainNumber(cell.text) : std::nullopt;
         if (cell.kind == CellKind::Number)
             number(i, cell.number, cell.text.size(), format);
+        else if (plain && format == nullptr)  // a CSV list's numbers; a header stays text
+            number(i, *plain, cell.text.size(), format);
         else
             text(i, cell.text, format);
     }

@@ -129,6 +129,23 @@ TEST_F(XlsxWriterTest, CellsKeepTheirTypesAndResultsAreNumbers) {
     EXPECT_EQ(summary[29], "30: Tmean|N0.7684");
 }
 
+// A CSV list's texts that are plain numbers become numbers; others, such as
+// a student number with leading zeros, stay the texts they are.
+TEST_F(XlsxWriterTest, PlainNumbersOfTextsBecomeNumbers) {
+    auto writer = xlsx::XlsxRowWriter::Create(fd_);
+    ASSERT_TRUE(writer);
+    const std::vector<Cell> header = {{"34.8"}, {"ID"}};
+    (*writer)->header({header, 1}, {});
+    const std::vector<Cell> texts = {{"007"}, {"34.8"},  {"-0.5"}, {"26.000000000000004"},
+                                     {"1e5"}, {"34.80"}, {"S1"},   {"12345678901234"}};
+    (*writer)->row({texts, 2}, {});
+    ASSERT_TRUE((*writer)->finish());
+    EXPECT_EQ(RowsOf(path_, std::nullopt),
+              (std::vector<std::string>{
+                  "1: T34.8|TID",
+                  "2: T007|N34.8|N-0.5|T26.000000000000004|T1e5|T34.80|TS1|N12345678901234"}));
+}
+
 TEST_F(XlsxWriterTest, AWorkbookNeverFinishedIsNeverWritten) {
     {
         auto writer = xlsx::XlsxRowWriter::Create(fd_);
