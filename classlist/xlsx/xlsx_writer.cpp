@@ -28,6 +28,40 @@ std::size_t Characters(std::string_view text) {
     }));
 }
 
+// The length of the UTF-8 character at the start of `text` that XML may
+// hold, or 0 for bytes that are none (a CSV list may hold any bytes).
+std::size_t CharacterLength(std::string_view text) {
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead == 0) return 0;  // which would end libxlsxwriter's C string
+    if (lead < 0x80) return 1;
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || text.size() < length) return 0;
+    std::uint32_t code = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(i) & 0x3F);
+    }
+    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
+        code == 0xFFFE || code == 0xFFFF)
+        return 0;
+    return length;
+}
+
+// The text as a workbook can hold it: each byte that is no character of
+// UTF-8 becomes U+FFFD, the replacement character.
+std::string AsUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t length = CharacterLength(text);
+        out.append(length == 0 ? std::string_view("\xEF\xBF\xBD") : text.substr(0, length));
+        text.remove_prefix(length == 0 ? 1 : length);
+    }
+    return out;
+}
+
 // The decimals of a percentage text such as "66.67 %" or "87,5 %"; none
 // for a text that no number format shows the same way.
 std::optional<std::size_t> PercentDecimals(std::string_view text) {
@@ -158,7 +192,7 @@ void XlsxRowWriter::check(int error) {
 
 void XlsxRowWriter::text(std::size_t column, std::string_view text, lxw_format* format) {
     if (!text.empty()) {
-        const std::string copy(text);  // libxlsxwriter takes a C string
+        const std::string copy = AsUtf8(text);  // libxlsxwriter takes a C string
         check(worksheet_write_string(sheet_, lxw_row_t(row_),
                                      lxw_col_t(std::min<std::size_t>(column, LXW_COL_MAX)),
                                      copy.c_str(), format));
@@ -319,7 +353,7 @@ class SummarySheet {
 
   private:
     void put(std::size_t column, std::string_view text, lxw_format* format = nullptr) {
-        const std::string copy(text);
+        const std::string copy = AsUtf8(text);
         worksheet_write_string(sheet_, lxw_row_t(row_), lxw_col_t(column), copy.c_str(), format);
     }
     void heading(std::string_view a, std::string_view b, std::string_view c) {

@@ -136,14 +136,24 @@ TEST_F(XlsxWriterTest, PlainNumbersOfTextsBecomeNumbers) {
     ASSERT_TRUE(writer);
     const std::vector<Cell> header = {{"34.8"}, {"ID"}};
     (*writer)->header({header, 1}, {});
-    const std::vector<Cell> texts = {{"007"}, {"34.8"},  {"-0.5"}, {"26.000000000000004"},
-                                     {"1e5"}, {"34.80"}, {"S1"},   {"12345678901234"}};
+    using namespace std::string_view_literals;
+    const std::vector<Cell> texts = {{"007"},
+                                     {"34.8"},
+                                     {"-0.5"},
+                                     {"26.000000000000004"},
+                                     {"1e5"},
+                                     {"34.80"},
+                                     {"S1"},
+                                     {"12345678901234"},
+                                     // Bytes that are no UTF-8, a NUL and a control character.
+                                     {"A\x01nn\xff\xc3\0M\xc3\xbcller"sv}};
     (*writer)->row({texts, 2}, {});
     ASSERT_TRUE((*writer)->finish());
     EXPECT_EQ(RowsOf(path_, std::nullopt),
               (std::vector<std::string>{
                   "1: T34.8|TID",
-                  "2: T007|N34.8|N-0.5|T26.000000000000004|T1e5|T34.80|TS1|N12345678901234"}));
+                  "2: T007|N34.8|N-0.5|T26.000000000000004|T1e5|T34.80|TS1|N12345678901234|"
+                  "TA_x0001_nn\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDM\xC3\xBCller"}));
 }
 
 TEST_F(XlsxWriterTest, AWorkbookNeverFinishedIsNeverWritten) {
