@@ -351,6 +351,11 @@ class Workbooks(unittest.TestCase):
         code, out, err = run(["--full-mark", "40", source])
         self.assertIn(code, (0, 1), err)
         self.assertTrue(out.startswith(b"Name,Student ID,Mark,Percentage"))
+        with open(source, "rb") as f:
+            code, out, err = run(["--full-mark", "40"], stdin=f.read())
+        self.assertEqual(code, 2)
+        self.assertIn("standard input is a spreadsheet workbook, which is read from a file only",
+                      err)
         code, out, err = run(["--full-mark", "40", "--to", "xlsx", source])
         self.assertIn(code, (0, 1), err)
         self.assertTrue(zipfile.ZipFile(io.BytesIO(out)).namelist())
