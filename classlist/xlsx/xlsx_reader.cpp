@@ -88,6 +88,38 @@ std::expected<void, Failure> ParseWhole(const ZipArchive& archive, std::string_v
     return stream.runToEnd();
 }
 
+// Characters that XML cannot hold stand in a workbook's texts as "_x000D_";
+// "_x005F_" is the underscore that would otherwise start such an escape.
+// Decodes them in `text` from `from` on.
+void DecodeEscapes(std::string& text, std::size_t from = 0) {
+    std::size_t to = from;
+    for (std::size_t at = from; at < text.size();) {
+        unsigned code = 0;
+        const bool escape =
+            text.compare(at, 2, "_x") == 0 && at + 7 <= text.size() && text[at + 6] == '_' &&
+            std::from_chars(text.data() + at + 2, text.data() + at + 6, code, 16).ptr ==
+                text.data() + at + 6 &&
+            (code < 0xD800 || code > 0xDFFF);
+        if (!escape) {
+            text[to++] = text[at++];
+            continue;
+        }
+        char utf8[3];
+        std::size_t length = 1;
+        if (code < 0x80) {
+            utf8[0] = char(code);
+        } else if (code < 0x800) {
+            utf8[0] = char(0xC0 | (code >> 6)), utf8[1] = char(0x80 | (code & 0x3F)), length = 2;
+        } else {
+            utf8[0] = char(0xE0 | (code >> 12)), utf8[1] = char(0x80 | ((code >> 6) & 0x3F));
+            utf8[2] = char(0x80 | (code & 0x3F)), length = 3;
+        }
+        for (std::size_t i = 0; i < length; ++i) text[to++] = utf8[i];  // never longer than 7
+        at += 7;
+    }
+    text.resize(to);
+}
+
 struct Relationship {
     std::string id, word, target;
 };
@@ -163,13 +195,16 @@ class WorkbookHandler final : public workbook::XmlHandler {
 class SharedStringsHandler final : public workbook::XmlHandler {
   public:
     void start(XmlStream&, XmlName name, const XmlAttributes&) override {
+        if (IsMain(name, "si")) from_ = strings.texts.size();
         if (IsMain(name, "rPh")) ++phonetic_;
         if (IsMain(name, "t") && phonetic_ == 0) ++collecting_;
     }
     void end(XmlStream&, XmlName name) override {
         if (IsMain(name, "rPh")) --phonetic_;
         if (IsMain(name, "t") && collecting_ > 0) --collecting_;
-        if (IsMain(name, "si")) strings.ends.push_back(strings.texts.size());
+        if (!IsMain(name, "si")) return;
+        DecodeEscapes(strings.texts, from_);
+        strings.ends.push_back(strings.texts.size());
     }
     void text(XmlStream&, std::string_view text) override {
         if (collecting_ > 0) strings.texts.append(text);
@@ -178,6 +213,7 @@ class SharedStringsHandler final : public workbook::XmlHandler {
 
   private:
     int phonetic_ = 0, collecting_ = 0;
+    std::size_t from_ = 0;  // where the string being read starts
 };
 
 // Number formats that show a date or a time: the built-in ones, and codes
@@ -429,6 +465,7 @@ bool XlsxRowReader::putValue(XmlStream&) {
     const auto noValue = [this](std::string_view shown) {
         return builder_.put(column_, CellKind::NoValue, shown);
     };
+    if (type_ == "inlineStr" || type_ == "str") DecodeEscapes(value_);
     if (type_ == "inlineStr") return builder_.put(column_, CellKind::Text, value_);
     if (!hasValue_)
         return hasFormula_ ? noValue({}) : true;  // a formula never computed; a styled blank

@@ -80,7 +80,7 @@ TEST_F(WorkbookReaderTest, XlsxCellsReadAsTyped) {
     const std::string strings =
         "<si><t>Name</t></si><si><t>Mark</t></si>"
         "<si><r><rPr><b/></rPr><t>Oka</t></r><r><t xml:space=\"preserve\">for </t></r>"
-        "<rPh><t>OKAFO</t></rPh></si>";
+        "<rPh><t>OKAFO</t></rPh></si><si><t>a_x000D__x000A_b_x005F_x0041_ _x00e9__xZZZZ_</t></si>";
     const std::string styles =
         "<numFmts><numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy\"/>"
         "<numFmt numFmtId=\"165\" formatCode=\"0.00&quot; d&quot;\"/></numFmts>"
@@ -91,7 +91,7 @@ TEST_F(WorkbookReaderTest, XlsxCellsReadAsTyped) {
         "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
         "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\"><v>34.799999999999997</v></c>"
         "<c r=\"D2\"><v>12345678901234567</v></c><c r=\"E2\" s=\"3\"><v>0.1</v></c>"
-        "<c r=\"F2\" s=\"4\"><v>0.87</v></c></row>"
+        "<c r=\"F2\" s=\"4\"><v>0.87</v></c><c r=\"G2\" t=\"s\"><v>3</v></c></row>"
         "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><r><t>Li</t></r><r><t>, Wei</t></r></is></c>"
         "<c r=\"B3\"><f>B2*2</f><v>69.6</v></c><c r=\"C3\"><f>B2*3</f></c>"
         "<c r=\"D3\" t=\"str\"><f>A1</f><v>Name</v></c><c r=\"E3\" t=\"b\"><v>1</v></c>"
@@ -100,10 +100,12 @@ TEST_F(WorkbookReaderTest, XlsxCellsReadAsTyped) {
         "<c r=\"C5\" t=\"d\"><v>2024-03-01</v></c><c r=\"D5\"><v>-1E-05</v></c>"
         "<c r=\"E5\" s=\"1\"/></row>"
         "<row r=\"6\"><c r=\"A6\" s=\"1\"/></row><row r=\"9\"><c r=\"C9\" s=\"2\"/></row>";
-    EXPECT_EQ(Rows(XlsxParts({{"Class", sheet}}, strings, styles)),
-              (Lines{"1: TName|TMark", "2: TOkafor |N34.8|E|N12345678901234568|N0.1|N0.87",
-                     "3: TLi, Wei|N69.6|V|TName|VTRUE|V#DIV/0!",
-                     "4:", "5: V2024-03-01|V2024-03-01 12:00:00|V2024-03-01|N-1e-05"}));
+    EXPECT_EQ(
+        Rows(XlsxParts({{"Class", sheet}}, strings, styles)),
+        (Lines{"1: TName|TMark",
+               "2: TOkafor |N34.8|E|N12345678901234568|N0.1|N0.87|Ta\r\nb_x0041_ \xC3\xA9_xZZZZ_",
+               "3: TLi, Wei|N69.6|V|TName|VTRUE|V#DIV/0!",
+               "4:", "5: V2024-03-01|V2024-03-01 12:00:00|V2024-03-01|N-1e-05"}));
 }
 
 TEST_F(WorkbookReaderTest, XlsxWithoutSharedStringsOrStyles) {

@@ -153,7 +153,7 @@ TEST_F(XlsxWriterTest, PlainNumbersOfTextsBecomeNumbers) {
               (std::vector<std::string>{
                   "1: T34.8|TID",
                   "2: T007|N34.8|N-0.5|T26.000000000000004|T1e5|T34.80|TS1|N12345678901234|"
-                  "TA_x0001_nn\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDM\xC3\xBCller"}));
+                  "TA\x01nn\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDM\xC3\xBCller"}));
 }
 
 TEST_F(XlsxWriterTest, AWorkbookNeverFinishedIsNeverWritten) {
