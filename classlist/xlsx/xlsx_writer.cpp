@@ -89,25 +89,29 @@ double Fraction(double percent) {
     return fraction;
 }
 
-// A text that is a plain decimal number, as a spreadsheet would take it when
-// typed: "34.8", "-2", "0.5", not "007", "34.80", "1e5" or "S0001". Only
-// numbers of at most 15 significant digits, which the workbook keeps exactly.
+// A text that is a plain decimal number, as a spreadsheet takes it when
+// typed: "34.8", "-2", "13.0", not "007" (a code), "1e5", "5." or "S0001".
+// Only numbers of at most 15 significant digits, which the workbook keeps.
 std::optional<double> PlainNumber(std::string_view text) {
-    if (text.empty() || text.size() > 24 ||
-        text.find_first_not_of("-.0123456789") != std::string_view::npos)
+    std::string_view digits = text;
+    if (digits.starts_with('-')) digits.remove_prefix(1);
+    const std::size_t point = digits.find('.');
+    const std::string_view whole = digits.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
+    const auto allDigits = [](std::string_view part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!allDigits(whole) || (point != std::string_view::npos && !allDigits(fraction)) ||
+        (whole.size() > 1 && whole.front() == '0'))
         return std::nullopt;
+    std::string significant = std::string(whole) + std::string(fraction);
+    significant.erase(0, std::min(significant.find_first_not_of('0'), significant.size()));
+    significant.erase(std::min(significant.find_last_not_of('0') + 1, significant.size()));
+    if (significant.size() > 15) return std::nullopt;
     double value = 0;
     const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
     if (read.ec != std::errc() || read.ptr != text.data() + text.size()) return std::nullopt;
-    char back[32];
-    const auto written = std::to_chars(back, back + sizeof back, value);
-    if (std::string_view(back, std::size_t(written.ptr - back)) != text) return std::nullopt;
-    const std::size_t digits = std::size_t(
-        std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
-    const std::size_t leadingZeros = text.find_first_not_of("-0.");
-    if (digits - std::min(digits, leadingZeros == std::string_view::npos ? digits : leadingZeros) >
-        15)
-        return std::nullopt;
     return value;
 }
 

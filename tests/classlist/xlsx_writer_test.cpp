@@ -130,7 +130,8 @@ TEST_F(XlsxWriterTest, CellsKeepTheirTypesAndResultsAreNumbers) {
 }
 
 // A CSV list's texts that are plain numbers become numbers; others, such as
-// a student number with leading zeros, stay the texts they are.
+// a student number with leading zeros, stay the texts they are, and so do
+// numbers of more digits than the workbook keeps.
 TEST_F(XlsxWriterTest, PlainNumbersOfTextsBecomeNumbers) {
     auto writer = xlsx::XlsxRowWriter::Create(fd_);
     ASSERT_TRUE(writer);
@@ -145,15 +146,18 @@ TEST_F(XlsxWriterTest, PlainNumbersOfTextsBecomeNumbers) {
                                      {"34.80"},
                                      {"S1"},
                                      {"12345678901234"},
+                                     {"5."},
+                                     {"0.25"},
                                      // Bytes that are no UTF-8, a NUL and a control character.
                                      {"A\x01nn\xff\xc3\0M\xc3\xbcller"sv}};
     (*writer)->row({texts, 2}, {});
     ASSERT_TRUE((*writer)->finish());
-    EXPECT_EQ(RowsOf(path_, std::nullopt),
-              (std::vector<std::string>{
-                  "1: T34.8|TID",
-                  "2: T007|N34.8|N-0.5|T26.000000000000004|T1e5|T34.80|TS1|N12345678901234|"
-                  "TA\x01nn\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDM\xC3\xBCller"}));
+    EXPECT_EQ(
+        RowsOf(path_, std::nullopt),
+        (std::vector<std::string>{
+            "1: T34.8|TID",
+            "2: T007|N34.8|N-0.5|T26.000000000000004|T1e5|N34.8|TS1|N12345678901234|T5.|N0.25|"
+            "TA\x01nn\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDM\xC3\xBCller"}));
 }
 
 TEST_F(XlsxWriterTest, AWorkbookNeverFinishedIsNeverWritten) {
