@@ -40,13 +40,14 @@ struct Failure {
         FullMarkReadsZero,      // likewise
         FullMarkOutOfRange,     // likewise
         // Workbooks. `detail` names the part of the zip (empty: the zip itself).
-        DamagedWorkbook,   // truncated or damaged zip, or XML that is not well-formed (`line`)
-        WorkbookTooLarge,  // a part expands beyond `count` bytes
-        WorkbookEntity,    // XML that declares entities (`line`), which are never expanded
-        NotAWorkbook,      // a zip that holds no spreadsheet workbook
-        MissingSheet,      // `detail`: the sheet asked for; `texts`: the sheets there
-        WorkbookLimit,     // more than a sheet holds at `line`: `detail` "rows", "columns" or
-                           // "characters" (of a cell), `count` the most there may be
+        DamagedWorkbook,     // truncated or damaged zip, or XML that is not well-formed (`line`)
+        WorkbookTooLarge,    // a part expands beyond `count` bytes
+        WorkbookEntity,      // XML that declares entities (`line`), which are never expanded
+        NotAWorkbook,        // a zip that holds no spreadsheet workbook
+        MissingSheet,        // `detail`: the sheet asked for; `texts`: the sheets there
+        WorkbookRowTooLong,  // the row at `line` of a sheet holds more than `count` bytes of text
+        WorkbookLimit,       // more than a sheet holds at `line`: `detail` "rows", "columns" or
+                             // "characters" (of a cell), `count` the most there may be
     };
     Kind kind = Kind::Usage;
     std::string detail;

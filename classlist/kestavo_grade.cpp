@@ -146,6 +146,9 @@ std::string DescribeWorkbook(const Failure& failure) {
             return part + " declares XML entities" + where + ", which are never read";
         case Kind::NotAWorkbook:
             return "the zip archive holds no spreadsheet workbook (.xlsx or .ods)";
+        case Kind::WorkbookRowTooLong:
+            return "row " + Number(failure.line) + " of the sheet holds more than " +
+                   Number(failure.count >> 20) + " MiB of text, the most a row may hold";
         case Kind::WorkbookLimit:
             return AtLine(failure.line) + "a workbook's sheet holds at most " +
                    Number(failure.count) + " " +
@@ -218,6 +221,7 @@ std::string Describe(const Failure& failure, const std::string& input) {
         case Kind::WorkbookEntity:
         case Kind::NotAWorkbook:
         case Kind::MissingSheet:
+        case Kind::WorkbookRowTooLong:
         case Kind::WorkbookLimit:
             return DescribeWorkbook(failure);
         default:

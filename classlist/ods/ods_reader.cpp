@@ -82,8 +82,8 @@ void OdsRowReader::startTable(const XmlAttributes& attributes) {
     line_ = 1;
 }
 
-void OdsRowReader::start(XmlStream&, XmlName name, const XmlAttributes& attributes) {
-    if (inCell_) return startInParagraph(name, attributes);
+void OdsRowReader::start(XmlStream& stream, XmlName name, const XmlAttributes& attributes) {
+    if (inCell_) return startInParagraph(stream, name, attributes);
     if (name.is(kTable, "table")) return startTable(attributes);
     if (!inTable_) return;
     if (name.is(kTable, "table-row")) {
@@ -112,7 +112,8 @@ void OdsRowReader::startCell(const XmlAttributes& attributes) {
 
 // Inside a cell: its paragraphs, their spans and spaces, but neither an
 // annotation, a drawing anchored there nor a table inside it.
-void OdsRowReader::startInParagraph(XmlName name, const XmlAttributes& attributes) {
+void OdsRowReader::startInParagraph(XmlStream& stream, XmlName name,
+                                    const XmlAttributes& attributes) {
     if (skipDepth_ > 0 || name.is(kOffice, "annotation") || name.space == kDrawing ||
         name.space == kTable) {
         ++skipDepth_;
@@ -120,7 +121,7 @@ void OdsRowReader::startInParagraph(XmlName name, const XmlAttributes& attribute
     }
     if (paragraphDepth_ == 0) {
         if (name.is(kText, "p") || name.is(kText, "h")) {
-            if (paragraphs_++ > 0) shown_ += '\n';
+            if (paragraphs_++ > 0) show(stream, "\n");
             paragraphDepth_ = 1;
         }
         return;
@@ -128,16 +129,26 @@ void OdsRowReader::startInParagraph(XmlName name, const XmlAttributes& attribute
     ++paragraphDepth_;
     if (name.is(kText, "s")) {
         const auto count = std::min<std::uint64_t>(Repeats(attributes.find(kText, "c")), 1 << 16);
-        shown_.append(std::size_t(count), ' ');
+        show(stream, " ", std::size_t(count));
     } else if (name.is(kText, "tab")) {
-        shown_ += '\t';
+        show(stream, "\t");
     } else if (name.is(kText, "line-break")) {
-        shown_ += '\n';
+        show(stream, "\n");
     }
 }
 
-void OdsRowReader::text(XmlStream&, std::string_view text) {
-    if (inCell_ && paragraphDepth_ > 0 && skipDepth_ == 0) shown_.append(text);
+void OdsRowReader::text(XmlStream& stream, std::string_view text) {
+    if (inCell_ && paragraphDepth_ > 0 && skipDepth_ == 0) show(stream, text);
+}
+
+// A cell's text grows no longer than a row may be.
+void OdsRowReader::show(XmlStream& stream, std::string_view text, std::size_t times) {
+    if (text.size() * times > workbook::kMaxRowTextBytes - shown_.size()) {
+        return stream.fail(Failure::Of(Failure::Kind::WorkbookRowTooLong, stream.partName())
+                               .atLine(std::size_t(line_))
+                               .withCount(workbook::kMaxRowTextBytes));
+    }
+    for (std::size_t i = 0; i < times; ++i) shown_.append(text);
 }
 
 void OdsRowReader::end(XmlStream& stream, XmlName name) {
@@ -191,7 +202,7 @@ void OdsRowReader::endCell(XmlStream& stream) {
     for (std::uint64_t i = 0; i < cellRepeats_; ++i, ++column_) {
         const bool put = *kind == CellKind::Number ? builder_.putNumber(column_, number)
                                                    : builder_.put(column_, *kind, shown_);
-        if (!put) return stream.fail(damaged(stream));
+        if (!put) return stream.fail(refused(stream, line_));
     }
 }
 

@@ -38,7 +38,9 @@ class OdsRowReader final : public workbook::SheetRows {
     void text(workbook::XmlStream& stream, std::string_view text) override;
     void startTable(const workbook::XmlAttributes& attributes);
     void startCell(const workbook::XmlAttributes& attributes);
-    void startInParagraph(workbook::XmlName name, const workbook::XmlAttributes& attributes);
+    void startInParagraph(workbook::XmlStream& stream, workbook::XmlName name,
+                          const workbook::XmlAttributes& attributes);
+    void show(workbook::XmlStream& stream, std::string_view text, std::size_t times = 1);
     void endCell(workbook::XmlStream& stream);
     std::optional<CellKind> cellKind();
 

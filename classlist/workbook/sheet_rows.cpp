@@ -21,10 +21,15 @@ std::optional<double> ReadXmlNumber(std::string_view text) {
 void RowBuilder::clear() {
     texts_.clear();
     cells_.clear();
+    tooLong_ = false;
 }
 
 bool RowBuilder::put(std::uint64_t column, CellKind kind, std::string_view text, double number) {
     if (column >= kMaxColumns || column < cells_.size()) return false;
+    if (text.size() > kMaxRowTextBytes - texts_.size()) {
+        tooLong_ = true;
+        return false;
+    }
     while (cells_.size() < column) cells_.push_back({texts_.size(), 0, CellKind::Empty, 0});
     cells_.push_back({texts_.size(), text.size(), kind, number});
     texts_.append(text);
@@ -58,6 +63,13 @@ void SheetRows::startSheet(std::unique_ptr<ZipArchive> archive, std::unique_ptr<
 
 Failure SheetRows::damaged(const XmlStream& stream) const {
     return Failure::Of(Failure::Kind::DamagedWorkbook, stream.partName()).atLine(stream.line());
+}
+
+Failure SheetRows::refused(const XmlStream& stream, std::uint64_t line) const {
+    if (!builder_.tooLong()) return damaged(stream);
+    return Failure::Of(Failure::Kind::WorkbookRowTooLong, stream.partName())
+        .atLine(std::size_t(line))
+        .withCount(kMaxRowTextBytes);
 }
 
 void SheetRows::rowEnded(XmlStream& stream, std::uint64_t line, std::uint64_t count) {

@@ -436,8 +436,13 @@ void XlsxRowReader::end(XmlStream& stream, XmlName name) {
     }
 }
 
-void XlsxRowReader::text(XmlStream&, std::string_view text) {
-    if (collecting_ > 0) value_.append(text);
+void XlsxRowReader::text(XmlStream& stream, std::string_view text) {
+    if (collecting_ == 0) return;
+    if (text.size() > workbook::kMaxRowTextBytes - value_.size())
+        return stream.fail(Failure::Of(Failure::Kind::WorkbookRowTooLong, stream.partName())
+                               .atLine(std::size_t(line_))
+                               .withCount(workbook::kMaxRowTextBytes));
+    value_.append(text);
 }
 
 void XlsxRowReader::startCell(XmlStream& stream, const XmlAttributes& attributes) {
@@ -456,7 +461,7 @@ void XlsxRowReader::startCell(XmlStream& stream, const XmlAttributes& attributes
 
 void XlsxRowReader::endCell(XmlStream& stream) {
     inCell_ = false;
-    if (!putValue(stream)) stream.fail(damaged(stream));
+    if (!putValue(stream)) stream.fail(refused(stream, line_));
     ++column_;
 }
 

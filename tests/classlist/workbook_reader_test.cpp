@@ -199,6 +199,27 @@ TEST_F(WorkbookReaderTest, OdsRepeatsCostNothing) {
     EXPECT_EQ(read.error().kind, Kind::DamagedWorkbook);
 }
 
+// Text that a few bytes of XML would repeat into gigabytes: a row holds at
+// most 64 MiB, as a CSV row does.
+TEST_F(WorkbookReaderTest, OdsTextRepeatedBeyondARow) {
+    std::string spaces;
+    for (int i = 0; i < 1100; ++i) spaces += "<text:s text:c=\"65536\"/>";
+    const std::string wide =
+        "<table:table-cell office:value-type=\"string\" table:number-columns-repeated=\"16384\">"
+        "<text:p>" +
+        std::string(5000, 'x') + "</text:p></table:table-cell>";
+    for (const std::string& cells : {"<table:table-cell office:value-type=\"string\"><text:p>" +
+                                         spaces + "</text:p></table:table-cell>",
+                                     wide}) {
+        const auto read = Rows(OdsParts(
+            {{"S", "<table:table-row/><table:table-row>" + cells + "</table:table-row>"}}));
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().kind, Kind::WorkbookRowTooLong);
+        EXPECT_EQ(read.error().line, 2u);
+        EXPECT_EQ(read.error().count, std::size_t(64) << 20);
+    }
+}
+
 TEST_F(WorkbookReaderTest, BrokenAndUnsafeWorkbooks) {
     const std::string laughs =
         "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
