@@ -33,7 +33,9 @@ bool IsUtf16(CsvEncoding encoding) {
 
 CsvRowWriter::CsvRowWriter(int fd, const CsvLayout& layout, CsvWriteOptions options)
     : fd_(fd), layout_(layout), options_(options) {
-    text_.reserve(kBufferSize);
+    text_.reserve(2 * kBufferSize);
+    for (const char c : {layout.delimiter, '"', '\n', '\r'})
+        quoted_[static_cast<unsigned char>(c)] = true;
     if (layout.encoding != CsvEncoding::Utf8) text_ += kByteOrderMark;
 }
 
@@ -89,21 +91,20 @@ void CsvRowWriter::number(std::string_view text) {
 void CsvRowWriter::field(std::string_view text) {
     if (rowStarted_) text_ += layout_.delimiter;
     rowStarted_ = true;
-    const char delimiter = layout_.delimiter;
-    const bool needsQuotes = std::any_of(text.begin(), text.end(), [delimiter](char c) {
-        return c == delimiter || c == '"' || c == '\n' || c == '\r';
+    const bool needsQuotes = std::any_of(text.begin(), text.end(), [this](char c) {
+        return quoted_[static_cast<unsigned char>(c)];
     });
     if (!needsQuotes) {
-        text_ += text;
+        text_.append(text);
         return;
     }
     text_ += '"';
     for (std::size_t quote; (quote = text.find('"')) != std::string_view::npos;) {
-        text_ += text.substr(0, quote + 1);
+        text_.append(text.substr(0, quote + 1));
         text_ += '"';
         text.remove_prefix(quote + 1);
     }
-    text_ += text;
+    text_.append(text);
     text_ += '"';
 }
 

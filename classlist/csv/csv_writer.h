@@ -6,6 +6,7 @@
 #include "classlist/csv/csv_layout.h"
 #include "classlist/rows.h"
 
+#include <array>
 #include <cstddef>
 #include <expected>
 #include <span>
@@ -45,9 +46,10 @@ class CsvRowWriter final : public RowWriter {
     int fd_;
     CsvLayout layout_;
     CsvWriteOptions options_;
-    std::string text_;     // whole rows not yet written, as UTF-8
-    std::string encoded_;  // the same as UTF-16, where the file is
-    std::string number_;   // a number's text with its comma
+    std::string text_;                // whole rows not yet written, as UTF-8
+    std::string encoded_;             // the same as UTF-16, where the file is
+    std::string number_;              // a number's text with its comma
+    std::array<bool, 256> quoted_{};  // the bytes that make a field quoted
     std::size_t width_ = 0;
     bool widthKnown_ = false;
     bool rowStarted_ = false;

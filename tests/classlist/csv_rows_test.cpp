@@ -204,6 +204,17 @@ TEST(CsvRowReader, AQuotedFieldOfManyMegabytes) {
     EXPECT_EQ(all.rows[2], (ReadRow{3, {"Bob", "1"}}));
 }
 
+// A first line of megabytes that comes in small pieces, as from a pipe:
+// each piece is scanned once (rescanning the line on each read takes hours).
+TEST(CsvRowReader, ALongFirstLineInSmallPieces) {
+    const std::string name(std::size_t(4) << 20, 'x');
+    const ReadAll all = Read("Mark;" + name + "\r\n1;2\r\n", Pieces(16));
+    ASSERT_FALSE(all.failure.has_value());
+    EXPECT_EQ(all.layout.delimiter, ';');
+    EXPECT_EQ(all.layout.lineEnd, LineEnd::CrLf);
+    EXPECT_EQ(all.rows, (std::vector<ReadRow>{{1, {"Mark", name}}, {2, {"1", "2"}}}));
+}
+
 // ---------------------------------------------------------------------------
 // The delimiter of a first line, and which one wins a tie.
 
