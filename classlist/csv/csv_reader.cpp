@@ -175,8 +175,11 @@ std::optional<Failure> CsvRowReader::readChunk() {
 std::optional<Failure> CsvRowReader::takeBytes(std::string_view bytes) {
     if (!utf16_) return take(bytes);
     decoded_.clear();
-    if (auto failed = utf16_->decode(bytes, decoded_)) return failed;
-    return take(decoded_);
+    // The text before a fault in the UTF-16 is read first, so that the
+    // first fault of the file is the one told, however it was read.
+    const auto failed = utf16_->decode(bytes, decoded_);
+    if (auto earlier = take(decoded_)) return earlier;
+    return failed;
 }
 
 std::optional<Failure> CsvRowReader::take(std::string_view text) {
@@ -197,8 +200,9 @@ std::optional<Failure> CsvRowReader::scanFirstLine(std::string_view text) {
     const std::size_t begin = i;
     while (i < text.size() && !scan_.take(text[i])) ++i;
     if (!scan_.end) {
+        if (firstLine_.size() + (text.size() - begin) > options_.maxRowBytes) return rowTooLong();
         firstLine_.append(text.substr(begin));
-        return firstLine_.size() > options_.maxRowBytes ? rowTooLong() : std::nullopt;
+        return std::nullopt;
     }
     firstLine_.append(text.substr(begin));
     settleLayout(*scan_.end);

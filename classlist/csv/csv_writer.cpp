@@ -25,6 +25,13 @@ std::string_view RowEnd(LineEnd end) {
     return "\n";
 }
 
+// A first field that a reader would take for a byte-order mark or for
+// the start of a file that is not text, unless it stands in quotes.
+bool LooksLikeAnotherStart(std::string_view text) {
+    return text.starts_with("\xEF\xBB\xBF") || text.starts_with("\xFE\xFF") ||
+           text.starts_with("\xFF\xFE") || NotTextKind(text).has_value();
+}
+
 bool IsUtf16(CsvEncoding encoding) {
     return encoding == CsvEncoding::Utf16Le || encoding == CsvEncoding::Utf16Be;
 }
@@ -37,6 +44,7 @@ CsvRowWriter::CsvRowWriter(int fd, const CsvLayout& layout, CsvWriteOptions opti
     for (const char c : {layout.delimiter, '"', '\n', '\r'})
         quoted_[static_cast<unsigned char>(c)] = true;
     if (layout.encoding != CsvEncoding::Utf8) text_ += kByteOrderMark;
+    atFileStart_ = layout.encoding == CsvEncoding::Utf8;
 }
 
 void CsvRowWriter::header(const Row& row, std::span<const std::string> addedNames) {
@@ -91,9 +99,11 @@ void CsvRowWriter::number(std::string_view text) {
 void CsvRowWriter::field(std::string_view text) {
     if (rowStarted_) text_ += layout_.delimiter;
     rowStarted_ = true;
-    const bool needsQuotes = std::any_of(text.begin(), text.end(), [this](char c) {
-        return quoted_[static_cast<unsigned char>(c)];
-    });
+    const bool needsQuotes =
+        std::any_of(text.begin(), text.end(),
+                    [this](char c) { return quoted_[static_cast<unsigned char>(c)]; }) ||
+        (atFileStart_ && LooksLikeAnotherStart(text));
+    atFileStart_ = false;
     if (!needsQuotes) {
         text_.append(text);
         return;

@@ -447,6 +447,9 @@ TEST(CsvRows, ReadAndWrittenBackUnchanged) {
         "\xEF\xBB\xBFName\tMark\nA\t\n",
         Utf16(u"Name\tMark\r\nZo\u00eb\t\U0001F600\r\n", false),
         Utf16(u"Name\tMark\nA\t1\n", true),
+        "\"\xFF\xFEName\",Mark\n",  // not a byte-order mark: quoted, it stays so
+        "\"\xEF\xBB\xBF\",Mark\n",
+        "\"%PDF-1.7\";Mark\n",
     };
     for (const std::string& bytes : files) {
         const MemoryFile in(bytes), out("");
