@@ -12,8 +12,8 @@
 namespace classlist {
 namespace {
 
-constexpr char kCandidates[] = {'\t', ';', ','};  // in the order that wins a tie
-constexpr std::size_t kSmallestBlock = 4096;
+constexpr char kCandidates[] = {'\t', ';', ','};      // in the order that wins a tie
+constexpr std::size_t kSlice = std::size_t(1) << 16;  // of text handed to libcsv at once
 
 // Blanks around an unquoted field are part of it: nothing is trimmed.
 int NoSpace(unsigned char) {
@@ -238,21 +238,27 @@ std::optional<Failure> CsvRowReader::finishText() {
 std::optional<Failure> CsvRowReader::parse(std::string_view text) {
     if (text.empty()) return std::nullopt;
     if (!parser_) {
-        parser_.reset(new csv_parser);
-        if (csv_init(parser_.get(), CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) != 0) {
-            parser_.reset();
+        auto* parser = new csv_parser{};
+        if (csv_init(parser, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) != 0) {
+            delete parser;
             return ReadFailure(ENOMEM);
         }
-        csv_set_space_func(parser_.get(), NoSpace);
-        csv_set_delim(parser_.get(),
-                      static_cast<unsigned char>(layout_ ? layout_->delimiter : ','));
+        parser_.reset(parser);
+        csv_set_space_func(parser, NoSpace);
+        csv_set_delim(parser, static_cast<unsigned char>(layout_ ? layout_->delimiter : ','));
     }
-    // libcsv grows its field buffer by the block size: as large as the
-    // buffer already is, it grows geometrically, and at most once for each
-    // piece, and no further than the limit allows.
+    for (; !text.empty(); text.remove_prefix(std::min(text.size(), kSlice)))
+        if (auto failed = parseSlice(text.substr(0, kSlice))) return failed;
+    return std::nullopt;
+}
+
+// libcsv grows its field buffer by the block size. As large as the buffer
+// already is, and at least a slice, it grows geometrically, at most once
+// for each slice, and no further than the limit allows.
+std::optional<Failure> CsvRowReader::parseSlice(std::string_view text) {
     const std::size_t size = parser_->entry_size;
     const std::size_t room = size < options_.maxRowBytes ? options_.maxRowBytes - size : 0;
-    csv_set_blk_size(parser_.get(), std::max({kSmallestBlock, text.size(), std::min(size, room)}));
+    csv_set_blk_size(parser_.get(), std::max(kSlice, std::min(size, room)));
     const std::size_t parsed =
         csv_parse(parser_.get(), text.data(), text.size(), OnField, OnRowEnd, this);
     if (failure_) return failure_;
