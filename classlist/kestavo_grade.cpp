@@ -288,7 +288,7 @@ void PrintBars(const std::vector<Line>& lines, std::size_t graded) {
                         : grading::RoundHalfEven(100.0 * double(line.count) / double(graded), 1);
         const std::size_t bar = largest == 0 ? 0 : (line.count * kBarWidth + largest / 2) / largest;
         std::string text = "  " + Padded(line.name, 13) + Padded(Number(line.count), 7, true) +
-                           Padded(Percent(share), 9, true) + "  ";
+                           Padded(Percent(share), 9, true) + (bar > 0 ? "  " : "");
         for (std::size_t i = 0; i < bar; ++i) text += "\u2588";
         std::fputs((text + "\n").c_str(), stderr);
     }
