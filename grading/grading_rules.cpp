@@ -23,10 +23,10 @@ Converted<double> Finite(double value) {
     return value;
 }
 
-// The percentage as the window shows it, rounded to two places: "66.67 %".
-std::string ShownPercentage(double percentage) {
+// The text of a percentage rounded as the window shows it: "66.67 %".
+std::string ShownPercentage(double rounded) {
     char text[kFormatBufferSize];
-    std::string shown(text, FormatGeneralTo(text, RoundHalfEven(percentage, 2)));
+    std::string shown(text, FormatGeneralTo(text, rounded));
     shown += " %";
     return shown;
 }
@@ -47,8 +47,7 @@ std::optional<std::size_t> WinningRow(
 
 // The position of a CGPA text's class: the first band whose lowest CGPA it
 // reaches, else kClassBandCount.
-std::size_t ClassBandOf(const GradeScale& scale, std::string_view cgpaText) {
-    const Converted<double> cgpa = ParseNumberText(cgpaText);
+std::size_t ClassBandOf(const GradeScale& scale, const Converted<double>& cgpa) {
     if (cgpa) {
         for (std::size_t band = 0; band < kClassBandCount; ++band)
             if (!(scale.classBands[band].lowestCgpa > *cgpa)) return band;
@@ -107,7 +106,8 @@ GradingOutcome EvaluateGrading(const GradingInput& input) {
         return outcome;
     }
     outcome.percentage = *percentage;
-    outcome.percentageDisplay = ShownPercentage(*percentage);
+    outcome.shownPercentage = RoundHalfEven(*percentage, 2);
+    outcome.percentageDisplay = ShownPercentage(outcome.shownPercentage);
 
     // Graded on the 15-digit percentage, not the rounded one that is shown.
     const std::optional<std::size_t> winner = WinningRow(*percentage, input.thresholdTexts);
@@ -118,7 +118,9 @@ GradingOutcome EvaluateGrading(const GradingInput& input) {
     const GradeScale& scale = GetGradeScale();
     const GradeRow& row = RowAt(scale, *winner);
     outcome.gradeRow = *winner;
-    outcome.classBand = ClassBandOf(scale, row.cgpaText);
+    const Converted<double> cgpa = ParseNumberText(row.cgpaText);
+    outcome.cgpa = cgpa.value_or(0);
+    outcome.classBand = ClassBandOf(scale, cgpa);
     outcome.grade = ResultOf(scale, row, outcome.classBand);
     return outcome;
 }
