@@ -115,11 +115,16 @@ class CsvFiles(unittest.TestCase):
             book.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet")
             book.writestr("content.xml", "<office:document-content/>")
         pdf = self.file("class.pdf", b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n1 0 obj\n")
-        for path, what in ((xlsx, "a spreadsheet workbook"), (ods, "a spreadsheet workbook"),
-                           (pdf, "a PDF document"), ("/dev/zero", "binary data")):
+        for path, what in ((pdf, "a PDF document"), ("/dev/zero", "binary data")):
             with self.subTest(path=path):
                 self.assert_refused(["--full-mark", "40", path], b"",
                                     f"kestavo-grade: {path} is {what}, not CSV")
+        # Workbooks are read (workbook_test.py); these two are broken ones.
+        self.assert_refused(["--full-mark", "40", xlsx], b"",
+                            "kestavo-grade: the zip archive holds no spreadsheet workbook")
+        self.assert_refused(["--full-mark", "40", ods], b"",
+                            "kestavo-grade: the workbook is damaged: the workbook's part "
+                            "content.xml cannot be read (line 1)")
         self.assert_refused(["--full-mark", "40"], b"%PDF-1.4\n",
                             "kestavo-grade: standard input is a PDF document, not CSV")
 
