@@ -415,12 +415,14 @@ std::expected<void, Failure> XlsxRowWriter::finish() {
         worksheet_set_column(sheet_, lxw_col_t(i), lxw_col_t(i),
                              double(std::clamp<std::size_t>(widths_[i] + 2, 6, kWidestColumn)),
                              nullptr);
-    worksheet_freeze_panes(sheet_, 1, 0);
     worksheet_gridlines(sheet_, LXW_SHOW_ALL_GRIDLINES);  // printed too: no text runs into the next
-    worksheet_repeat_rows(sheet_, 0, 0);
     PrintOnePageWide(sheet_);
-    if (columns_ > 0 && row_ > 0)
-        worksheet_autofilter(sheet_, 0, 0, lxw_row_t(row_ - 1), lxw_col_t(columns_ - 1));
+    if (headerSeen_) {  // a list without a header has no row to hold still or filter by
+        worksheet_freeze_panes(sheet_, 1, 0);
+        worksheet_repeat_rows(sheet_, 0, 0);
+        if (columns_ > 0)
+            worksheet_autofilter(sheet_, 0, 0, lxw_row_t(row_ - 1), lxw_col_t(columns_ - 1));
+    }
     lxw_workbook* book = std::exchange(book_, nullptr);
     if (workbook_close(book) != LXW_NO_ERROR)
         return std::unexpected(
