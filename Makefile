@@ -6,9 +6,10 @@ ASAN_DIR  ?= build-asan
 FUZZ_DIR  ?= build-fuzz
 JOBS      ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := parse_leading_number parse_number_text format_general evaluate_grading class_list
+FUZZ_TARGETS := parse_leading_number parse_number_text format_general evaluate_grading class_list csv_rows \
+                xlsx_reader ods_reader
 
-.PHONY: all deps configure build test test-asan run bench bench-startup bench-class-list fuzz package clean
+.PHONY: all deps configure build test test-asan run bench bench-startup bench-class-list bench-huge-inputs fuzz package clean
 
 all: build
 
@@ -52,16 +53,23 @@ bench: build
 	  --benchmark_repetitions=12 --benchmark_report_aggregates_only=true
 	$(MAKE) --no-print-directory bench-startup
 	$(MAKE) --no-print-directory bench-class-list
+	$(MAKE) --no-print-directory bench-huge-inputs
 
 # The window's start beside a minimal Qt program, under Xvfb.
 bench-startup: build
 	python3 bench/startup/measure_startup.py $(abspath $(BUILD_DIR))/qt/kestavo \
 	  $(abspath $(BUILD_DIR))/bench/minimal_window 51
 
-# kestavo-grade on a million rows beside EvaluateGrading in a loop over them.
+# kestavo-grade on a million rows beside EvaluateGrading in a loop over them;
+# then 10^5 rows read from and written to workbooks, beside the same as CSV.
 bench-class-list: build
 	python3 bench/class_list/measure.py $(abspath $(BUILD_DIR))/classlist/kestavo-grade \
 	  $(abspath $(BUILD_DIR))/bench/grading_loop 7
+	/usr/bin/python3 bench/class_list/measure_workbook.py $(abspath $(BUILD_DIR))/classlist/kestavo-grade 5
+
+# kestavo-grade on inputs that are huge or never end: seconds and peak memory.
+bench-huge-inputs: build
+	python3 bench/class_list/huge_inputs.py $(abspath $(BUILD_DIR))/classlist/kestavo-grade 5
 
 # A .deb of the program; dpkg-shlibdeps fills in its dependencies.
 package: build

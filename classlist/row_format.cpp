@@ -1,0 +1,75 @@
+#include "classlist/row_format.h"
+
+#include "classlist/csv/csv_reader.h"
+#include "classlist/csv/csv_writer.h"
+#include "classlist/workbook/workbook.h"
+#include "classlist/xlsx/xlsx_writer.h"
+
+#include <unistd.h>
+
+namespace classlist {
+namespace {
+
+// Decimal commas where asked for, or where the fields are separated by ";",
+// as spreadsheets write lists where the comma is the decimal separator.
+bool ReadsDecimalCommas(Decimals decimals, char delimiter) {
+    return decimals == Decimals::Comma || (decimals == Decimals::ByDelimiter && delimiter == ';');
+}
+
+// Whether the input is a zip archive, as workbooks are: told by its first
+// bytes where it can be read again from the start (a file, not a pipe).
+bool IsZipFile(int input) {
+    char head[4];
+    const ssize_t got = ::pread(input, head, sizeof head, 0);
+    return got == ssize_t(sizeof head) && workbook::LooksLikeZip(std::string_view(head, 4));
+}
+
+std::expected<std::unique_ptr<RowWriter>, Failure> WriterOf(const Request& request, int output,
+                                                            const CsvLayout& layout,
+                                                            bool decimalComma) {
+    if (request.toWorkbook) {
+        auto writer = xlsx::XlsxRowWriter::Create(output);
+        if (!writer) return std::unexpected(writer.error());
+        return std::unique_ptr<RowWriter>(std::move(*writer));
+    }
+    return std::make_unique<CsvRowWriter>(output, layout,
+                                          CsvWriteOptions{.decimalComma = decimalComma});
+}
+
+// A workbook's cells are numbers or texts already: its texts are read with
+// decimal commas only where asked for, and CSV is written in the usual way.
+std::expected<RowFormat, Failure> OpenWorkbookFormat(const Request& request, int input,
+                                                     int output) {
+    auto reader = workbook::OpenWorkbook(input, request.sheet);
+    if (!reader) return std::unexpected(reader.error());
+    RowFormat format;
+    format.decimalComma = request.decimals == Decimals::Comma;
+    auto writer = WriterOf(request, output, CsvLayout{}, format.decimalComma);
+    if (!writer) return std::unexpected(writer.error());
+    format.reader = std::move(*reader);
+    format.writer = std::move(*writer);
+    return format;
+}
+
+}  // namespace
+
+std::expected<RowFormat, Failure> OpenRowFormat(const Request& request, int input, int output) {
+    // Workbooks are told from CSV here, by the input's first bytes.
+    if (IsZipFile(input)) return OpenWorkbookFormat(request, input, output);
+    if (request.sheet)
+        return std::unexpected(Failure::Of(
+            Failure::Kind::Usage, "--sheet picks a sheet of a workbook, and the input is CSV"));
+    auto reader =
+        std::make_unique<CsvRowReader>(input, CsvReadOptions{.delimiter = request.delimiter});
+    const auto layout = reader->layout();
+    if (!layout) return std::unexpected(layout.error());
+    RowFormat format;
+    format.decimalComma = ReadsDecimalCommas(request.decimals, layout->delimiter);
+    auto writer = WriterOf(request, output, *layout, format.decimalComma);
+    if (!writer) return std::unexpected(writer.error());
+    format.writer = std::move(*writer);
+    format.reader = std::move(reader);
+    return format;
+}
+
+}  // namespace classlist

@@ -1,0 +1,111 @@
+#include "classlist/workbook/sheet_rows.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace classlist::workbook {
+
+std::optional<double> ReadXmlNumber(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || read.ec != std::errc() || read.ptr != text.data() + text.size() ||
+        !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+void RowBuilder::clear() {
+    texts_.clear();
+    cells_.clear();
+    tooLong_ = false;
+}
+
+bool RowBuilder::put(std::uint64_t column, CellKind kind, std::string_view text, double number) {
+    if (column >= kMaxColumns || column < cells_.size()) return false;
+    if (text.size() > kMaxRowTextBytes - texts_.size()) {
+        tooLong_ = true;
+        return false;
+    }
+    while (cells_.size() < column) cells_.push_back({texts_.size(), 0, CellKind::Empty, 0});
+    cells_.push_back({texts_.size(), text.size(), kind, number});
+    texts_.append(text);
+    return true;
+}
+
+bool RowBuilder::putNumber(std::uint64_t column, double number) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, number);
+    return put(column, CellKind::Number, std::string_view(text, written.ptr), number);
+}
+
+const Row& RowBuilder::finish(std::size_t line, std::size_t width) {
+    while (!cells_.empty() && cells_.back().kind == CellKind::Empty) cells_.pop_back();
+    if (!cells_.empty())
+        while (cells_.size() < width) cells_.push_back({texts_.size(), 0, CellKind::Empty, 0});
+    views_.clear();
+    for (const Pending& cell : cells_)
+        views_.push_back(
+            {std::string_view(texts_).substr(cell.offset, cell.size), cell.kind, cell.number});
+    row_.cells = views_;
+    row_.line = line;
+    return row_;
+}
+
+void SheetRows::startSheet(std::unique_ptr<ZipArchive> archive, std::unique_ptr<ZipPart> part) {
+    archive_ = std::move(archive);
+    XmlHandler& handler = *this;
+    stream_ = std::make_unique<XmlStream>(std::move(part), handler);
+}
+
+Failure SheetRows::damaged(const XmlStream& stream) const {
+    return Failure::Of(Failure::Kind::DamagedWorkbook, stream.partName()).atLine(stream.line());
+}
+
+Failure SheetRows::refused(const XmlStream& stream, std::uint64_t line) const {
+    if (!builder_.tooLong()) return damaged(stream);
+    return Failure::Of(Failure::Kind::WorkbookRowTooLong, stream.partName())
+        .atLine(std::size_t(line))
+        .withCount(kMaxRowTextBytes);
+}
+
+void SheetRows::rowEnded(XmlStream& stream, std::uint64_t line, std::uint64_t count) {
+    const bool empty = builder_.finish(line, width_).cells.empty();
+    if (empty) return;
+    if (width_ == 0) width_ = builder_.width();
+    if (line < nextLine_ || line > kMaxRows || count > kMaxRows - line + 1)
+        return stream.fail(damaged(stream));
+    emptyOwed_ = line - nextLine_;
+    repeatsOwed_ = count;
+    stream.suspend();
+}
+
+std::expected<const Row*, Failure> SheetRows::next() {
+    for (;;) {
+        if (emptyOwed_ > 0) {
+            --emptyOwed_;
+            emptyRow_.line = nextLine_++;
+            return &emptyRow_;
+        }
+        if (repeatsOwed_ > 0) {
+            --repeatsOwed_;
+            return &builder_.atLine(nextLine_++);
+        }
+        if (!stream_) return nullptr;
+        if (ended_) {
+            // The rest of the part is read too: its checksum covers it all.
+            const auto drained = stream_->drain();
+            stream_.reset();
+            if (!drained) return std::unexpected(drained.error());
+            return nullptr;
+        }
+        const auto more = stream_->run();
+        if (!more) return std::unexpected(more.error());
+        if (!*more) ended_ = true;
+    }
+}
+
+}  // namespace classlist::workbook

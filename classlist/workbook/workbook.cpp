@@ -1,0 +1,35 @@
+#include "classlist/workbook/workbook.h"
+
+#include "classlist/ods/ods_reader.h"
+#include "classlist/workbook/zip_archive.h"
+#include "classlist/xlsx/xlsx_reader.h"
+
+namespace classlist::workbook {
+namespace {
+
+template <class Reader>
+std::expected<std::unique_ptr<RowReader>, Failure> AsRowReader(
+    std::expected<std::unique_ptr<Reader>, Failure> reader) {
+    if (!reader) return std::unexpected(reader.error());
+    return std::unique_ptr<RowReader>(std::move(*reader));
+}
+
+}  // namespace
+
+bool LooksLikeZip(std::string_view head) {
+    // A local file header, or the end record of an empty archive.
+    return head.starts_with("PK\x03\x04") || head.starts_with("PK\x05\x06");
+}
+
+std::expected<std::unique_ptr<RowReader>, Failure> OpenWorkbook(
+    int fd, const std::optional<std::string>& sheet) {
+    auto archive = ZipArchive::Open(fd);
+    if (!archive) return std::unexpected(archive.error());
+    if (xlsx::HoldsWorkbook(**archive))
+        return AsRowReader(xlsx::XlsxRowReader::Open(std::move(*archive), sheet));
+    if (ods::HoldsSpreadsheet(**archive))
+        return AsRowReader(ods::OdsRowReader::Open(std::move(*archive), sheet));
+    return std::unexpected(Failure::Of(Failure::Kind::NotAWorkbook));
+}
+
+}  // namespace classlist::workbook

@@ -1,0 +1,122 @@
+#include "classlist/workbook/xml_stream.h"
+
+#include <expat.h>
+
+#include <vector>
+
+namespace classlist::workbook {
+namespace {
+
+// Expanded names come as "namespace local"; a space stands in no URI.
+constexpr char kSeparator = ' ';
+constexpr int kChunk = 64 * 1024;
+
+XmlName Split(const char* expanded) {
+    const std::string_view name(expanded);
+    const std::size_t cut = name.rfind(kSeparator);
+    if (cut == std::string_view::npos) return {{}, name};
+    return {name.substr(0, cut), name.substr(cut + 1)};
+}
+
+}  // namespace
+
+std::optional<std::string_view> XmlAttributes::find(std::string_view space,
+                                                    std::string_view local) const {
+    for (const char** pair = pairs_; pair[0] != nullptr; pair += 2)
+        if (Split(pair[0]).is(space, local)) return std::string_view(pair[1]);
+    return std::nullopt;
+}
+
+XmlStream::XmlStream(std::unique_ptr<ZipPart> part, XmlHandler& handler)
+    : part_(std::move(part)), handler_(handler), parser_(XML_ParserCreateNS(nullptr, kSeparator)) {
+    XML_SetUserData(parser_, this);
+    XML_SetElementHandler(parser_, OnStart, OnEnd);
+    XML_SetCharacterDataHandler(parser_, OnText);
+    XML_SetEntityDeclHandler(parser_, OnEntity);
+}
+
+XmlStream::~XmlStream() {
+    XML_ParserFree(parser_);
+}
+
+void XmlStream::OnStart(void* stream, const char* name, const char** attributes) {
+    auto& self = *static_cast<XmlStream*>(stream);
+    self.handler_.start(self, Split(name), XmlAttributes(attributes));
+}
+
+void XmlStream::OnEnd(void* stream, const char* name) {
+    auto& self = *static_cast<XmlStream*>(stream);
+    self.handler_.end(self, Split(name));
+}
+
+void XmlStream::OnText(void* stream, const char* text, int length) {
+    auto& self = *static_cast<XmlStream*>(stream);
+    self.handler_.text(self, std::string_view(text, std::size_t(length)));
+}
+
+// An entity declaration ends the parse before any entity can be used.
+void XmlStream::OnEntity(void* stream, const char*, int, const char*, int, const char*, const char*,
+                         const char*, const char*) {
+    auto& self = *static_cast<XmlStream*>(stream);
+    self.fail(Failure::Of(Failure::Kind::WorkbookEntity, self.partName()).atLine(self.line()));
+}
+
+void XmlStream::suspend() {
+    XML_StopParser(parser_, XML_TRUE);
+}
+
+void XmlStream::fail(Failure failure) {
+    if (!failure_) failure_ = std::move(failure);
+    XML_StopParser(parser_, XML_FALSE);
+}
+
+std::size_t XmlStream::line() const {
+    return std::size_t(XML_GetCurrentLineNumber(parser_));
+}
+
+std::expected<bool, Failure> XmlStream::outcome(int status) {
+    if (failure_) return std::unexpected(*failure_);
+    if (status == XML_STATUS_ERROR)
+        return std::unexpected(
+            Failure::Of(Failure::Kind::DamagedWorkbook, partName()).atLine(line()));
+    suspended_ = status == XML_STATUS_SUSPENDED;
+    return suspended_;
+}
+
+std::expected<bool, Failure> XmlStream::run() {
+    if (failure_) return std::unexpected(*failure_);
+    if (suspended_) {
+        const auto resumed = outcome(XML_ResumeParser(parser_));
+        if (!resumed || *resumed) return resumed;
+    }
+    while (!final_) {
+        void* buffer = XML_GetBuffer(parser_, kChunk);
+        if (buffer == nullptr)
+            return std::unexpected(Failure::Of(Failure::Kind::DamagedWorkbook, partName()));
+        const auto got = part_->read(static_cast<char*>(buffer), kChunk);
+        if (!got) return std::unexpected(got.error());
+        final_ = *got == 0;
+        const auto parsed = outcome(XML_ParseBuffer(parser_, int(*got), final_));
+        if (!parsed || *parsed) return parsed;
+    }
+    return false;
+}
+
+std::expected<void, Failure> XmlStream::drain() {
+    std::vector<char> scratch(kChunk);
+    for (;;) {
+        const auto got = part_->read(scratch.data(), scratch.size());
+        if (!got) return std::unexpected(got.error());
+        if (*got == 0) return {};
+    }
+}
+
+std::expected<void, Failure> XmlStream::runToEnd() {
+    for (;;) {
+        const auto more = run();
+        if (!more) return std::unexpected(more.error());
+        if (!*more) return {};
+    }
+}
+
+}  // namespace classlist::workbook

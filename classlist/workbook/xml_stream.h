@@ -1,0 +1,87 @@
+#pragma once
+
+// A part's XML parsed with expat as it is read, never loaded whole. A
+// handler hears each element and its text, and may suspend the parse (a
+// reader hands out one row at a time) or fail it. Entity declarations are
+// refused: nothing is ever expanded.
+
+#include "classlist/failure.h"
+#include "classlist/workbook/zip_archive.h"
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+struct XML_ParserStruct;
+
+namespace classlist::workbook {
+
+// An element's name: its namespace and its local name.
+struct XmlName {
+    std::string_view space;
+    std::string_view local;
+    bool is(std::string_view inSpace, std::string_view name) const {
+        return local == name && space == inSpace;
+    }
+};
+
+// An element's attributes, looked up by namespace and local name.
+class XmlAttributes {
+  public:
+    explicit XmlAttributes(const char** pairs) : pairs_(pairs) {}
+    std::optional<std::string_view> find(std::string_view space, std::string_view local) const;
+
+  private:
+    const char** pairs_;
+};
+
+class XmlStream;
+
+class XmlHandler {
+  public:
+    virtual ~XmlHandler() = default;
+    virtual void start(XmlStream& stream, XmlName name, const XmlAttributes& attributes) = 0;
+    virtual void end(XmlStream& stream, XmlName name) = 0;
+    virtual void text(XmlStream&, std::string_view) {}
+};
+
+class XmlStream {
+  public:
+    XmlStream(std::unique_ptr<ZipPart> part, XmlHandler& handler);
+    ~XmlStream();
+    XmlStream(const XmlStream&) = delete;
+    XmlStream& operator=(const XmlStream&) = delete;
+
+    // Parses on until a handler suspends (true) or the part ends (false).
+    std::expected<bool, Failure> run();
+    // Parses the whole part.
+    std::expected<void, Failure> runToEnd();
+    // Reads the rest of the part unparsed, so that its checksum is checked.
+    std::expected<void, Failure> drain();
+
+    // For handlers: stop after this element, to go on with the next run().
+    void suspend();
+    // For handlers: end the parse with this failure.
+    void fail(Failure failure);
+    // The line being parsed, for a failure.
+    std::size_t line() const;
+    const std::string& partName() const { return part_->name(); }
+
+  private:
+    static void OnStart(void* stream, const char* name, const char** attributes);
+    static void OnEnd(void* stream, const char* name);
+    static void OnText(void* stream, const char* text, int length);
+    static void OnEntity(void* stream, const char*, int, const char*, int, const char*, const char*,
+                         const char*, const char*);
+    std::expected<bool, Failure> outcome(int status);
+
+    std::unique_ptr<ZipPart> part_;
+    XmlHandler& handler_;
+    XML_ParserStruct* parser_;
+    std::optional<Failure> failure_;
+    bool suspended_ = false;
+    bool final_ = false;
+};
+
+}  // namespace classlist::workbook

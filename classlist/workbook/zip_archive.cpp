@@ -1,0 +1,108 @@
+#include "classlist/workbook/zip_archive.h"
+
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace classlist::workbook {
+namespace {
+
+Failure Damaged(std::string part = {}) {
+    return Failure::Of(Failure::Kind::DamagedWorkbook, std::move(part));
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<ZipArchive>, Failure> ZipArchive::Opened(zip* archive) {
+    if (archive == nullptr) return std::unexpected(Damaged());
+    return std::unique_ptr<ZipArchive>(new ZipArchive(archive));
+}
+
+std::uint64_t PartBound(std::uint64_t compressed) {
+    const std::uint64_t byRatio =
+        compressed > kMaxPartBytes / kMaxRatio ? kMaxPartBytes : compressed * kMaxRatio;
+    return std::min(kMaxPartBytes, std::max(kRatioFreeBytes, byRatio));
+}
+
+ZipPart::~ZipPart() {
+    zip_fclose(file_);
+}
+
+std::expected<std::size_t, Failure> ZipPart::read(char* into, std::size_t size) {
+    // One byte past the bound is enough to know that the part breaks it.
+    const std::uint64_t allowed = std::min<std::uint64_t>(size, bound_ + 1 - read_);
+    const zip_int64_t got = zip_fread(file_, into, allowed);
+    if (got < 0) return std::unexpected(Damaged(name_));
+    read_ += std::uint64_t(got);
+    if (read_ > bound_)
+        return std::unexpected(
+            Failure::Of(Failure::Kind::WorkbookTooLarge, name_).withCount(bound_));
+    return std::size_t(got);
+}
+
+std::expected<std::unique_ptr<ZipArchive>, Failure> ZipArchive::Open(int fd) {
+    // libzip closes the descriptor it is given; the caller keeps its own.
+    const int own = ::dup(fd);
+    if (own < 0) return std::unexpected(Failure::Of(Failure::Kind::CannotRead).withError(errno));
+    int error = 0;
+    zip* archive = zip_fdopen(own, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (archive == nullptr) ::close(own);
+    return Opened(archive);
+}
+
+std::expected<std::unique_ptr<ZipArchive>, Failure> ZipArchive::OpenBytes(std::string_view bytes) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip* archive = nullptr;
+    if (source != nullptr) {
+        archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        if (archive == nullptr) zip_source_free(source);
+    }
+    zip_error_fini(&error);
+    return Opened(archive);
+}
+
+ZipArchive::~ZipArchive() {
+    zip_discard(archive_);
+}
+
+bool ZipArchive::has(std::string_view name) const {
+    return zip_name_locate(archive_, std::string(name).c_str(), ZIP_FL_NOCASE) >= 0;
+}
+
+std::expected<std::unique_ptr<ZipPart>, Failure> ZipArchive::open(std::string_view name) const {
+    const std::string path(name);
+    const zip_int64_t index = zip_name_locate(archive_, path.c_str(), ZIP_FL_NOCASE);
+    zip_stat_t seen;
+    if (index < 0 || zip_stat_index(archive_, zip_uint64_t(index), 0, &seen) != 0)
+        return std::unexpected(Damaged(path));
+    const std::uint64_t compressed = (seen.valid & ZIP_STAT_COMP_SIZE) ? seen.comp_size : 0;
+    const std::uint64_t bound = PartBound(compressed);
+    if ((seen.valid & ZIP_STAT_SIZE) && seen.size > bound)
+        return std::unexpected(Failure::Of(Failure::Kind::WorkbookTooLarge, path).withCount(bound));
+    zip_file* file = zip_fopen_index(archive_, zip_uint64_t(index), 0);
+    if (file == nullptr) return std::unexpected(Damaged(path));
+    return std::unique_ptr<ZipPart>(new ZipPart(file, path, bound));
+}
+
+std::optional<std::string> ZipArchive::small(std::string_view name, std::size_t limit) const {
+    if (!has(name)) return std::nullopt;
+    auto part = open(name);
+    if (!part) return std::nullopt;
+    std::string bytes(limit + 1, '\0');
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const auto got = (*part)->read(bytes.data() + filled, bytes.size() - filled);
+        if (!got) return std::nullopt;
+        if (*got == 0) break;
+        filled += *got;
+    }
+    if (filled > limit) return std::nullopt;
+    bytes.resize(filled);
+    return bytes;
+}
+
+}  // namespace classlist::workbook

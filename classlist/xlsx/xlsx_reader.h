@@ -1,0 +1,67 @@
+#pragma once
+
+// The rows of one sheet of an Office Open XML workbook (.xlsx), streamed
+// from the sheet's XML. Every cell comes as the text a teacher would type
+// for what the spreadsheet shows: a number as its shortest decimal text,
+// a text as its characters (shared, inline or in rich-text runs); a
+// formula as its saved result. Booleans, errors, dates and formulas
+// without a saved result hold no value for grading.
+
+#include "classlist/workbook/sheet_rows.h"
+#include "classlist/workbook/zip_archive.h"
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace classlist::xlsx {
+
+// Whether the archive is an Office Open XML workbook.
+bool HoldsWorkbook(const workbook::ZipArchive& archive);
+
+class XlsxRowReader final : public workbook::SheetRows {
+  public:
+    // The first sheet, or the one of that name (MissingSheet lists the
+    // names there). Reads the workbook's shared strings and styles first.
+    static std::expected<std::unique_ptr<XlsxRowReader>, Failure> Open(
+        std::unique_ptr<workbook::ZipArchive> archive, const std::optional<std::string>& sheet);
+
+    struct SharedStrings {
+        std::string texts;
+        std::vector<std::size_t> ends;  // where each string ends in `texts`
+        std::string_view at(std::size_t index) const;
+    };
+    struct Dates {
+        std::vector<bool> styles;  // by cell style: whether it shows a date or time
+        bool from1904 = false;
+    };
+
+  private:
+    XlsxRowReader(SharedStrings strings, Dates dates)
+        : strings_(std::move(strings)), dates_(std::move(dates)) {}
+
+    void start(workbook::XmlStream& stream, workbook::XmlName name,
+               const workbook::XmlAttributes& attributes) override;
+    void end(workbook::XmlStream& stream, workbook::XmlName name) override;
+    void text(workbook::XmlStream& stream, std::string_view text) override;
+    void startCell(workbook::XmlStream& stream, const workbook::XmlAttributes& attributes);
+    void endCell(workbook::XmlStream& stream);
+    bool putValue(workbook::XmlStream& stream);
+
+    SharedStrings strings_;
+    Dates dates_;
+
+    // The row and cell being read.
+    std::uint64_t line_ = 0;
+    std::uint64_t column_ = 0;  // of the next cell without a reference
+    std::string type_;
+    std::size_t style_ = 0;
+    bool inCell_ = false, hasFormula_ = false, hasValue_ = false, inline_ = false;
+    int collecting_ = 0;  // inside <v>, or a <t> of an inline string outside phonetic runs
+    int phonetic_ = 0;
+    std::string value_;
+};
+
+}  // namespace classlist::xlsx

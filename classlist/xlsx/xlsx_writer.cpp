@@ -1,0 +1,434 @@
+#include "classlist/xlsx/xlsx_writer.h"
+
+#include "grading/grading.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <utility>
+
+namespace classlist::xlsx {
+namespace {
+
+constexpr char kGradedSheet[] = "Graded";
+constexpr char kSummarySheet[] = "Summary";
+constexpr std::size_t kMaxCellCharacters = 32767;
+constexpr std::size_t kWidestColumn = 60;  // characters; longer texts wrap out of sight
+
+// Characters, not bytes, of UTF-8 text.
+std::size_t Characters(std::string_view text) {
+    return std::size_t(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// The length of the UTF-8 character at the start of `text` that XML may
+// hold, or 0 for bytes that are none (a CSV list may hold any bytes).
+std::size_t CharacterLength(std::string_view text) {
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead == 0) return 0;  // which would end libxlsxwriter's C string
+    if (lead < 0x80) return 1;
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || text.size() < length) return 0;
+    std::uint32_t code = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(i) & 0x3F);
+    }
+    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
+        code == 0xFFFE || code == 0xFFFF)
+        return 0;
+    return length;
+}
+
+// The text as a workbook can hold it: each byte that is no character of
+// UTF-8 becomes U+FFFD, the replacement character.
+std::string AsUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t length = CharacterLength(text);
+        out.append(length == 0 ? std::string_view("\xEF\xBF\xBD") : text.substr(0, length));
+        text.remove_prefix(length == 0 ? 1 : length);
+    }
+    return out;
+}
+
+// The decimals of a percentage text such as "66.67 %" or "87,5 %"; none
+// for a text that no number format shows the same way.
+std::optional<std::size_t> PercentDecimals(std::string_view text) {
+    if (text.ends_with(" %")) text.remove_suffix(2);
+    const std::size_t point = text.find_first_of(".,");
+    if (text.find_first_of("Ee") != std::string_view::npos) return std::nullopt;
+    const std::size_t decimals = point == std::string_view::npos ? 0 : text.size() - point - 1;
+    if (decimals > 2) return std::nullopt;
+    return decimals;
+}
+
+// A percentage as the fraction it stands for, the double nearest to the
+// decimal that the percentage's digits make: 66.67 % is 0.6667, not
+// 66.67 / 100 (0.6667000000000001).
+double Fraction(double percent) {
+    char text[48];
+    char* end = std::to_chars(text, text + sizeof text, percent, std::chars_format::scientific).ptr;
+    const std::string_view written(text, std::size_t(end - text));
+    const std::size_t e = written.find('e');
+    int exponent = 0;
+    std::from_chars(written.data() + e + (written[e + 1] == '+' ? 2 : 1), end, exponent);
+    char* at = std::to_chars(text + e + 1, text + sizeof text, exponent - 2).ptr;
+    double fraction = 0;
+    std::from_chars(text, at, fraction);
+    return fraction;
+}
+
+// A text that is a plain decimal number, as a spreadsheet takes it when
+// typed: "34.8", "-2", "13.0", not "007" (a code), "1e5", "5." or "S0001".
+// Only numbers of at most 15 significant digits, which the workbook keeps.
+std::optional<double> PlainNumber(std::string_view text) {
+    std::string_view digits = text;
+    if (digits.starts_with('-')) digits.remove_prefix(1);
+    const std::size_t point = digits.find('.');
+    const std::string_view whole = digits.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
+    const auto allDigits = [](std::string_view part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!allDigits(whole) || (point != std::string_view::npos && !allDigits(fraction)) ||
+        (whole.size() > 1 && whole.front() == '0'))
+        return std::nullopt;
+    std::string significant = std::string(whole) + std::string(fraction);
+    significant.erase(0, std::min(significant.find_first_not_of('0'), significant.size()));
+    significant.erase(std::min(significant.find_last_not_of('0') + 1, significant.size()));
+    if (significant.size() > 15) return std::nullopt;
+    double value = 0;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (read.ec != std::errc() || read.ptr != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::string ProcPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// An unnamed file to build the workbook in, for a destination that is not
+// a regular file.
+int OpenSpool() {
+    const char* folder = std::getenv("TMPDIR");
+    const std::string where = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+    int fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    std::string name = where + "/kestavo-grade-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(name.c_str());
+    return fd;
+}
+
+// Printed, or made a PDF, a sheet is as wide as a landscape page: no
+// column, and no chart, cut apart.
+void PrintOnePageWide(lxw_worksheet* sheet) {
+    worksheet_set_landscape(sheet);
+    worksheet_fit_to_pages(sheet, 1, 0);
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<XlsxRowWriter>, Failure> XlsxRowWriter::Create(int fd) {
+    struct stat seen {};
+    int spool = -1;
+    if (::fstat(fd, &seen) != 0 || !S_ISREG(seen.st_mode)) {
+        spool = OpenSpool();
+        if (spool < 0)
+            return std::unexpected(Failure::Of(Failure::Kind::CannotWrite).withError(errno));
+    }
+    const int target = spool >= 0 ? spool : fd;
+    std::unique_ptr<XlsxRowWriter> writer(new XlsxRowWriter(fd, spool, ProcPath(target)));
+    if (writer->book_ == nullptr || writer->sheet_ == nullptr)
+        return std::unexpected(Failure::Of(Failure::Kind::CannotWrite).withError(ENOMEM));
+    return writer;
+}
+
+XlsxRowWriter::XlsxRowWriter(int fd, int spool, std::string path)
+    : fd_(fd), spool_(spool), path_(std::move(path)) {
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    book_ = workbook_new_opt(path_.c_str(), &options);
+    if (book_ == nullptr) return;
+    sheet_ = workbook_add_worksheet(book_, kGradedSheet);
+    bold_ = workbook_add_format(book_);
+    format_set_bold(bold_);
+    const char* percentCodes[] = {"0 %", "0.0 %", "0.00 %"};
+    for (std::size_t i = 0; i < percent_.size(); ++i) {
+        percent_[i] = workbook_add_format(book_);
+        format_set_num_format(percent_[i], percentCodes[i]);
+    }
+    cgpa_ = workbook_add_format(book_);
+    format_set_num_format(cgpa_, "0.00");
+}
+
+XlsxRowWriter::~XlsxRowWriter() {
+    // A workbook never finished is never written: its temporary files go.
+    if (book_ != nullptr) lxw_workbook_free(book_);
+    if (spool_ >= 0) ::close(spool_);
+}
+
+void XlsxRowWriter::check(int error) {
+    if (error == LXW_NO_ERROR || failure_) return;
+    Failure failure = Failure::Of(Failure::Kind::CannotWrite).withError(EIO);
+    if (error == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE) {
+        const bool rows = row_ >= LXW_ROW_MAX;
+        failure = Failure::Of(Failure::Kind::WorkbookLimit, rows ? "rows" : "columns")
+                      .withCount(rows ? LXW_ROW_MAX : LXW_COL_MAX);
+    } else if (error == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED) {
+        failure =
+            Failure::Of(Failure::Kind::WorkbookLimit, "characters").withCount(kMaxCellCharacters);
+    }
+    failure_ = failure.atLine(line_);
+}
+
+void XlsxRowWriter::text(std::size_t column, std::string_view text, lxw_format* format) {
+    if (!text.empty()) {
+        const std::string copy = AsUtf8(text);  // libxlsxwriter takes a C string
+        check(worksheet_write_string(sheet_, lxw_row_t(row_),
+                                     lxw_col_t(std::min<std::size_t>(column, LXW_COL_MAX)),
+                                     copy.c_str(), format));
+    }
+    if (column >= widths_.size()) widths_.resize(column + 1, 0);
+    widths_[column] = std::max(widths_[column], Characters(text));
+}
+
+void XlsxRowWriter::number(std::size_t column, double value, std::size_t shownWidth,
+                           lxw_format* format) {
+    check(worksheet_write_number(sheet_, lxw_row_t(row_),
+                                 lxw_col_t(std::min<std::size_t>(column, LXW_COL_MAX)), value,
+                                 format));
+    if (column >= widths_.size()) widths_.resize(column + 1, 0);
+    widths_[column] = std::max(widths_[column], shownWidth);
+}
+
+void XlsxRowWriter::cells(const Row& row, lxw_format* format) {
+    for (std::size_t i = 0; i < row.cells.size(); ++i) {
+        const Cell& cell = row.cells[i];
+        const std::optional<double> plain =
+            cell.kind == CellKind::Text ? PlainNumber(cell.text) : std::nullopt;
+        if (cell.kind == CellKind::Number)
+            number(i, cell.number, cell.text.size(), format);
+        else if (plain && format == nullptr)  // a CSV list's numbers; a header stays text
+            number(i, *plain, cell.text.size(), format);
+        else
+            text(i, cell.text, format);
+    }
+}
+
+void XlsxRowWriter::nextRow() {
+    if (row_ >= LXW_ROW_MAX) check(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
+}
+
+void XlsxRowWriter::header(const Row& row, std::span<const std::string> addedNames) {
+    line_ = row.line;
+    nextRow();
+    cells(row, bold_);
+    headerSeen_ = true;
+    resultsAt_ = row.cells.size();
+    for (std::size_t i = 0; i < addedNames.size(); ++i) text(resultsAt_ + i, addedNames[i], bold_);
+    columns_ = resultsAt_ + addedNames.size();
+    ++row_;
+}
+
+void XlsxRowWriter::percentage(std::size_t column, std::string_view shown, double percent) {
+    const std::optional<std::size_t> decimals = PercentDecimals(shown);
+    if (!decimals) return text(column, shown);
+    number(column, Fraction(percent), Characters(shown), percent_[*decimals]);
+}
+
+void XlsxRowWriter::results(const Results& results) {
+    if (results.state != Results::State::NoMark && results.percentageText)
+        percentage(column_, *results.percentageText, results.percentage);
+    if (results.state == Results::State::Graded) {
+        text(column_ + 1, results.grade);
+        number(column_ + 2, results.cgpa, results.cgpaText.size(), cgpa_);
+        text(column_ + 3, results.comment);
+        text(column_ + 4, results.classText);
+    }
+    column_ += 5;
+}
+
+void XlsxRowWriter::row(const Row& row, std::span<const Results> each) {
+    line_ = row.line;
+    nextRow();
+    cells(row, nullptr);
+    if (!headerSeen_ && row_ == 0) resultsAt_ = row.cells.size();
+    column_ = std::max(row.cells.size(), resultsAt_);
+    for (const Results& results : each) this->results(results);
+    ++row_;
+}
+
+std::expected<void, Failure> XlsxRowWriter::copySpool() {
+    if (::lseek(spool_, 0, SEEK_SET) != 0)
+        return std::unexpected(Failure::Of(Failure::Kind::CannotWrite).withError(errno));
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(spool_, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0)
+            return std::unexpected(Failure::Of(Failure::Kind::CannotWrite).withError(errno));
+        if (got == 0) return {};
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(fd_, buffer + done, std::size_t(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put < 0)
+                return std::unexpected(Failure::Of(Failure::Kind::CannotWrite).withError(errno));
+            done += put;
+        }
+    }
+}
+
+// The Summary sheet: for each mark column a block of figures, its grades
+// beside a column chart of them.
+class SummarySheet {
+  public:
+    ~SummarySheet() {
+        if (breaks_.empty()) return;
+        breaks_.push_back(0);  // the end of the list
+        worksheet_set_h_pagebreaks(sheet_, breaks_.data());
+    }
+
+    SummarySheet(lxw_workbook* book, lxw_format* bold, const std::array<lxw_format*, 3>& percent)
+        : book_(book),
+          sheet_(workbook_add_worksheet(book, kSummarySheet)),
+          bold_(bold),
+          boldRight_(workbook_add_format(book)),
+          percent_(percent) {
+        format_set_bold(boldRight_);
+        format_set_align(boldRight_, LXW_ALIGN_RIGHT);
+        worksheet_set_column(sheet_, 0, 0, 16, nullptr);
+        worksheet_set_column(sheet_, 1, 2, 10, nullptr);
+        PrintOnePageWide(sheet_);
+    }
+
+    void block(const ColumnSummary& column) {
+        const auto& figures = column.figures;
+        // Each mark column's block on a page of its own, its chart whole.
+        if (row_ > 0) breaks_.push_back(lxw_row_t(row_));
+        put(0, "Mark column", bold_);
+        put(1, column.markColumn, bold_);
+        ++row_;
+        const grading::GradeScale& scale = grading::GetGradeScale();
+        heading("Grade", "Count", "Share");
+        const std::size_t gradesFrom = row_;
+        for (std::size_t i = 0; i < figures.grades.size(); ++i)
+            counted(i < grading::kPassingGradeCount ? scale.passingRows[i].letter
+                                                    : scale.failingRow.letter,
+                    figures.grades[i], figures.graded);
+        chart(column.markColumn, gradesFrom, row_ - 1);
+        ++row_;
+        heading("Class", "Count", "Share");
+        for (std::size_t i = 0; i < figures.classes.size(); ++i)
+            counted(
+                i < grading::kClassBandCount ? scale.classBands[i].classText : scale.noClassText,
+                figures.classes[i], figures.graded);
+        ++row_;
+        heading("Rows", "Count", {});
+        counted("graded", figures.graded, 0);
+        counted("no mark", figures.noMark, 0);
+        counted("not graded", figures.notGraded, 0);
+        ++row_;
+        heading("Percentage", {}, {});
+        const std::pair<const char*, std::optional<double>> figuresOf[] = {
+            {"lowest", figures.lowest},
+            {"highest", figures.highest},
+            {"mean", figures.mean},
+            {"median", figures.median}};
+        for (const auto& [name, value] : figuresOf) {
+            put(0, name);
+            if (value) percentage(1, *value);
+            ++row_;
+        }
+        row_ += 2;
+    }
+
+  private:
+    void put(std::size_t column, std::string_view text, lxw_format* format = nullptr) {
+        const std::string copy = AsUtf8(text);
+        worksheet_write_string(sheet_, lxw_row_t(row_), lxw_col_t(column), copy.c_str(), format);
+    }
+    void heading(std::string_view a, std::string_view b, std::string_view c) {
+        for (const auto& [column, text] : {std::pair{0, a}, std::pair{1, b}, std::pair{2, c}})
+            if (!text.empty()) put(std::size_t(column), text, column == 0 ? bold_ : boldRight_);
+        ++row_;
+    }
+    // A percentage as the window shows it: rounded to two places, no
+    // trailing zeros.
+    void percentage(std::size_t column, double percent) {
+        const double shown = grading::RoundHalfEven(percent, 2);
+        const std::optional<std::size_t> decimals = PercentDecimals(grading::FormatGeneral(shown));
+        worksheet_write_number(sheet_, lxw_row_t(row_), lxw_col_t(column), Fraction(shown),
+                               percent_[decimals.value_or(2)]);
+    }
+    void counted(std::string_view name, std::size_t count, std::size_t of) {
+        put(0, name);
+        worksheet_write_number(sheet_, lxw_row_t(row_), 1, double(count), nullptr);
+        if (of > 0) percentage(2, 100.0 * double(count) / double(of));
+        ++row_;
+    }
+    void chart(const std::string& markColumn, std::size_t first, std::size_t last) {
+        lxw_chart* chart = workbook_add_chart(book_, LXW_CHART_COLUMN);
+        lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
+        chart_series_set_categories(series, kSummarySheet, lxw_row_t(first), 0, lxw_row_t(last), 0);
+        chart_series_set_values(series, kSummarySheet, lxw_row_t(first), 1, lxw_row_t(last), 1);
+        chart_series_set_name(series, "Count");
+        const std::string title = "Grades: " + markColumn;
+        chart_title_set_name(chart, title.c_str());
+        chart_axis_set_name(chart->x_axis, "Grade");
+        chart_axis_set_name(chart->y_axis, "Students");
+        chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
+        worksheet_insert_chart(sheet_, lxw_row_t(first - 1), 4, chart);
+    }
+
+    lxw_workbook* book_;
+    lxw_worksheet* sheet_;
+    lxw_format* bold_;
+    lxw_format* boldRight_;
+    std::array<lxw_format*, 3> percent_;
+    std::size_t row_ = 0;
+    std::vector<lxw_row_t> breaks_;
+};
+
+void XlsxRowWriter::summary(std::span<const ColumnSummary> columns) {
+    if (summarised_ || book_ == nullptr) return;
+    summarised_ = true;
+    SummarySheet sheet(book_, bold_, percent_);
+    for (const ColumnSummary& column : columns) sheet.block(column);
+}
+
+std::expected<void, Failure> XlsxRowWriter::finish() {
+    if (failure_) return std::unexpected(*failure_);
+    for (std::size_t i = 0; i < widths_.size() && i <= LXW_COL_MAX; ++i)
+        worksheet_set_column(sheet_, lxw_col_t(i), lxw_col_t(i),
+                             double(std::clamp<std::size_t>(widths_[i] + 2, 6, kWidestColumn)),
+                             nullptr);
+    worksheet_gridlines(sheet_, LXW_SHOW_ALL_GRIDLINES);  // printed too: no text runs into the next
+    PrintOnePageWide(sheet_);
+    if (headerSeen_) {  // a list without a header has no row to hold still or filter by
+        worksheet_freeze_panes(sheet_, 1, 0);
+        worksheet_repeat_rows(sheet_, 0, 0);
+        if (columns_ > 0)
+            worksheet_autofilter(sheet_, 0, 0, lxw_row_t(row_ - 1), lxw_col_t(columns_ - 1));
+    }
+    lxw_workbook* book = std::exchange(book_, nullptr);
+    if (workbook_close(book) != LXW_NO_ERROR)
+        return std::unexpected(
+            Failure::Of(Failure::Kind::CannotWrite).withError(errno ? errno : EIO));
+    if (spool_ >= 0) return copySpool();
+    return {};
+}
+
+}  // namespace classlist::xlsx

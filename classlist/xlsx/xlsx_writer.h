@@ -1,0 +1,76 @@
+#pragma once
+
+// The graded list written as an Office Open XML workbook with
+// libxlsxwriter, in its constant-memory mode: rows go to the file as they
+// come. The input's cells keep their types; the added columns are a
+// percentage and a CGPA that a spreadsheet computes with, and three texts.
+// The header is bold, frozen and filtered, the columns as wide as their
+// texts. A second sheet, "Summary", holds each mark column's figures and a
+// chart of its grades, drawn by the spreadsheet itself.
+
+#include "classlist/rows.h"
+#include "classlist/summary.h"
+#include "grading/grade_scale.h"
+
+#include <array>
+#include <cstddef>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+namespace classlist::xlsx {
+
+class XlsxRowWriter final : public RowWriter {
+  public:
+    // Writes the workbook into the file of `fd`, which the caller keeps;
+    // a descriptor that is not a regular file (a pipe) gets the workbook
+    // from a temporary file once it is whole.
+    static std::expected<std::unique_ptr<XlsxRowWriter>, Failure> Create(int fd);
+    ~XlsxRowWriter() override;
+    XlsxRowWriter(const XlsxRowWriter&) = delete;
+    XlsxRowWriter& operator=(const XlsxRowWriter&) = delete;
+
+    void header(const Row& row, std::span<const std::string> addedNames) override;
+    void row(const Row& row, std::span<const Results> results) override;
+    // The Summary sheet, once, after the last row.
+    void summary(std::span<const ColumnSummary> columns) override;
+    std::expected<void, Failure> finish() override;
+
+  private:
+    XlsxRowWriter(int fd, int spool, std::string path);
+    void cells(const Row& row, lxw_format* format);
+    void results(const Results& results);
+    void text(std::size_t column, std::string_view text, lxw_format* format = nullptr);
+    void number(std::size_t column, double value, std::size_t shownWidth, lxw_format* format);
+    void percentage(std::size_t column, std::string_view text, double percent);
+    void check(int error);
+    void nextRow();
+    std::expected<void, Failure> copySpool();
+
+    int fd_;
+    int spool_;  // the temporary file for a pipe, or -1
+    std::string path_;
+    lxw_workbook* book_ = nullptr;
+    lxw_worksheet* sheet_ = nullptr;
+    lxw_format* bold_ = nullptr;
+    std::array<lxw_format*, 3> percent_{};  // by decimals: "0 %", "0.0 %", "0.00 %"
+    lxw_format* cgpa_ = nullptr;
+    std::vector<std::size_t> widths_;  // in characters, by column
+    std::size_t row_ = 0;              // the next row of the sheet, 0-based
+    std::size_t column_ = 0;           // of the next cell in the row
+    std::size_t columns_ = 0;          // the header's, with the added names
+    std::size_t resultsAt_ = 0;        // where the first added column stands
+    bool headerSeen_ = false;
+    std::size_t line_ = 0;  // of the row being written, for a failure
+    std::optional<Failure> failure_;
+    bool summarised_ = false;
+};
+
+}  // namespace classlist::xlsx

@@ -1,0 +1,69 @@
+#pragma once
+
+// What every workbook reader must hold, whatever bytes it is given: it
+// ends, with rows in order within a sheet's bounds and numbers whose text
+// reads back to them, or with a workbook failure.
+
+#include "classlist/workbook/sheet_rows.h"
+#include "classlist/workbook/workbook.h"
+#include "fuzz/fuzz_check.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fuzz {
+
+inline bool IsWorkbookFailure(classlist::Failure::Kind kind) {
+    using Kind = classlist::Failure::Kind;
+    return kind == Kind::DamagedWorkbook || kind == Kind::WorkbookTooLarge ||
+           kind == Kind::WorkbookEntity || kind == Kind::NotAWorkbook || kind == Kind::MissingSheet;
+}
+
+inline void CheckRows(classlist::RowReader& reader) {
+    std::size_t last = 0;
+    for (;;) {
+        const auto row = reader.next();
+        if (!row) {
+            FUZZ_CHECK(IsWorkbookFailure(row.error().kind));
+            return;
+        }
+        if (*row == nullptr) return;
+        const classlist::Row& r = **row;
+        FUZZ_CHECK(r.line > last && r.line <= classlist::workbook::kMaxRows);
+        FUZZ_CHECK(r.cells.size() <= classlist::workbook::kMaxColumns);
+        FUZZ_CHECK(r.cells.empty() ||
+                   std::any_of(r.cells.begin(), r.cells.end(), [](const classlist::Cell& cell) {
+                       return cell.kind != classlist::CellKind::Empty;
+                   }));
+        for (const classlist::Cell& cell : r.cells) {
+            if (cell.kind != classlist::CellKind::Number) continue;
+            double back = 0;
+            const auto read =
+                std::from_chars(cell.text.data(), cell.text.data() + cell.text.size(), back);
+            FUZZ_CHECK(read.ec == std::errc() && back == cell.number);
+        }
+        last = r.line;
+    }
+}
+
+// The workbook of `bytes` read through the one entry kestavo-grade uses.
+inline void ReadWorkbook(std::string_view bytes, const std::optional<std::string>& sheet) {
+    const int fd = ::memfd_create("workbook", MFD_CLOEXEC);
+    FUZZ_CHECK(fd >= 0);
+    FUZZ_CHECK(::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()));
+    auto reader = classlist::workbook::OpenWorkbook(fd, sheet);
+    ::close(fd);
+    if (!reader) {
+        FUZZ_CHECK(IsWorkbookFailure(reader.error().kind));
+        return;
+    }
+    CheckRows(**reader);
+}
+
+}  // namespace fuzz

@@ -1,0 +1,306 @@
+// The workbook readers on small workbooks made here, one case each, and
+// on broken and unsafe ones.
+#include "classlist/workbook/workbook.h"
+#include "classlist/workbook/zip_archive.h"
+#include "tests/classlist/zip_maker.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace classlist {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_zip::MakeZip;
+using testing_zip::OdsParts;
+using testing_zip::Part;
+using testing_zip::XlsxParts;
+using Kind = Failure::Kind;
+
+// A row as "line: cell|cell", each cell its kind's letter and its text:
+// T text, N number, E empty, V no value.
+std::string Show(const Row& row) {
+    std::string shown = std::to_string(row.line) + ":";
+    for (std::size_t i = 0; i < row.cells.size(); ++i) {
+        const Cell& cell = row.cells[i];
+        shown += i == 0 ? " " : "|";
+        shown += "TNEV"[int(cell.kind)];
+        shown += cell.text;
+    }
+    return shown;
+}
+
+class WorkbookReaderTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kestavo-workbook-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path() const { return (dir_ / "book.zip").string(); }
+
+    // Every row of the workbook, or the failure that ended the reading.
+    std::expected<std::vector<std::string>, Failure> Rows(
+        const std::vector<Part>& parts, const std::optional<std::string>& sheet = std::nullopt) {
+        EXPECT_TRUE(MakeZip(Path(), parts));
+        return RowsOfFile(sheet);
+    }
+    std::expected<std::vector<std::string>, Failure> RowsOfFile(
+        const std::optional<std::string>& sheet = std::nullopt) {
+        const int fd = ::open(Path().c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        auto reader = workbook::OpenWorkbook(fd, sheet);
+        ::close(fd);
+        if (!reader) return std::unexpected(reader.error());
+        std::vector<std::string> rows;
+        for (;;) {
+            const auto row = (*reader)->next();
+            if (!row) return std::unexpected(row.error());
+            if (*row == nullptr) return rows;
+            rows.push_back(Show(**row));
+        }
+    }
+
+    fs::path dir_;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(WorkbookReaderTest, XlsxCellsReadAsTyped) {
+    const std::string strings =
+        "<si><t>Name</t></si><si><t>Mark</t></si>"
+        "<si><r><rPr><b/></rPr><t>Oka</t></r><r><t xml:space=\"preserve\">for </t></r>"
+        "<rPh><t>OKAFO</t></rPh></si><si><t>a_x000D__x000A_b_x005F_x0041_ _x00e9__xZZZZ_</t></si>";
+    const std::string styles =
+        "<numFmts><numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy\"/>"
+        "<numFmt numFmtId=\"165\" formatCode=\"0.00&quot; d&quot;\"/></numFmts>"
+        "<cellStyleXfs><xf numFmtId=\"14\"/></cellStyleXfs>"
+        "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/>"
+        "<xf numFmtId=\"165\"/><xf numFmtId=\"10\"/></cellXfs>";
+    const std::string sheet =
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\"><v>34.799999999999997</v></c>"
+        "<c r=\"D2\"><v>12345678901234567</v></c><c r=\"E2\" s=\"3\"><v>0.1</v></c>"
+        "<c r=\"F2\" s=\"4\"><v>0.87</v></c><c r=\"G2\" t=\"s\"><v>3</v></c></row>"
+        "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><r><t>Li</t></r><r><t>, Wei</t></r></is></c>"
+        "<c r=\"B3\"><f>B2*2</f><v>69.6</v></c><c r=\"C3\"><f>B2*3</f></c>"
+        "<c r=\"D3\" t=\"str\"><f>A1</f><v>Name</v></c><c r=\"E3\" t=\"b\"><v>1</v></c>"
+        "<c r=\"F3\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c></row>"
+        "<row r=\"5\"><c r=\"A5\" s=\"1\"><v>45352</v></c><c r=\"B5\" s=\"2\"><v>45352.5</v></c>"
+        "<c r=\"C5\" t=\"d\"><v>2024-03-01</v></c><c r=\"D5\"><v>-1E-05</v></c>"
+        "<c r=\"E5\" s=\"1\"/></row>"
+        "<row r=\"6\"><c r=\"A6\" s=\"1\"/></row><row r=\"9\"><c r=\"C9\" s=\"2\"/></row>";
+    EXPECT_EQ(
+        Rows(XlsxParts({{"Class", sheet}}, strings, styles)),
+        (Lines{"1: TName|TMark",
+               "2: TOkafor |N34.8|E|N12345678901234568|N0.1|N0.87|Ta\r\nb_x0041_ \xC3\xA9_xZZZZ_",
+               "3: TLi, Wei|N69.6|V|TName|VTRUE|V#DIV/0!",
+               "4:", "5: V2024-03-01|V2024-03-01 12:00:00|V2024-03-01|N-1e-05"}));
+}
+
+TEST_F(WorkbookReaderTest, XlsxWithoutSharedStringsOrStyles) {
+    const std::string sheet =
+        "<row><c t=\"inlineStr\"><is><t>Mark</t></is></c><c t=\"inlineStr\"><is><t>Name</t>"
+        "</is></c></row><row><c><v>7</v></c></row>";
+    // A row without the cells of the last columns has empty ones there.
+    EXPECT_EQ(Rows(XlsxParts({{"S", sheet}})), (Lines{"1: TMark|TName", "2: N7|E"}));
+}
+
+TEST_F(WorkbookReaderTest, XlsxSheetsByName) {
+    const auto parts = XlsxParts(
+        {{"First", "<row><c><v>1</v></c></row>"}, {"Test 2", "<row><c><v>2</v></c></row>"}});
+    EXPECT_EQ(Rows(parts), (Lines{"1: N1"}));
+    EXPECT_EQ(Rows(parts, "Test 2"), (Lines{"1: N2"}));
+    const auto missing = Rows(parts, "test 3");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, Kind::MissingSheet);
+    EXPECT_EQ(missing.error().detail, "test 3");
+    EXPECT_EQ(missing.error().texts, (std::vector<std::string>{"First", "Test 2"}));
+}
+
+TEST_F(WorkbookReaderTest, OdsCellsReadAsTyped) {
+    const std::string rows =
+        "<table:table-column table:number-columns-repeated=\"1024\"/>"
+        "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Name</text:p>"
+        "</table:table-cell><table:table-cell office:value-type=\"string\"><text:p>Mark</text:p>"
+        "</table:table-cell><table:table-cell table:number-columns-repeated=\"16382\"/>"
+        "</table:table-row>"
+        "<table:table-row><table:table-cell office:value-type=\"string\">"
+        "<office:annotation><text:p>a note</text:p></office:annotation>"
+        "<text:p>Oka<text:span>for</text:span>,<text:s text:c=\"2\"/>C<text:tab/>x</text:p>"
+        "<text:p>two</text:p></table:table-cell>"
+        "<table:table-cell office:value-type=\"float\" office:value=\"34.799999999999997\">"
+        "<text:p>34.8</text:p></table:table-cell><table:table-cell/>"
+        "<table:table-cell office:value-type=\"percentage\" office:value=\"0.87\"/>"
+        "<table:table-cell office:value-type=\"currency\" office:value=\"12345678901234567\"/>"
+        "<table:table-cell table:number-columns-repeated=\"1000000000\"/></table:table-row>"
+        "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell "
+        "table:number-columns-repeated=\"1024\"/></table:table-row>"
+        "<table:table-row><table:table-cell table:formula=\"of:=[.B2]*2\" "
+        "office:value-type=\"float\" office:value=\"69.6\"/><table:table-cell "
+        "table:formula=\"of:=1/0\" office:value-type=\"string\" office:string-value=\"\" "
+        "calcext:value-type=\"error\"><text:p>#DIV/0!</text:p></table:table-cell>"
+        "<table:table-cell table:formula=\"of:=[.B2]\"/>"
+        "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-03-01\">"
+        "<text:p>01/03/24</text:p></table:table-cell>"
+        "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"true\">"
+        "<text:p>TRUE</text:p></table:table-cell>"
+        "<table:table-cell office:value-type=\"string\" office:string-value=\"kept\"/>"
+        "</table:table-row>"
+        "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell/>"
+        "<table:table-cell office:value-type=\"float\" office:value=\"5\" "
+        "table:number-columns-repeated=\"2\"/></table:table-row>"
+        "<table:table-row table:number-rows-repeated=\"1048570\"><table:table-cell "
+        "table:number-columns-repeated=\"16384\"/></table:table-row>";
+    EXPECT_EQ(Rows(OdsParts({{"Class", rows}, {"Other", "<table:table-row/>"}})),
+              (Lines{"1: TName|TMark", "2: TOkafor,  C\tx\ntwo|N34.8|E|N0.87|N12345678901234568",
+                     "3:", "4:", "5: N69.6|V#DIV/0!|V|V01/03/24|VTRUE|Tkept", "6: E|N5|N5",
+                     "7: E|N5|N5"}));
+}
+
+TEST_F(WorkbookReaderTest, OdsTablesByName) {
+    const auto parts = OdsParts({{"First",
+                                  "<table:table-row><table:table-cell office:value-type=\"float\" "
+                                  "office:value=\"1\"/></table:table-row>"},
+                                 {"Test 2",
+                                  "<table:table-row><table:table-cell office:value-type=\"float\" "
+                                  "office:value=\"2\"/></table:table-row>"}});
+    EXPECT_EQ(Rows(parts, "Test 2"), (Lines{"1: N2"}));
+    const auto missing = Rows(parts, "Test 3");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, Kind::MissingSheet);
+    EXPECT_EQ(missing.error().texts, (std::vector<std::string>{"First", "Test 2"}));
+}
+
+// A sheet of a million repeated rows of 16384 repeated cells, a thousand
+// times over: counted, never expanded.
+TEST_F(WorkbookReaderTest, OdsRepeatsCostNothing) {
+    std::string rows;
+    for (int i = 0; i < 1000; ++i)
+        rows +=
+            "<table:table-row table:number-rows-repeated=\"1048576\"><table:table-cell "
+            "table:number-columns-repeated=\"16384\"/></table:table-row>";
+    rows +=
+        "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\"/>"
+        "</table:table-row>";
+    const auto read = Rows(OdsParts({{"S", rows}}));
+    // Past the last row a sheet holds: a damaged sheet, found at once.
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().kind, Kind::DamagedWorkbook);
+}
+
+// Text that a few bytes of XML would repeat into gigabytes: a row holds at
+// most 64 MiB, as a CSV row does.
+TEST_F(WorkbookReaderTest, OdsTextRepeatedBeyondARow) {
+    std::string spaces;
+    for (int i = 0; i < 1100; ++i) spaces += "<text:s text:c=\"65536\"/>";
+    const std::string wide =
+        "<table:table-cell office:value-type=\"string\" table:number-columns-repeated=\"16384\">"
+        "<text:p>" +
+        std::string(5000, 'x') + "</text:p></table:table-cell>";
+    for (const std::string& cells : {"<table:table-cell office:value-type=\"string\"><text:p>" +
+                                         spaces + "</text:p></table:table-cell>",
+                                     wide}) {
+        const auto read = Rows(OdsParts(
+            {{"S", "<table:table-row/><table:table-row>" + cells + "</table:table-row>"}}));
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().kind, Kind::WorkbookRowTooLong);
+        EXPECT_EQ(read.error().line, 2u);
+        EXPECT_EQ(read.error().count, std::size_t(64) << 20);
+    }
+}
+
+TEST_F(WorkbookReaderTest, BrokenAndUnsafeWorkbooks) {
+    const std::string laughs =
+        "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+        "\"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]><worksheet "
+        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row><c "
+        "t=\"inlineStr\"><is><t>&b;</t></is></c></row></sheetData></worksheet>";
+    auto entity = XlsxParts({{"S", ""}});
+    entity.back().bytes = laughs;
+    const auto entities = Rows(entity);
+    ASSERT_FALSE(entities);
+    EXPECT_EQ(entities.error().kind, Kind::WorkbookEntity);
+    EXPECT_EQ(entities.error().detail, "xl/worksheets/sheet1.xml");
+
+    auto malformed = XlsxParts({{"S", "<row><c><v>1</v></row>"}});
+    const auto notWellFormed = Rows(malformed);
+    ASSERT_FALSE(notWellFormed);
+    EXPECT_EQ(notWellFormed.error().kind, Kind::DamagedWorkbook);
+    EXPECT_EQ(notWellFormed.error().detail, "xl/worksheets/sheet1.xml");
+
+    const auto unknownString = Rows(XlsxParts({{"S", "<row><c t=\"s\"><v>3</v></c></row>"}}));
+    ASSERT_FALSE(unknownString);
+    EXPECT_EQ(unknownString.error().kind, Kind::DamagedWorkbook);
+
+    const auto backwards = Rows(XlsxParts({{"S",
+                                            "<row r=\"3\"><c><v>1</v></c></row>"
+                                            "<row r=\"2\"><c><v>1</v></c></row>"}}));
+    ASSERT_FALSE(backwards);
+    EXPECT_EQ(backwards.error().kind, Kind::DamagedWorkbook);
+
+    const auto document =
+        Rows({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", "<x/>"}});
+    ASSERT_FALSE(document);
+    EXPECT_EQ(document.error().kind, Kind::NotAWorkbook);
+}
+
+TEST_F(WorkbookReaderTest, TruncatedOrDamagedZip) {
+    ASSERT_TRUE(MakeZip(Path(), XlsxParts({{"S", "<row><c><v>1</v></c></row>"}})));
+    std::string bytes;
+    {
+        std::ifstream in(Path(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (const std::size_t keep : {bytes.size() - 1, bytes.size() / 2, std::size_t(30)}) {
+        std::ofstream(Path(), std::ios::binary | std::ios::trunc) << bytes.substr(0, keep);
+        const auto read = RowsOfFile();
+        ASSERT_FALSE(read) << keep;
+        EXPECT_EQ(read.error().kind, Kind::DamagedWorkbook) << keep;
+    }
+    // A stored part whose bytes no longer match its checksum.
+    auto parts = XlsxParts({{"S", "<row><c><v>1</v></c></row>"}});
+    parts.back().method = ZIP_CM_STORE;
+    ASSERT_TRUE(MakeZip(Path(), parts));
+    {
+        std::ifstream in(Path(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t value = bytes.find("<v>1</v>");
+    ASSERT_NE(value, std::string::npos);
+    bytes[value + 3] = '2';
+    std::ofstream(Path(), std::ios::binary | std::ios::trunc) << bytes;
+    const auto read = RowsOfFile();
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().kind, Kind::DamagedWorkbook);
+    EXPECT_EQ(read.error().detail, "xl/worksheets/sheet1.xml");
+}
+
+// A part that expands far beyond its compressed size is refused as it is
+// read, before it takes memory or time.
+TEST_F(WorkbookReaderTest, PartBeyondItsBound) {
+    EXPECT_EQ(workbook::PartBound(10), workbook::kRatioFreeBytes);
+    EXPECT_EQ(workbook::PartBound(100 << 10), std::uint64_t(100000) << 10);
+    EXPECT_EQ(workbook::PartBound(std::uint64_t(1) << 40), workbook::kMaxPartBytes);
+    ASSERT_TRUE(zip_compression_method_supported(ZIP_CM_BZIP2, 1));
+    auto parts = XlsxParts({{"S", std::string(8 << 20, ' ')}});
+    parts.back().method = ZIP_CM_BZIP2;
+    const auto read = Rows(parts);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().kind, Kind::WorkbookTooLarge);
+    EXPECT_EQ(read.error().detail, "xl/worksheets/sheet1.xml");
+    EXPECT_EQ(read.error().count, workbook::kRatioFreeBytes);
+}
+
+}  // namespace
+}  // namespace classlist

@@ -1,0 +1,432 @@
+#!/usr/bin/python3
+"""kestavo-grade with workbooks, judged by the spreadsheet programs.
+
+A class list of 40 students made as CSV is turned into workbooks by
+LibreOffice (headless), Gnumeric's ssconvert and openpyxl, and by hand from
+XML for one case each; every workbook must grade as the CSV does. The .xlsx
+that kestavo-grade writes is opened by the same programs: LibreOffice and
+Gnumeric convert it back to CSV with the window's texts, openpyxl sees
+numbers and their formats, and LibreOffice draws the Summary sheet's chart
+in a PDF. Broken and unsafe workbooks are refused with the output untouched.
+
+LibreOffice starts slowly: every conversion of a kind is one run of it, over
+all the files at once, with a profile of its own.
+
+usage: workbook_test.py PROGRAM
+"""
+import bz2
+import csv
+import io
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+
+PROGRAM = None
+WORK = None  # the workbooks made once for every test
+
+FIRST = ["Chinedu", "Wei", "Ann", "Jonas", "Priya", "Mateo", "Aiko", "Fatima", "Olu", "Sven"]
+LAST = ["Okafor", "Li", "Smith", "Berg", "Sharma", "García", "Sato", "Khan", "Müller", "Holm"]
+# Marks out of 40: every grade, decimals, and four students without a mark.
+MARKS = ["34.8", "26", "", "39.5", "40", "12", "ABS", "38.8", "36", "33.2", "31.9", "30.4",
+         "29.6", "28", "27.2", "25.6", "24.4", "20", "absent", "37.6", "35.1", "32", "29", "27",
+         "26.8", "25.2", "18.5", "39", "34", "33", "31", "30", "28.4", "", "24.8", "22", "38",
+         "35.6", "3", "26.5"]
+HEADER = ["Name", "Student ID", "Mark"]
+XLSX_MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+RELS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+
+
+def class_rows():
+    rows = [HEADER]
+    for i, mark in enumerate(MARKS):
+        rows.append([f"{LAST[i % 10]}, {FIRST[(i * 3) % 10]}", f"S{i + 1:04d}", mark])
+    return rows
+
+
+def write_csv(path, rows):
+    with open(path, "w", newline="", encoding="utf-8") as f:
+        csv.writer(f, lineterminator="\n").writerows(rows)
+
+
+def read_csv(path):
+    with open(path, newline="", encoding="utf-8") as f:
+        return list(csv.reader(f))
+
+
+def run(args, stdin=b""):
+    done = subprocess.run([PROGRAM] + args, input=stdin, capture_output=True, timeout=60)
+    return done.returncode, done.stdout, done.stderr.decode(errors="replace")
+
+
+def soffice(target, files, outdir, infilter=()):
+    """One LibreOffice run converting every file to `target`."""
+    profile = os.path.join(WORK, "lo-profile")
+    subprocess.run(["soffice", f"-env:UserInstallation=file://{profile}", "--headless"] +
+                   list(infilter) + ["--convert-to", target, "--outdir", outdir] + files,
+                   check=True, capture_output=True, timeout=240)
+
+
+def no_trailing_blanks(rows):
+    """CSV rows as spreadsheets export them: without the empty cells at the end."""
+    out = []
+    for row in rows:
+        row = list(row)
+        while row and row[-1] == "":
+            row.pop()
+        out.append(row)
+    return out
+
+
+# A workbook made by hand from XML: the parts of a one-sheet .xlsx.
+def xlsx_bytes(sheet_xml, shared=None, styles=None):
+    rels = (f'<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            f'<Relationship Id="rId1" Type="{RELS}/worksheet" Target="worksheets/sheet1.xml"/>')
+    parts = {}
+    if shared is not None:
+        rels += f'<Relationship Id="rId2" Type="{RELS}/sharedStrings" Target="sharedStrings.xml"/>'
+        parts["xl/sharedStrings.xml"] = f'<sst xmlns="{XLSX_MAIN}">{shared}</sst>'
+    if styles is not None:
+        rels += f'<Relationship Id="rId3" Type="{RELS}/styles" Target="styles.xml"/>'
+        parts["xl/styles.xml"] = f'<styleSheet xmlns="{XLSX_MAIN}">{styles}</styleSheet>'
+    parts.update({
+        "[Content_Types].xml": "<Types/>",
+        "_rels/.rels": f'<Relationships><Relationship Id="r" Type="{RELS}/officeDocument" '
+                       f'Target="xl/workbook.xml"/></Relationships>',
+        "xl/workbook.xml": f'<workbook xmlns="{XLSX_MAIN}" xmlns:r="{RELS}"><sheets>'
+                           f'<sheet name="Class" sheetId="1" r:id="rId1"/></sheets></workbook>',
+        "xl/_rels/workbook.xml.rels": rels + "</Relationships>",
+        "xl/worksheets/sheet1.xml": f'<worksheet xmlns="{XLSX_MAIN}"><sheetData>{sheet_xml}'
+                                    f'</sheetData></worksheet>',
+    })
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, text in parts.items():
+            z.writestr(name, text)
+    return out.getvalue()
+
+
+ODS_NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+          'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+          'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+          'xmlns:calcext="urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0"')
+
+
+def ods_bytes(tables):
+    content = (f'<office:document-content {ODS_NS}><office:body><office:spreadsheet>' +
+               "".join(f'<table:table table:name="{n}">{rows}</table:table>' for n, rows in tables) +
+               '</office:spreadsheet></office:body></office:document-content>')
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.spreadsheet")
+        z.writestr("content.xml", content)
+    return out.getvalue()
+
+
+def inline(text):
+    return f'<c t="inlineStr"><is><t>{text}</t></is></c>'
+
+
+def ods_cell(value=None, text=None, kind="float", extra=""):
+    if value is None and text is None:
+        return f'<table:table-cell {extra}/>'
+    if kind == "string":
+        return f'<table:table-cell office:value-type="string" {extra}><text:p>{text}</text:p></table:table-cell>'
+    shown = f"<text:p>{text}</text:p>" if text else ""
+    return (f'<table:table-cell office:value-type="{kind}" office:value="{value}" {extra}>'
+            f'{shown}</table:table-cell>')
+
+
+def ppm_pixels(path):
+    """Width, height and RGB bytes of a binary PPM that pdftoppm wrote."""
+    with open(path, "rb") as f:
+        data = f.read()
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        start = at
+        while not data[at:at + 1].isspace():
+            at += 1
+        fields.append(data[start:at])
+    return int(fields[1]), int(fields[2]), data[at + 1:]
+
+
+def setUpModule():
+    global WORK
+    WORK = tempfile.mkdtemp(prefix="kestavo-workbooks-")
+    rows = class_rows()
+    csv_path = os.path.join(WORK, "class.csv")
+    write_csv(csv_path, rows)
+    made = os.path.join(WORK, "made")
+    os.mkdir(made)
+    # LibreOffice: both formats, one run each.
+    for target in ("xlsx", "ods"):
+        # Read as UTF-8 CSV whatever the locale: comma, double quote, UTF-8, line 1.
+        soffice(target, [csv_path], made, ["--infilter=CSV:44,34,76,1"])
+        os.rename(os.path.join(made, f"class.{target}"), os.path.join(made, f"lo.{target}"))
+    for target in ("xlsx", "ods"):
+        subprocess.run(["ssconvert", csv_path, os.path.join(made, f"gnumeric.{target}")],
+                       check=True, capture_output=True, timeout=120)
+    import openpyxl
+    book = openpyxl.Workbook()
+    sheet = book.active
+    sheet.title = "Class"
+    for row in rows:
+        sheet.append([float(c) if c.replace(".", "", 1).isdigit() else c for c in row])
+    other = book.create_sheet("Test 2")
+    other.append(HEADER)
+    other.append(["Ann", "S1", 20])
+    book.save(os.path.join(made, "openpyxl.xlsx"))
+
+
+def tearDownModule():
+    shutil.rmtree(WORK, ignore_errors=True)
+
+
+class Workbooks(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.path = lambda name: os.path.join(self.dir.name, name)
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def graded_as_csv(self, source, args=("--full-mark", "40")):
+        out = self.path("graded.csv")
+        code, _, err = run(list(args) + ["-o", out, source])
+        return code, err, read_csv(out) if os.path.exists(out) else None
+
+    def test_workbooks_of_three_programs_grade_as_the_csv(self):
+        want_code, want_err, want = self.graded_as_csv(os.path.join(WORK, "class.csv"))
+        self.assertIn(want_code, (0, 1), want_err)
+        self.assertEqual(len(want), 41)
+        for name in ("lo.xlsx", "lo.ods", "gnumeric.xlsx", "gnumeric.ods", "openpyxl.xlsx"):
+            with self.subTest(workbook=name):
+                code, err, got = self.graded_as_csv(os.path.join(WORK, "made", name))
+                self.assertEqual((code, err), (want_code, want_err))
+                self.assertEqual(no_trailing_blanks(got), no_trailing_blanks(want))
+
+    def test_one_case_each_grades_as_the_csv(self):
+        styles = ('<cellXfs><xf numFmtId="0"/><xf numFmtId="14"/></cellXfs>')
+        cases = [
+            # what it shows, the workbook, the same list as CSV
+            ("inline strings, no shared strings",
+             xlsx_bytes(f'<row>{inline("Name")}{inline("Mark")}</row>'
+                        f'<row>{inline("Ann")}<c><v>34.8</v></c></row>'),
+             "Name,Mark\nAnn,34.8\n"),
+            ("shared strings in rich-text runs",
+             xlsx_bytes('<row><c t="s"><v>0</v></c><c t="s"><v>1</v></c></row>'
+                        '<row><c t="s"><v>2</v></c><c t="s"><v>3</v></c></row>',
+                        shared='<si><t>Name</t></si><si><r><t>Ma</t></r><r><t>rk</t></r></si>'
+                               '<si><t>Bob</t></si><si><r><t>3</t></r><r><t>1.5</t></r></si>'),
+             "Name,Mark\nBob,31.5\n"),
+            ("a 17-digit number",
+             xlsx_bytes(f'<row>{inline("Name")}{inline("Mark")}</row>'
+                        f'<row>{inline("Ann")}<c><v>34.799999999999997</v></c></row>'
+                        f'<row>{inline("Bob")}<c><v>26.000000000000004</v></c></row>'),
+             "Name,Mark\nAnn,34.8\nBob,26.000000000000004\n"),
+            ("a formula with its value and one without",
+             xlsx_bytes(f'<row>{inline("Name")}{inline("Mark")}</row>'
+                        f'<row>{inline("Ann")}<c><f>20+14.8</f><v>34.8</v></c></row>'
+                        f'<row>{inline("Bob")}<c><f>20+6</f></c></row>'),
+             "Name,Mark\nAnn,34.8\nBob,\n"),
+            ("a date, a boolean, an error",
+             xlsx_bytes(f'<row>{inline("Name")}{inline("Mark")}</row>'
+                        f'<row>{inline("Ann")}<c s="1"><v>30</v></c></row>'
+                        f'<row>{inline("Bob")}<c t="b"><v>1</v></c></row>'
+                        f'<row>{inline("Eve")}<c t="e"><v>#DIV/0!</v></c></row>',
+                        styles=styles),
+             "Name,Mark\nAnn,\nBob,\nEve,\n"),
+            ("OpenDocument's repeated cells and rows",
+             ods_bytes([("Class",
+                         "<table:table-row>" + ods_cell(text="Name", kind="string") +
+                         ods_cell(text="Mark", kind="string") +
+                         ods_cell(extra='table:number-columns-repeated="16382"') +
+                         "</table:table-row><table:table-row>" +
+                         ods_cell(text="Ann", kind="string") + ods_cell("34.8") +
+                         ods_cell(extra='table:number-columns-repeated="16382"') +
+                         '</table:table-row><table:table-row table:number-rows-repeated="2">' +
+                         ods_cell("20", extra='table:number-columns-repeated="2"') +
+                         '</table:table-row><table:table-row table:number-rows-repeated="1048572">' +
+                         ods_cell(extra='table:number-columns-repeated="16384"') +
+                         "</table:table-row>")]),
+             "Name,Mark\nAnn,34.8\n20,20\n20,20\n"),
+            ("OpenDocument's formula error and date",
+             ods_bytes([("Class",
+                         "<table:table-row>" + ods_cell(text="Name", kind="string") +
+                         ods_cell(text="Mark", kind="string") + "</table:table-row>"
+                         "<table:table-row>" + ods_cell(text="Ann", kind="string") +
+                         '<table:table-cell table:formula="of:=1/0" office:value-type="string" '
+                         'office:string-value="" calcext:value-type="error"><text:p>#DIV/0!'
+                         '</text:p></table:table-cell></table:table-row><table:table-row>' +
+                         ods_cell(text="Bob", kind="string") +
+                         '<table:table-cell office:value-type="date" office:date-value='
+                         '"2024-03-01"><text:p>03/01/24</text:p></table:table-cell>'
+                         "</table:table-row>")]),
+             "Name,Mark\nAnn,\nBob,\n"),
+        ]
+        for what, workbook, as_csv in cases:
+            with self.subTest(what):
+                source = self.path("list.bin")
+                with open(source, "wb") as f:
+                    f.write(workbook)
+                code, err, got = self.graded_as_csv(source, ("--full-mark", "40"))
+                with open(self.path("list.csv"), "w") as f:
+                    f.write(as_csv)
+                want_code, want_err, want = self.graded_as_csv(self.path("list.csv"),
+                                                               ("--full-mark", "40"))
+                self.assertEqual(code, want_code, err)
+                grades = lambda rows: [row[len(rows[0]) - 5:] for row in rows]
+                self.assertEqual(grades(got), grades(want))
+
+    def test_our_workbook_in_the_spreadsheet_programs(self):
+        source = os.path.join(WORK, "made", "lo.xlsx")
+        graded = self.path("graded.xlsx")
+        code, _, err = run(["--full-mark", "40", "-o", graded, source])
+        self.assertIn(code, (0, 1), err)
+        _, _, want = self.graded_as_csv(os.path.join(WORK, "class.csv"))
+        with zipfile.ZipFile(graded) as z:
+            names = z.namelist()
+        self.assertIn("xl/charts/chart1.xml", names)
+
+        # LibreOffice and Gnumeric: the texts as shown are the window's.
+        shown = os.path.join(self.dir.name, "shown")
+        os.mkdir(shown)
+        soffice('csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true', [graded], shown)
+        self.assertEqual(no_trailing_blanks(read_csv(os.path.join(shown, "graded.csv"))),
+                         no_trailing_blanks(want))
+        gnumeric = self.path("gnumeric.csv")
+        subprocess.run(["ssconvert", "--export-type=Gnumeric_stf:stf_assistant",
+                        "-O", "format=preserve sheet=Graded", graded, gnumeric],
+                       check=True, capture_output=True, timeout=120)
+        self.assertEqual(no_trailing_blanks(read_csv(gnumeric)), no_trailing_blanks(want))
+
+        # openpyxl: numbers where numbers are meant, with their formats.
+        import openpyxl
+        book = openpyxl.load_workbook(graded)
+        self.assertEqual(book.sheetnames, ["Graded", "Summary"])
+        sheet = book["Graded"]
+        header = [c.value for c in sheet[1]]
+        self.assertEqual(header, HEADER + ["Percentage", "Grade", "CGPA", "Comment", "Class"])
+        self.assertTrue(all(c.font.b for c in sheet[1]))
+        self.assertEqual(sheet.freeze_panes, "A2")
+        self.assertEqual(sheet.auto_filter.ref, "A1:H41")
+        okafor = [c for c in sheet[2]]
+        self.assertEqual([c.value for c in okafor[:3]], ["Okafor, Chinedu", "S0001", 34.8])
+        self.assertEqual((okafor[3].value, okafor[3].number_format), (0.87, "0 %"))
+        self.assertEqual((okafor[5].value, okafor[5].number_format), (3.7, "0.00"))
+        self.assertEqual([okafor[i].value for i in (4, 6, 7)], ["A-", "Very Good", "First Class"])
+        self.assertIsNone(sheet["D4"].value)  # no mark: no results
+        widths = {k: v.width for k, v in sheet.column_dimensions.items()}
+        self.assertGreaterEqual(widths["A"], len("Okafor, Chinedu"))
+        summary = book["Summary"]
+        self.assertEqual(len(summary._charts), 1)
+        self.assertEqual([summary.cell(r, 1).value for r in range(3, 15)],
+                         ["A+", "A", "A-", "B+", "B", "B-", "C+", "C", "C-", "D+", "D", "F"])
+        counts = [summary.cell(r, 2).value for r in range(3, 15)]
+        self.assertEqual(sum(counts), 36)
+
+        # LibreOffice draws it: the chart's page holds its title and its bars.
+        soffice("pdf", [graded], shown)
+        pdf = os.path.join(shown, "graded.pdf")
+        text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True,
+                              text=True, check=True).stdout
+        self.assertIn("Grades: Mark", text)
+        self.assertIn("87 %", text)
+        pages = text.count("\f")
+        subprocess.run(["pdftoppm", "-r", "40", "-f", str(pages), "-l", str(pages), pdf,
+                        os.path.join(shown, "last")], check=True)
+        picture = [f for f in os.listdir(shown) if f.startswith("last")][0]
+        width, height, pixels = ppm_pixels(os.path.join(shown, picture))
+        bars = sum(1 for i in range(0, len(pixels), 3)
+                   if pixels[i + 2] > 150 and pixels[i] < 100 and pixels[i + 1] < 160)
+        self.assertGreater(bars, 200, "no bars of the chart drawn")
+
+    def test_workbook_output_is_chosen_and_never_goes_to_a_terminal_unasked(self):
+        source = os.path.join(WORK, "made", "lo.ods")
+        code, out, err = run(["--full-mark", "40", source])
+        self.assertIn(code, (0, 1), err)
+        self.assertTrue(out.startswith(b"Name,Student ID,Mark,Percentage"))
+        with open(source, "rb") as f:
+            code, out, err = run(["--full-mark", "40"], stdin=f.read())
+        self.assertEqual(code, 2)
+        self.assertIn("standard input is a spreadsheet workbook, which is read from a file only",
+                      err)
+        code, out, err = run(["--full-mark", "40", "--to", "xlsx", source])
+        self.assertIn(code, (0, 1), err)
+        self.assertTrue(zipfile.ZipFile(io.BytesIO(out)).namelist())
+        for name, to, is_workbook in (("a.xlsx", [], True), ("a.XLSX", [], True),
+                                      ("a.dat", [], False), ("b.xlsx", ["--to", "csv"], False),
+                                      ("b.csv", ["--to", "xlsx"], True)):
+            with self.subTest(name=name, to=to):
+                target = self.path(name)
+                code, _, err = run(["--full-mark", "40", "-o", target] + to + [source])
+                self.assertIn(code, (0, 1), err)
+                self.assertEqual(zipfile.is_zipfile(target), is_workbook)
+                os.remove(target)
+
+    def test_a_sheet_by_name(self):
+        source = os.path.join(WORK, "made", "openpyxl.xlsx")
+        code, out, err = run(["--full-mark", "40", "--sheet", "Test 2", source])
+        self.assertEqual(code, 0, err)
+        self.assertEqual(out.decode().splitlines()[1], "Ann,S1,20,50 %,F,0.00,Fail,No Class")
+        code, out, err = run(["--full-mark", "40", "--sheet", "Test 3", source])
+        self.assertEqual(code, 2)
+        self.assertIn('no sheet "Test 3"; the workbook\'s sheets are "Class", "Test 2"', err)
+
+    def test_broken_and_unsafe_workbooks_leave_the_output_untouched(self):
+        good = xlsx_bytes(f'<row>{inline("Name")}{inline("Mark")}</row>'
+                          f'<row>{inline("Ann")}<c><v>34.8</v></c></row>')
+        laughs = ('<?xml version="1.0"?><!DOCTYPE w [<!ENTITY a "aaaaaaaaaa">'
+                  '<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">]>'
+                  f'<worksheet xmlns="{XLSX_MAIN}"><sheetData><row>'
+                  '<c t="inlineStr"><is><t>&b;</t></is></c></row></sheetData></worksheet>')
+        entity = io.BytesIO()
+        with zipfile.ZipFile(io.BytesIO(good)) as z, zipfile.ZipFile(entity, "w") as out:
+            for name in z.namelist():
+                out.writestr(name, laughs if name.endswith("sheet1.xml") else z.read(name))
+        bomb = io.BytesIO()
+        with zipfile.ZipFile(io.BytesIO(good)) as z, \
+                zipfile.ZipFile(bomb, "w", zipfile.ZIP_BZIP2) as out:
+            for name in z.namelist():
+                data = z.read(name)
+                if name.endswith("sheet1.xml"):
+                    data = data.replace(b"<sheetData>", b"<sheetData>" + b" " * (64 << 20))
+                out.writestr(name, data)
+        document = io.BytesIO()
+        with zipfile.ZipFile(document, "w") as out:
+            out.writestr("mimetype", "application/vnd.oasis.opendocument.text")
+            out.writestr("content.xml", "<x/>")
+        cases = [
+            ("truncated", good[:len(good) // 2], "the workbook is damaged or truncated"),
+            ("entities", entity.getvalue(), "declares XML entities"),
+            ("expands too far", bomb.getvalue(), "expands beyond 1 MiB"),
+            ("not a workbook", document.getvalue(), "holds no spreadsheet workbook"),
+        ]
+        for what, workbook, said in cases:
+            for output in ("graded.xlsx", "graded.csv"):
+                with self.subTest(what, output=output):
+                    source, target = self.path("list.xlsx"), self.path(output)
+                    with open(source, "wb") as f:
+                        f.write(workbook)
+                    with open(target, "wb") as f:
+                        f.write(b"as it was")
+                    code, _, err = run(["--full-mark", "40", "-o", target, source])
+                    self.assertEqual(code, 2, err)
+                    self.assertIn(said, err)
+                    self.assertTrue(err.startswith("kestavo-grade: "), err)
+                    with open(target, "rb") as f:
+                        self.assertEqual(f.read(), b"as it was")
+                    self.assertEqual(sorted(os.listdir(self.dir.name)), sorted(["list.xlsx", output]))
+                    os.remove(target)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
