@@ -156,8 +156,13 @@ class ClassGrader final : public RowSink {
 
     std::optional<Failure> row(const CsvRow& row) override {
         if (width_ == 0) width_ = row.fields.size();
-        if (options_.header && !headerDone_) return header(row);
-        gradeRow(row);
+        if (options_.header && !headerDone_) {
+            if (auto failure = header(row)) return failure;
+        } else {
+            gradeRow(row);
+        }
+        // The first failed write ends the run: nothing after it would reach the output.
+        if (writer_.failed()) return writer_.flush().error();
         return std::nullopt;
     }
 
@@ -308,6 +313,13 @@ bool OutputIsInput(int input, const std::optional<std::string>& output) {
     return S_ISREG(in.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 
+// A failed write names the output file.
+Failure NamingOutput(Failure failure, const Options& options) {
+    if (failure.kind == Failure::Kind::CannotWrite && failure.detail.empty() && options.output)
+        failure.detail = *options.output;
+    return failure;
+}
+
 struct InputFile {
     int fd;
     ~InputFile() {
@@ -320,7 +332,7 @@ std::expected<Outcome, Failure> Run(const Options& options, Reporter& reporter,
                                     std::optional<char> delimiter, int input) {
     if (OutputIsInput(input, options.output))
         return std::unexpected(Failure::Of(Failure::Kind::OutputIsInput, *options.output));
-    auto output = OutputFile::Open(options.output);
+    auto output = OutputFile::Open(options.output, options.force);
     if (!output) return std::unexpected(output.error());
 
     CsvReader reader(input);
@@ -331,8 +343,10 @@ std::expected<Outcome, Failure> Run(const Options& options, Reporter& reporter,
     ClassGrader grader(options, thresholds, writer, reporter);
     if (!options.header)
         if (auto failure = grader.numberColumns()) return std::unexpected(*failure);
-    if (auto read = reader.readRows(grader); !read) return std::unexpected(read.error());
-    if (auto flushed = writer.flush(); !flushed) return std::unexpected(flushed.error());
+    if (auto read = reader.readRows(grader); !read)
+        return std::unexpected(NamingOutput(read.error(), options));
+    if (auto flushed = writer.flush(); !flushed)
+        return std::unexpected(NamingOutput(flushed.error(), options));
     if (auto committed = (*output)->commit(); !committed) return std::unexpected(committed.error());
     return grader.outcome();
 }

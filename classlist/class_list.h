@@ -27,6 +27,7 @@ struct Options {
     bool decimalComma = false;
     bool header = true;
     bool summary = false;
+    bool force = false;  // replace a write-protected output file all the same
 };
 
 // Why a row was not graded.

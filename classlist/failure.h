@@ -18,10 +18,13 @@ struct Failure {
         NoHeaderColumnName,  // a column named where there is no header
         UnknownColumn,       // `detail`: the column as given
         OutputIsInput,
-        CannotRead,         // `detail`: the path, `error`: errno
-        CannotWrite,        // likewise
-        UnterminatedQuote,  // `line`: where the field's row starts
-        MisplacedQuote,     // a quote inside an unquoted field, or after a closing one
+        CannotRead,            // `detail`: the path, `error`: errno
+        CannotWrite,           // likewise
+        UnterminatedQuote,     // `line`: where the field's row starts
+        MisplacedQuote,        // a quote inside an unquoted field, or after a closing one
+        LinkNotFollowed,       // `detail`: the output path, through a link in a shared directory
+        WriteProtected,        // `detail`: the output path, a file the user may not write
+        DirectoryNotWritable,  // `detail`: the output's directory, `error`: errno
     };
     Kind kind = Kind::Usage;
     std::string detail;

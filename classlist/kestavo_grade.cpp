@@ -2,6 +2,8 @@
 // file turns the command line into a call of the class-list library and
 // says on the terminal what came of it.
 #include "classlist/class_list.h"
+#include "classlist/signal_cleanup.h"
+#include "classlist/standard_descriptors.h"
 #include "grading/grading.h"
 
 #include <CLI/CLI.hpp>
@@ -98,6 +100,14 @@ std::string Describe(const classlist::Failure& failure) {
         case Kind::MisplacedQuote:
             return AtLine(failure.line) +
                    "a quote stands inside a field that is not quoted, or after a closing quote";
+        case Kind::LinkNotFollowed:
+            return "cannot write " + failure.detail +
+                   ": a link in a sticky directory that everyone may write is followed only if "
+                   "it is yours or the directory owner's";
+        case Kind::WriteProtected:
+            return failure.detail + " is write-protected (--force replaces it all the same)";
+        case Kind::DirectoryNotWritable:
+            return "cannot write in the directory " + failure.detail + ": " + reason;
     }
     return "";
 }
@@ -149,6 +159,8 @@ void DefineOptions(CLI::App& app, classlist::Options& options) {
     app.add_flag(
         "--no-header", [&options](std::int64_t) { options.header = false; },
         "the first line is data; give columns by number");
+    app.add_flag("--force", options.force,
+                 "replace the output file even where it is write-protected");
     app.add_flag("--summary", options.summary,
                  "after the rows, counts and percentages on standard error");
     app.set_version_flag("--version", std::string(kProgram) + " 1.0");
@@ -157,6 +169,11 @@ void DefineOptions(CLI::App& app, classlist::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything opens a file: a closed standard descriptor would be
+    // taken by it, and messages would go into the output.
+    if (!classlist::OpenStandardDescriptors()) return kUsageOrInputError;
+    // A run that a signal ends leaves no half-written output behind.
+    const classlist::SignalCleanup cleanup;
     CLI::App app(
         "Grades a class list with Kestavo's rules: adds the percentage, grade, CGPA, "
         "comment and class to each row of a CSV file.",

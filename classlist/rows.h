@@ -70,6 +70,9 @@ class RowWriter {
     virtual void row(const Row& row, std::span<const Results> results) = 0;
     // Everything written; the first failure of any write before, if one failed.
     virtual std::expected<void, Failure> finish() = 0;
+    // Whether a write has failed already: the run stops at the first, as
+    // nothing after it would reach the destination.
+    virtual bool failed() const { return false; }
 };
 
 }  // namespace classlist

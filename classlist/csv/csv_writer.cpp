@@ -28,19 +28,18 @@ void CsvWriter::drain() {
     used_ = 0;
 }
 
+// The buffer grows to hold a whole row: it is written out only at row
+// ends, so that a failed write never leaves half a row behind it.
 void CsvWriter::put(char c) {
-    if (used_ == buffer_.size()) drain();
+    if (used_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
     buffer_[used_++] = c;
 }
 
 void CsvWriter::put(std::string_view text) {
-    while (!text.empty()) {
-        if (used_ == buffer_.size()) drain();
-        const std::size_t room = std::min(text.size(), buffer_.size() - used_);
-        std::memcpy(buffer_.data() + used_, text.data(), room);
-        used_ += room;
-        text.remove_prefix(room);
-    }
+    if (text.size() > buffer_.size() - used_)
+        buffer_.resize(std::max(buffer_.size() * 2, used_ + text.size()));
+    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+    used_ += text.size();
 }
 
 void CsvWriter::bytes(std::string_view text) {
@@ -71,6 +70,7 @@ void CsvWriter::endRow() {
     if (crlf_) put('\r');
     put('\n');
     rowStarted_ = false;
+    if (used_ >= kBufferSize) drain();
 }
 
 std::expected<void, Failure> CsvWriter::flush() {

@@ -12,8 +12,9 @@
 namespace classlist {
 
 // Rows of CSV with the given delimiter and line end: a field is quoted
-// only where it holds the delimiter, a quote or a line break. Buffered;
-// flush() reports the first write that failed.
+// only where it holds the delimiter, a quote or a line break. Buffered,
+// and written at row ends only; after the first write that fails nothing
+// more is written, failed() says so, and flush() reports it.
 class CsvWriter {
   public:
     CsvWriter(int fd, char delimiter, bool crlf);
@@ -22,6 +23,7 @@ class CsvWriter {
     void field(std::string_view text);
     void endRow();
     std::expected<void, Failure> flush();
+    bool failed() const { return error_ != 0; }
 
   private:
     void put(std::string_view text);

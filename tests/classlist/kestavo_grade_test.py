@@ -1,15 +1,14 @@
 #!/usr/bin/python3
 """The kestavo-grade program as a user runs it: exit statuses, what it says
-on standard error, standard input and output, and a run stopped by a signal.
+on standard error, standard input and output (output_file_test.py has the
+output file, runs stopped by signals among them).
 
 usage: kestavo_grade_test.py PROGRAM
 """
 import os
-import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 PROGRAM = None
@@ -104,26 +103,6 @@ class KestavoGrade(unittest.TestCase):
         self.assertIn("cannot write", err)
         self.assertEqual(sorted(os.listdir(self.dir.name)), ["class.csv", "graded.csv"])
 
-    def test_a_run_stopped_by_a_signal_leaves_nothing_behind(self):
-        # The input is a pipe that stays open, so the run is still reading
-        # when the signal comes.
-        graded = os.path.join(self.dir.name, "graded.csv")
-        for stop in (signal.SIGTERM, signal.SIGINT):
-            with self.subTest(signal=stop):
-                child = subprocess.Popen([PROGRAM, "--full-mark", "100", "-o", graded],
-                                         stdin=subprocess.PIPE, stderr=subprocess.DEVNULL)
-                child.stdin.write(b"Name,Mark\n" + b"Ann,80\n" * 10000)
-                child.stdin.flush()
-                deadline = time.monotonic() + 10
-                while not any(n.startswith(".graded.csv") for n in os.listdir(self.dir.name)):
-                    self.assertLess(time.monotonic(), deadline, "no file being written")
-                    time.sleep(0.01)
-                child.send_signal(stop)
-                child.wait(10)
-                child.stdin.close()
-                self.assertEqual(child.returncode, -stop)
-                self.assertEqual(sorted(os.listdir(self.dir.name)), ["class.csv"])
-
     def test_summary_goes_to_standard_error(self):
         code, out, err = run(["--full-mark", "100", "--summary"], b"Name,Mark\nA,97\nB,80\nC,\n")
         self.assertEqual(code, 0)
@@ -138,7 +117,8 @@ class KestavoGrade(unittest.TestCase):
         code, out, _ = run(["--help"])
         self.assertEqual(code, 0)
         for option in ("--output", "--mark", "--full-mark", "--full-mark-column", "--thresholds",
-                       "--delimiter", "--decimal-comma", "--no-header", "--summary", "--version"):
+                       "--delimiter", "--decimal-comma", "--no-header", "--summary", "--version",
+                       "--force"):
             self.assertIn(option, out)
         self.assertEqual(run(["--version"])[:2], (0, "kestavo-grade 1.0\n"))
 

@@ -1,0 +1,90 @@
+#include "classlist/signal_cleanup.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace classlist {
+namespace {
+
+namespace fs = std::filesystem;
+
+extern "C" void Mine(int) {}
+
+sighandler_t HandlerOf(int signal) {
+    struct sigaction now {};
+    ::sigaction(signal, nullptr, &now);
+    return now.sa_handler;
+}
+
+TEST(SignalCleanupTest, PutsBackTheHandlersItReplacedAndLeavesIgnoredSignalsIgnored) {
+    std::signal(SIGUSR1, Mine);
+    std::signal(SIGHUP, SIG_IGN);
+    {
+        const SignalCleanup cleanup;
+        EXPECT_NE(HandlerOf(SIGUSR1), Mine);
+        EXPECT_NE(HandlerOf(SIGTERM), SIG_DFL);
+        EXPECT_EQ(HandlerOf(SIGHUP), SIG_IGN);
+        EXPECT_EQ(HandlerOf(SIGSEGV), SIG_DFL) << "the program's own faults are not caught";
+    }
+    EXPECT_EQ(HandlerOf(SIGUSR1), Mine);
+    EXPECT_EQ(HandlerOf(SIGTERM), SIG_DFL);
+    EXPECT_EQ(HandlerOf(SIGHUP), SIG_IGN);
+    std::signal(SIGUSR1, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
+}
+
+// In a child: the listed file is removed, one no longer listed is not, and
+// the child ends by the signal.
+TEST(SignalCleanupTest, ASignalRemovesTheListedFilesAndEndsTheProcessAsItWould) {
+    char pattern[] = "/tmp/kestavo-signal-cleanup-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    std::ofstream(dir / "listed") << "x";
+    std::ofstream(dir / "kept") << "x";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const SignalCleanup cleanup;
+        const int directory = ::open(dir.c_str(), O_PATH | O_DIRECTORY);
+        { const RemovalOnSignal once(directory, "kept"); }
+        const RemovalOnSignal listed(directory, "listed");
+        ::raise(SIGUSR2);
+        std::_Exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGUSR2) << status;
+    EXPECT_FALSE(fs::exists(dir / "listed"));
+    EXPECT_TRUE(fs::exists(dir / "kept"));
+    fs::remove_all(dir);
+}
+
+// Held back while a file is moved into place, delivered after.
+TEST(SignalCleanupTest, HeldSignalsComeAfterwards) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        {
+            const SignalsHeld held;
+            ::raise(SIGTERM);
+            sigset_t pending;
+            ::sigpending(&pending);
+            if (sigismember(&pending, SIGTERM) != 1) std::_Exit(3);
+        }
+        std::_Exit(0);  // not reached: SIGTERM ends it as the block ends
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+}
+
+}  // namespace
+}  // namespace classlist
