@@ -217,8 +217,10 @@ std::expected<void, Failure> OutputFile::commit() {
 // The owner, the group and the mode the old file had, then the new file
 // under the destination's name in one step.
 std::expected<void, Failure> OutputFile::moveIntoPlace() {
-    if (existing_ && ::fchown(fd_, existing_->st_uid, existing_->st_gid) != 0)
-        (void)::fchown(fd_, uid_t(-1), existing_->st_gid);  // the group alone, where ours
+    if (existing_ && ::fchown(fd_, existing_->st_uid, existing_->st_gid) != 0 &&
+        ::fchown(fd_, uid_t(-1), existing_->st_gid) != 0) {
+        // Neither owner nor group may be given: the file is the user's, as a new one.
+    }
     if (::fchmod(fd_, mode_) != 0 || ::fsync(fd_) != 0) return std::unexpected(writeFailure(errno));
     const SignalsHeld held;  // a signal comes before the name or after the move
     const bool unnamed = temporaryName_.empty();
