@@ -36,6 +36,7 @@ void CsvWriter::put(char c) {
 }
 
 void CsvWriter::put(std::string_view text) {
+    if (text.empty()) return;  // an empty view may hold no pointer at all
     if (text.size() > buffer_.size() - used_)
         buffer_.resize(std::max(buffer_.size() * 2, used_ + text.size()));
     std::memcpy(buffer_.data() + used_, text.data(), text.size());

@@ -27,12 +27,13 @@ sighandler_t HandlerOf(int signal) {
 TEST(SignalCleanupTest, PutsBackTheHandlersItReplacedAndLeavesIgnoredSignalsIgnored) {
     std::signal(SIGUSR1, Mine);
     std::signal(SIGHUP, SIG_IGN);
+    const sighandler_t fault = HandlerOf(SIGSEGV);  // a sanitizer's, or the default
     {
         const SignalCleanup cleanup;
         EXPECT_NE(HandlerOf(SIGUSR1), Mine);
         EXPECT_NE(HandlerOf(SIGTERM), SIG_DFL);
         EXPECT_EQ(HandlerOf(SIGHUP), SIG_IGN);
-        EXPECT_EQ(HandlerOf(SIGSEGV), SIG_DFL) << "the program's own faults are not caught";
+        EXPECT_EQ(HandlerOf(SIGSEGV), fault) << "the program's own faults are not caught";
     }
     EXPECT_EQ(HandlerOf(SIGUSR1), Mine);
     EXPECT_EQ(HandlerOf(SIGTERM), SIG_DFL);
