@@ -307,10 +307,7 @@ std::expected<int, Failure> OpenInput(const std::string& path) {
 
 // Whether the output path names the input, by any path: the same file.
 bool OutputIsInput(int input, const std::optional<std::string>& output) {
-    struct stat in {
-    }, out{};
-    if (!output || ::fstat(input, &in) != 0 || ::stat(output->c_str(), &out) != 0) return false;
-    return S_ISREG(in.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+    return output && IsSameFile(input, *output);
 }
 
 // A failed write names the output file.

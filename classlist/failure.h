@@ -25,6 +25,7 @@ struct Failure {
         LinkNotFollowed,       // `detail`: the output path, through a link in a shared directory
         WriteProtected,        // `detail`: the output path, a file the user may not write
         DirectoryNotWritable,  // `detail`: the output's directory, `error`: errno
+        OutputHeldOpen,        // `detail`: the output path, open in another program (Windows)
     };
     Kind kind = Kind::Usage;
     std::string detail;

@@ -108,6 +108,9 @@ std::string Describe(const classlist::Failure& failure) {
             return failure.detail + " is write-protected (--force replaces it all the same)";
         case Kind::DirectoryNotWritable:
             return "cannot write in the directory " + failure.detail + ": " + reason;
+        case Kind::OutputHeldOpen:
+            return "cannot replace " + failure.detail +
+                   ": another program has it open; it is left as it was";
     }
     return "";
 }

@@ -265,4 +265,11 @@ std::expected<void, Failure> OutputFile::copyOverInPlace() {
     return {};
 }
 
+bool IsSameFile(int fd, const std::string& path) {
+    struct stat open {
+    }, named{};
+    return ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 && S_ISREG(open.st_mode) &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 }  // namespace classlist

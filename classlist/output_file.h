@@ -4,7 +4,9 @@
 // replaced only when whole.
 
 #include "classlist/failure.h"
+#ifndef _WIN32
 #include "classlist/output_destination.h"
+#endif
 
 #include <sys/types.h>
 
@@ -32,6 +34,11 @@ class RemovalOnSignal;
 //   set-group-ID bits are never carried over. A file with more than one
 //   link is written over in place by commit(), so that every link sees the
 //   new list.
+// On Windows the file being written is a hidden one beside the destination
+// that the system removes when the program ends without commit(), however
+// it ends; commit() renames it over the destination through its handle. A
+// destination that another program holds open is refused by name, and
+// stays as it was.
 class OutputFile {
   public:
     // `force`: replace a file that the user may not write all the same.
@@ -47,7 +54,9 @@ class OutputFile {
     // name: "/proc/self/fd/N". Opening it anew truncates what it opens if
     // the writer asks so, which for a descriptor written through (such as
     // standard output sent to a file) is the file behind it: such writers
-    // write through fd() where writtenThrough().
+    // write through fd() where writtenThrough(). On Windows: the hidden
+    // file's own name, which no one else can open while it is marked for
+    // removal, so a writer there writes through fd().
     const std::string& path() const { return path_; }
     bool writtenThrough() const { return way_ == Way::Through; }
 
@@ -63,18 +72,24 @@ class OutputFile {
     };
 
     OutputFile() = default;
+    Failure writeFailure(int error) const;
+
+    Way way_ = Way::Through;
+    int fd_ = -1;
+    std::string path_;
+    std::string shown_;  // the path as the user gave it, for messages
+    bool committed_ = false;
+#ifdef _WIN32
+    struct Beside;  // the hidden file and the destination's name
+    std::unique_ptr<Beside> beside_;
+#else
     std::expected<void, Failure> openThrough(int descriptor);
     std::expected<void, Failure> openFile(Destination found, bool force);
     std::expected<void, Failure> openTemporary();
     std::expected<void, Failure> moveIntoPlace();
     std::expected<void, Failure> copyOverInPlace();
-    Failure writeFailure(int error) const;
 
-    Way way_ = Way::Through;
     UniqueFd owned_;  // fd_ where it is the program's own
-    int fd_ = -1;
-    std::string path_;
-    std::string shown_;  // the path as the user gave it, for messages
     UniqueFd directory_;
     std::string name_;                         // the destination's name in directory_
     std::string temporaryName_;                // a named temporary file's; empty: unnamed
@@ -82,7 +97,11 @@ class OutputFile {
     UniqueFd destination_;                     // InPlace: the destination, open for writing
     std::optional<struct stat> existing_;
     mode_t mode_ = 0;
-    bool committed_ = false;
+#endif
 };
+
+// Whether `path` names the regular file open as `fd`, by any path: the same
+// device and inode, or on Windows the same volume and file index.
+bool IsSameFile(int fd, const std::string& path);
 
 }  // namespace classlist

@@ -3,7 +3,8 @@
 // Files removed when a signal ends the run. The library lists the files it
 // has not yet put in place; `main` alone switches the removal on, with one
 // SignalCleanup for the program's life, which puts the handlers it
-// replaced back when it ends.
+// replaced back when it ends. On Windows, where the system removes the
+// files itself (they are marked for deletion), these do nothing.
 
 #include <csignal>
 #include <string_view>
@@ -45,7 +46,9 @@ class SignalsHeld {
     SignalsHeld& operator=(const SignalsHeld&) = delete;
 
   private:
+#ifndef _WIN32
     sigset_t before_;
+#endif
 };
 
 }  // namespace classlist
