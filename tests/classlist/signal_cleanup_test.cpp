@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace classlist {
 namespace {
@@ -68,22 +70,29 @@ TEST(SignalCleanupTest, ASignalRemovesTheListedFilesAndEndsTheProcessAsItWould) 
     fs::remove_all(dir);
 }
 
-// Held back while a file is moved into place, delivered after.
+// Held back while a file is moved into place, delivered after: the child
+// says it lived on past the signal, then ends by it.
 TEST(SignalCleanupTest, HeldSignalsComeAfterwards) {
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        ::close(pipe[0]);
         {
             const SignalsHeld held;
             ::raise(SIGTERM);
-            sigset_t pending;
-            ::sigpending(&pending);
-            if (sigismember(&pending, SIGTERM) != 1) std::_Exit(3);
+            if (::write(pipe[1], "held", 4) != 4) std::_Exit(3);
         }
         std::_Exit(0);  // not reached: SIGTERM ends it as the block ends
     }
+    ::close(pipe[1]);
+    char said[8] = {};
+    const ssize_t got = ::read(pipe[0], said, sizeof said);
+    ::close(pipe[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(std::string(said, std::size_t(std::max<ssize_t>(got, 0))), "held");
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
