@@ -228,7 +228,7 @@ Failure OutputFile::writeFailure(int error) const {
 
 OutputFile::~OutputFile() {
     // Closing the hidden file's handle removes it, unless it is in place.
-    if (beside_ || (fd_ >= 0 && fd_ != _fileno(stdout))) ::_close(fd_);
+    if (fd_ >= 0 && (beside_ || fd_ != _fileno(stdout))) ::_close(fd_);
 }
 
 std::expected<void, Failure> OutputFile::commit() {
@@ -252,6 +252,10 @@ std::expected<void, Failure> OutputFile::commit() {
         return std::unexpected(writeFailure(ErrnoOf(error)));
     }
     if (beside_->readOnly) SetAttributes(file, beside_->attributes | FILE_ATTRIBUTE_READONLY);
+    // Closed now: while our handle holds DELETE access, others could not open the file.
+    ::_close(fd_);
+    fd_ = -1;
+    beside_.reset();
     committed_ = true;
     return {};
 }
