@@ -168,10 +168,14 @@ std::expected<int, Failure> OpenInput(const std::string& path) {
 
 // Whether the output path names the input, by any path: the same file.
 bool OutputIsInput(int input, const std::optional<std::string>& output) {
-    struct stat in {
-    }, out{};
-    if (!output || ::fstat(input, &in) != 0 || ::stat(output->c_str(), &out) != 0) return false;
-    return S_ISREG(in.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+    return output && IsSameFile(input, *output);
+}
+
+// A failed write names the output file.
+Failure NamingOutput(Failure failure, const std::optional<std::string>& output) {
+    if (failure.kind == Failure::Kind::CannotWrite && failure.detail.empty() && output)
+        failure.detail = *output;
+    return failure;
 }
 
 struct InputFile {
@@ -192,18 +196,18 @@ std::expected<Outcome, Failure> RunOn(const Request& request, int input) {
     for (const auto& path : {request.output, request.summaryCsv})
         if (OutputIsInput(input, path))
             return std::unexpected(Failure::Of(Failure::Kind::OutputIsInput, *path));
-    auto output = OutputFile::Open(request.output);
+    auto output = OutputFile::Open(request.output, request.force);
     if (!output) return std::unexpected(output.error());
     std::unique_ptr<OutputFile> summaryFile;
     if (request.summaryCsv) {
-        auto opened = OutputFile::Open(request.summaryCsv);
+        auto opened = OutputFile::Open(request.summaryCsv, request.force);
         if (!opened) return std::unexpected(opened.error());
         summaryFile = std::move(*opened);
     }
     auto format = OpenRowFormat(request, input, (*output)->fd());
     if (!format) return std::unexpected(format.error());
     auto outcome = GradeRows(request, format->decimalComma, *format->reader, *format->writer);
-    if (!outcome) return outcome;
+    if (!outcome) return std::unexpected(NamingOutput(outcome.error(), request.output));
     if (summaryFile) {
         auto written =
             WriteSummaryCsv(summaryFile->fd(), SummariesOf(*outcome), outcome->decimalComma);
@@ -242,6 +246,8 @@ std::expected<Outcome, Failure> GradeRows(const Request& request, bool decimalCo
         if (!next) return std::unexpected(next.error());
         if (*next == nullptr) break;
         if (auto failure = run.take(**next)) return std::unexpected(*failure);
+        // The first failed write ends the run: nothing after it would reach the output.
+        if (writer.failed()) return std::unexpected(writer.finish().error());
     }
     if (auto failure = run.finishStart()) return std::unexpected(*failure);
     Outcome outcome = run.finish();

@@ -19,14 +19,18 @@ struct Failure {
         NoHeaderColumnName,  // a column named where there is no header
         UnknownColumn,       // `detail`: the column as given
         OutputIsInput,
-        CannotRead,         // `detail`: the path, `error`: errno
-        CannotWrite,        // likewise
-        UnterminatedQuote,  // `line`: where the field's row starts
-        MisplacedQuote,     // a quote inside an unquoted field, or after a closing one
-        EmptyList,          // no header: the input holds no row at all, only blank lines
-        RowTooLong,         // `line`: where the row starts; `count`: the most bytes a row holds
-        NotText,            // `detail`: what the input looks like, "a spreadsheet workbook"
-        InvalidUtf16,       // `line`: an unpaired surrogate there, or half a character at the end
+        CannotRead,            // `detail`: the path, `error`: errno
+        CannotWrite,           // likewise
+        UnterminatedQuote,     // `line`: where the field's row starts
+        MisplacedQuote,        // a quote inside an unquoted field, or after a closing one
+        EmptyList,             // no header: the input holds no row at all, only blank lines
+        RowTooLong,            // `line`: where the row starts; `count`: the most bytes a row holds
+        NotText,               // `detail`: what the input looks like, "a spreadsheet workbook"
+        LinkNotFollowed,       // `detail`: the output path, through a link in a shared directory
+        WriteProtected,        // `detail`: the output path, a file the user may not write
+        DirectoryNotWritable,  // `detail`: the output's directory, `error`: errno
+        OutputHeldOpen,        // `detail`: the output path, open in another program (Windows)
+        InvalidUtf16,  // `line`: an unpaired surrogate there, or half a character at the end
         // The scale: `count` is the grade's position, A+ first; `detail` its text.
         LowestMarkNotANumber,   // not a number as a whole
         LowestMarkOutOfRange,   // beyond the range of numbers

@@ -4,6 +4,8 @@
 #include "classlist/class_list.h"
 #include "classlist/request.h"
 #include "classlist/scale.h"
+#include "classlist/signal_cleanup.h"
+#include "classlist/standard_descriptors.h"
 #include "grading/grading.h"
 
 #include <CLI/CLI.hpp>
@@ -195,6 +197,17 @@ std::string Describe(const Failure& failure, const std::string& input) {
         case Kind::MisplacedQuote:
             return InFileAtLine(failure) +
                    "a quote stands inside a field that is not quoted, or after a closing quote";
+        case Kind::LinkNotFollowed:
+            return "cannot write " + failure.detail +
+                   ": a link in a sticky directory that everyone may write is followed only if "
+                   "it is yours or the directory owner's";
+        case Kind::WriteProtected:
+            return failure.detail + " is write-protected (--force replaces it all the same)";
+        case Kind::DirectoryNotWritable:
+            return "cannot write in the directory " + failure.detail + ": " + reason;
+        case Kind::OutputHeldOpen:
+            return "cannot replace " + failure.detail +
+                   ": another program has it open; it is left as it was";
         case Kind::EmptyList:
             return "the class list is empty: no header";
         case Kind::RowTooLong:
@@ -388,6 +401,7 @@ constexpr HelpEntry kHelp[] = {
     {"--full-mark NUMBER", "the full mark of every row: once, or once for each --mark"},
     {"--full-mark-column COLUMN",
      "the column of each row's full mark: once, or once for each --mark"},
+    {"--force", "replace the output file even where it is write-protected"},
     {"--missing-as-zero",
      "grade a mark cell that holds no number (empty, \"absent\") as 0, as the window does, "
      "instead of leaving its results empty"},
@@ -489,6 +503,7 @@ void DefineOptions(CLI::App& app, CommandLine& line) {
     app.add_option("--full-mark-column", options.fullMarkColumns)
         ->type_name("COLUMN")
         ->allow_extra_args(false);
+    app.add_flag("--force", options.force);
     app.add_flag("--missing-as-zero", options.missingAsZero);
     app.add_option("--thresholds", options.thresholds)->type_name("LIST");
     app.add_option("--scale", options.scaleFile)->type_name("FILE");
@@ -551,6 +566,11 @@ int Grade(const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything opens a file: a closed standard descriptor would be
+    // taken by it, and messages would go into the output.
+    if (!classlist::OpenStandardDescriptors()) return kUsageOrInputError;
+    // A run that a signal ends leaves no half-written output behind.
+    const classlist::SignalCleanup cleanup;
     CLI::App app("", kProgram);
     app.set_help_flag("-h,--help");
     CommandLine line;

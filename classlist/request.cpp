@@ -133,6 +133,7 @@ std::expected<Request, Failure> MakeRequest(const Options& options) {
         .summaryCsv = options.summaryCsv,
         .sheet = options.sheet,
         .toWorkbook = *toWorkbook,
+        .force = options.force,
     };
 }
 

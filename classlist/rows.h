@@ -74,6 +74,9 @@ class RowWriter {
     virtual void summary(std::span<const ColumnSummary> /*columns*/) {}
     // Everything written; the first failure of any write before, if one failed.
     virtual std::expected<void, Failure> finish() = 0;
+    // Whether a write has failed already: the run stops at the first, as
+    // nothing after it would reach the destination.
+    virtual bool failed() const { return false; }
 };
 
 }  // namespace classlist

@@ -35,6 +35,7 @@ class CsvRowWriter final : public RowWriter {
     void header(const Row& row, std::span<const std::string> addedNames) override;
     void row(const Row& row, std::span<const Results> results) override;
     std::expected<void, Failure> finish() override;
+    bool failed() const override { return error_ != 0; }
 
   private:
     void cells(const Row& row);

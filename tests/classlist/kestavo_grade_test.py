@@ -1,16 +1,15 @@
 #!/usr/bin/python3
 """The kestavo-grade program as a user runs it: exit statuses, what it says
 on standard error, standard input and output, the help, the scale, the
-summary, and a run stopped by a signal.
+summary (output_file_test.py has the output file, runs stopped by signals
+among them).
 
 usage: kestavo_grade_test.py PROGRAM VERSION
 """
 import os
-import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 PROGRAM = None
@@ -177,7 +176,7 @@ class KestavoGrade(unittest.TestCase):
                        "--full-mark-column COLUMN", "--thresholds LIST", "--scale FILE",
                        "--print-scale", "-d, --delimiter CHAR", "--decimal-comma", "--decimal-point",
                        "--no-header", "--missing-as-zero", "--summary", "--summary-csv FILE",
-                       "-q, --quiet", "--version"):
+                       "-q, --quiet", "--version", "--force"):
             self.assertIn("  " + option, out)
         self.assertIn("A+ 97, A 90, A- 87, B+ 83, B 80, B- 77, C+ 73, C 70, C- 67, D+ 63, D 60;",
                       out.replace("\n", " "))
@@ -273,26 +272,6 @@ class KestavoGrade(unittest.TestCase):
         self.assertEqual(code, 2)
         self.assertIn("cannot write", err)
         self.assertEqual(sorted(os.listdir(self.dir.name)), ["class.csv", "graded.csv"])
-
-    def test_a_run_stopped_by_a_signal_leaves_nothing_behind(self):
-        # The input is a pipe that stays open, so the run is still reading
-        # when the signal comes.
-        graded = os.path.join(self.dir.name, "graded.csv")
-        for stop in (signal.SIGTERM, signal.SIGINT):
-            with self.subTest(signal=stop):
-                child = subprocess.Popen([PROGRAM, "--full-mark", "100", "-o", graded],
-                                         stdin=subprocess.PIPE, stderr=subprocess.DEVNULL)
-                child.stdin.write(b"Name,Mark\n" + b"Ann,80\n" * 10000)
-                child.stdin.flush()
-                deadline = time.monotonic() + 10
-                while not any(n.startswith(".graded.csv") for n in os.listdir(self.dir.name)):
-                    self.assertLess(time.monotonic(), deadline, "no file being written")
-                    time.sleep(0.01)
-                child.send_signal(stop)
-                child.wait(10)
-                child.stdin.close()
-                self.assertEqual(child.returncode, -stop)
-                self.assertEqual(sorted(os.listdir(self.dir.name)), ["class.csv"])
 
 
 if __name__ == "__main__":

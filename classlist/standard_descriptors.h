@@ -1,0 +1,13 @@
+#pragma once
+
+// Process set-up that `main` does before anything else.
+
+namespace classlist {
+
+// Opens standard input, output and error on /dev/null where they are
+// closed (as cron and `2>&-` leave them), so that no file the program opens
+// takes their numbers and receives what was meant for the terminal. False
+// where /dev/null cannot be opened.
+bool OpenStandardDescriptors();
+
+}  // namespace classlist
