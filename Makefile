@@ -6,7 +6,7 @@ ASAN_DIR  ?= build-asan
 FUZZ_DIR  ?= build-fuzz
 JOBS      ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := parse_leading_number parse_number_text format_general evaluate_grading class_list
+FUZZ_TARGETS := parse_leading_number parse_number_text decimal_reader format_general evaluate_grading class_list
 
 .PHONY: all deps configure build test test-asan run bench bench-startup bench-class-list fuzz package clean
 
