@@ -3,12 +3,13 @@
 
 BUILD_DIR ?= build
 ASAN_DIR  ?= build-asan
+WASM_DIR  ?= build-wasm
 FUZZ_DIR  ?= build-fuzz
 JOBS      ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := parse_leading_number parse_number_text decimal_reader format_general evaluate_grading class_list
 
-.PHONY: all deps configure build test test-asan run bench bench-startup bench-class-list fuzz package clean
+.PHONY: all deps configure build wasm test test-asan test-wasm run bench bench-startup bench-class-list fuzz package clean
 
 all: build
 
@@ -26,11 +27,22 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Every test of the release build, then the engine's tests once more built
-# with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The engine and its tests for wasm32-wasi (clang 16, libc++), in a tree of
+# their own.
+wasm: deps
+	cmake -S web -B $(WASM_DIR) -DCMAKE_TOOLCHAIN_FILE=$(abspath web/wasm32-wasi.cmake)
+	cmake --build $(WASM_DIR) -j $(JOBS)
+
+# Every test of the release build, the engine's tests under Node's WASI,
+# then the engine's tests once more built with AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory test-wasm
 	$(MAKE) --no-print-directory test-asan
+
+test-wasm: wasm
+	ctest --test-dir $(WASM_DIR) --output-on-failure -j $(JOBS)
 
 test-asan: deps
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -80,4 +92,4 @@ fuzz: deps
 	done
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(WASM_DIR)
