@@ -9,7 +9,7 @@ JOBS      ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := parse_leading_number parse_number_text decimal_reader format_general evaluate_grading class_list
 
-.PHONY: all deps configure build wasm test test-asan test-wasm run bench bench-startup bench-class-list fuzz package clean
+.PHONY: all deps configure build wasm web bench-web test test-asan test-wasm run bench bench-startup bench-class-list fuzz package clean
 
 all: build
 
@@ -33,10 +33,24 @@ wasm: deps
 	cmake -S web -B $(WASM_DIR) -DCMAKE_TOOLCHAIN_FILE=$(abspath web/wasm32-wasi.cmake)
 	cmake --build $(WASM_DIR) -j $(JOBS)
 
+# The page in its two forms: build/web/kestavo.html, one file that works
+# from disk, and build/web/kestavo/, a folder for a web server that installs
+# as an app and starts offline.
+web: build wasm
+	$(BUILD_DIR)/web/generator/page_generator $(BUILD_DIR)/web/page.template.html
+	/usr/bin/python3 web/assemble_page.py --generated $(BUILD_DIR)/web/page.template.html \
+	  --style web/page/page.css --script web/page/view.js --module $(WASM_DIR)/kestavo_page.wasm \
+	  --assets assets --file $(BUILD_DIR)/web/kestavo.html --folder $(BUILD_DIR)/web/kestavo
+	@ls -l $(BUILD_DIR)/web/kestavo.html $(BUILD_DIR)/web/kestavo
+
+# The page's size, and its start in Chromium beside a blank page with one label.
+bench-web: web
+	/usr/bin/python3 bench/web/measure_page.py $(abspath $(BUILD_DIR))/web/kestavo.html 31
+
 # Every test of the release build, the engine's tests under Node's WASI,
 # then the engine's tests once more built with AddressSanitizer and
 # UndefinedBehaviorSanitizer.
-test: build
+test: build web
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-wasm
 	$(MAKE) --no-print-directory test-asan
