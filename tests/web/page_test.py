@@ -5,7 +5,8 @@ commands and both boxes from real key presses and clicks, "Out !", grading
 exactly as the native engine over a thousand requests, and what Chromium's
 accessibility tree tells a screen reader.
 
-usage: page_test.py PAGE FOLDER LAYOUT_HEADER ENGINE_TESTS EXPECTED_TEXTS [unittest options]"""
+usage: page_test.py PAGE FOLDER LAYOUT_HEADER ENGINE_TESTS EXPECTED_TEXTS LINUX_SCREENSHOT
+                    [unittest options]"""
 
 import functools
 import http.server
@@ -25,8 +26,9 @@ from selenium.webdriver.common.keys import Keys
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
 import chromium  # noqa: E402
 
-PAGE, FOLDER, LAYOUT, ENGINE_TESTS, EXPECTED_TEXTS = (pathlib.Path(p) for p in sys.argv[1:6])
-del sys.argv[1:6]
+PAGE, FOLDER, LAYOUT, ENGINE_TESTS, EXPECTED_TEXTS, LINUX_SCREENSHOT = (
+    pathlib.Path(p) for p in sys.argv[1:7])
+del sys.argv[1:7]
 
 # What the Linux window gives, as its design and its accessibility say.
 THRESHOLDS = ["txtAplus", "txtA", "txtAminus", "txtBplus", "txtB", "txtBminus",
@@ -423,6 +425,67 @@ class PageTest(unittest.TestCase):
         box = self.ax_node("information")
         self.assertEqual((box["role"]["value"], box["name"]["value"], box["description"]["value"]),
                          ("dialog", *STUDIO_BOX))
+
+
+class Picture:
+    """A screenshot's pixels, read through ImageMagick, within the window."""
+
+    def __init__(self, png, width=329, height=525):
+        self.width, self.height = width, height
+        self.rgb = subprocess.run(["convert", "png:-", "-crop", f"{width}x{height}+0+0", "+repage",
+                                   "rgb:-"], input=png, capture_output=True, check=True).stdout
+
+    def at(self, x, y):
+        k = 3 * (y * self.width + x)
+        return tuple(self.rgb[k:k + 3])
+
+    def differing(self, other, box=None, shift=(0, 0), fuzz=0):
+        """Pixels of `box` (x, y, width, height) that differ from the other
+        picture's, shifted by `shift`, by more than `fuzz` in a channel."""
+        x0, y0, width, height = box or (0, 0, self.width, self.height)
+        count = 0
+        for y in range(y0, y0 + height):
+            for x in range(x0, x0 + width):
+                mine, theirs = self.at(x, y), other.at(x + shift[0], y + shift[1])
+                count += max(abs(m - t) for m, t in zip(mine, theirs)) > fuzz
+        return count
+
+
+class LooksTest(unittest.TestCase):
+    """The page beside the Linux window's own screenshot (scripts/screenshot
+    makes it under Xvfb), both after grading 2 of 3 with the focus on the
+    studio button."""
+
+    def test_the_page_shows_the_linux_windows_layout_colours_and_pictures(self):
+        driver = chromium.start(width=329, height=525)
+        try:
+            driver.get(chromium.file_url(PAGE))
+            driver.find_element(By.ID, "txtNum1").send_keys("2")
+            driver.find_element(By.ID, "txtNum2").send_keys("3")
+            driver.find_element(By.ID, "cmdGrade").click()
+            driver.find_element(By.ID, "cmdTalvane").send_keys(Keys.SHIFT)  # focus, no press
+            self.assertEqual(driver.find_element(By.ID, "lblYourGrdRes").text, "D+")
+            page = Picture(driver.get_screenshot_as_png())
+        finally:
+            driver.quit()
+        linux = Picture(LINUX_SCREENSHOT.read_bytes())
+        every = page.differing(linux)
+        beyond = page.differing(linux, fuzz=24)
+        print(f"\npixels that differ from the Linux window's: {every} of {329 * 525}, "
+              f"{beyond} by more than 24 levels", file=sys.stderr)
+        # The banner, at its natural size in the same place.
+        self.assertEqual(page.differing(linux, (0, 0, 329, 40)), 0)
+        # The firm's logo, decoded by another JPEG decoder and centred on a
+        # half pixel the other way: within a few levels, a pixel lower.
+        logo = (245, 491, 70, 28)
+        self.assertLess(page.differing(linux, logo, shift=(0, -1), fuzz=24), 70 * 28 // 20)
+        # The fixed colours of the tables where no text stands.
+        for x, y in [(2, 520), (12, 100), (12, 200), (200, 55), (300, 178), (110, 215), (250, 240),
+                     (12, 430)]:
+            self.assertEqual(page.at(x, y), linux.at(x, y), (x, y))
+        # What remains is how the two draw text, borders and focus marks,
+        # and the theme's highlight colour behind "Lowest Mark of The Grade".
+        self.assertLess(beyond, 329 * 525 // 10)
 
 
 class InstalledAppTest(unittest.TestCase):
