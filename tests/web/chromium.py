@@ -31,7 +31,7 @@ def start(headless=True, width=329, height=525, scale=1, extra=()):
         arguments.append("--no-sandbox")
     for argument in arguments + list(extra):
         options.add_argument(argument)
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    options.add_experimental_option("excludeSwitches", ["enable-automation"])  # no infobar
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
     # The viewport itself at the size asked for, whatever the frame takes.
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {

@@ -25,6 +25,7 @@ from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
 import chromium  # noqa: E402
+from screenshots import Picture, two_of_three  # noqa: E402
 
 PAGE, FOLDER, LAYOUT, ENGINE_TESTS, EXPECTED_TEXTS, LINUX_SCREENSHOT = (
     pathlib.Path(p) for p in sys.argv[1:7])
@@ -427,30 +428,6 @@ class PageTest(unittest.TestCase):
                          ("dialog", *STUDIO_BOX))
 
 
-class Picture:
-    """A screenshot's pixels, read through ImageMagick, within the window."""
-
-    def __init__(self, png, width=329, height=525):
-        self.width, self.height = width, height
-        self.rgb = subprocess.run(["convert", "png:-", "-crop", f"{width}x{height}+0+0", "+repage",
-                                   "rgb:-"], input=png, capture_output=True, check=True).stdout
-
-    def at(self, x, y):
-        k = 3 * (y * self.width + x)
-        return tuple(self.rgb[k:k + 3])
-
-    def differing(self, other, box=None, shift=(0, 0), fuzz=0):
-        """Pixels of `box` (x, y, width, height) that differ from the other
-        picture's, shifted by `shift`, by more than `fuzz` in a channel."""
-        x0, y0, width, height = box or (0, 0, self.width, self.height)
-        count = 0
-        for y in range(y0, y0 + height):
-            for x in range(x0, x0 + width):
-                mine, theirs = self.at(x, y), other.at(x + shift[0], y + shift[1])
-                count += max(abs(m - t) for m, t in zip(mine, theirs)) > fuzz
-        return count
-
-
 class LooksTest(unittest.TestCase):
     """The page beside the Linux window's own screenshot (scripts/screenshot
     makes it under Xvfb), both after grading 2 of 3 with the focus on the
@@ -459,13 +436,7 @@ class LooksTest(unittest.TestCase):
     def test_the_page_shows_the_linux_windows_layout_colours_and_pictures(self):
         driver = chromium.start(width=329, height=525)
         try:
-            driver.get(chromium.file_url(PAGE))
-            driver.find_element(By.ID, "txtNum1").send_keys("2")
-            driver.find_element(By.ID, "txtNum2").send_keys("3")
-            driver.find_element(By.ID, "cmdGrade").click()
-            driver.find_element(By.ID, "cmdTalvane").send_keys(Keys.SHIFT)  # focus, no press
-            self.assertEqual(driver.find_element(By.ID, "lblYourGrdRes").text, "D+")
-            page = Picture(driver.get_screenshot_as_png())
+            page = Picture(two_of_three(driver, PAGE))
         finally:
             driver.quit()
         linux = Picture(LINUX_SCREENSHOT.read_bytes())

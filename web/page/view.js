@@ -50,6 +50,7 @@
       memory = instance.exports.memory;
       instance.exports._initialize();
       document.documentElement.dataset.ready = '';
+      performance.mark('kestavo-ready');  // the first moment a press can grade
       return instance.exports;
     });
 
