@@ -45,7 +45,20 @@ STEPS = [
       "Software Studio : Talvane. For More Details See Here : https://www.talvane.example"], []),
     ("Enter on OK", ["key", "Return"], ["Studio information push button"], []),
     ("Shift+Tab", ["key", "shift+Tab"], ["Reset push button"], []),
-    ("Shift+Tab", ["key", "shift+Tab"], ["Lowest mark of D"], []),
+    ("Shift+Tab", ["key", "shift+Tab"], ["Lowest mark of D", "60"], []),
+    ("Tab", ["key", "Tab"], ["Reset push button"], []),
+    ("Tab", ["key", "Tab"], ["Studio information push button"], []),
+    ("Tab", ["key", "Tab"], ["Programmer information push button"], []),
+    ("Tab", ["key", "Tab"], ["Your Mark", "2"], []),
+    ("Tab", ["key", "Tab"], ["Full Mark", "3"], []),
+    ("Tab", ["key", "Tab"], ["Your Grade push button"], []),
+    ("Tab", ["key", "Tab"], ["Clear push button"], []),
+    ("Space on Clear", ["key", "space"], ["The marks and the results are cleared"], []),
+    ("Shift+Tab", ["key", "shift+Tab"], ["Your Grade push button"], []),
+    ("Space on Your Grade, nothing to grade", ["key", "space"],
+     ["The marks could not be graded"], []),
+    ("Tab", ["key", "Tab"], ["Clear push button"], []),
+    ("Tab", ["key", "Tab"], ["Out ! push button"], []),
 ]
 
 

@@ -167,6 +167,14 @@ class PageTest(unittest.TestCase):
     def focused(self):
         return self.driver.execute_script("return document.activeElement.id")
 
+    def focus_comes_back_to(self, name):
+        """A closed box gives the focus back within a moment."""
+        for _ in range(100):
+            if self.focused() == name:
+                return
+            time.sleep(0.01)
+        self.assertEqual(self.focused(), name)
+
     def texts(self, names):
         return self.driver.execute_script(
             "return arguments[0].map(n => { const e = document.getElementById(n);"
@@ -285,13 +293,13 @@ class PageTest(unittest.TestCase):
             self.element("cmdGrade").click()  # the window takes no input meanwhile
         self.press(Keys.ENTER)
         self.assertTrue(self.box_closed())
-        self.assertEqual(self.focused(), "cmdTalvane")
+        self.focus_comes_back_to("cmdTalvane")
 
         self.element("cmdMorvessa").click()
         self.check_box_open(*PROGRAMMER_BOX)
         self.press(Keys.ESCAPE)  # the box's own way of closing
         self.assertTrue(self.box_closed())
-        self.assertEqual(self.focused(), "cmdMorvessa")
+        self.focus_comes_back_to("cmdMorvessa")
         self.press(Keys.ENTER)
         self.check_box_open(*PROGRAMMER_BOX)
         self.driver.find_element(By.ID, "informationOk").click()

@@ -294,7 +294,7 @@ std::string Page(const PageWriter& writer) {
            "aria-describedby=\"informationText\">\n"
            "<div id=\"informationTitle\" class=\"title\"></div>\n"
            "<p id=\"informationText\"></p>\n"
-           "<form method=\"dialog\"><button id=\"informationOk\">OK</button></form>\n"
+           "<form method=\"dialog\"><button id=\"informationOk\" autofocus>OK</button></form>\n"
            "</dialog>\n"
            "<p id=\"ended\" hidden>Kestavo has ended. This tab may be closed.</p>\n"
            "<script type=\"text/plain\" id=\"module\">@@module@@</script>\n"

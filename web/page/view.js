@@ -32,6 +32,13 @@
     showInformation(titleAt, titleLength, textAt, textLength) {
       document.getElementById('informationTitle').textContent = text(titleAt, titleLength);
       document.getElementById('informationText').textContent = text(textAt, textLength);
+      // Closed, the box gives the focus back where it was, and says so
+      // again, so that a screen reader tells where the user is.
+      const before = document.activeElement;
+      dialog.addEventListener('close', () => {
+        before.blur();
+        setTimeout(() => before.focus(), 50);
+      }, { once: true });
       dialog.showModal();
     },
     // A window the page opened, or an installed app's, closes; a tab the
