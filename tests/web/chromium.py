@@ -32,7 +32,10 @@ def start(headless=True, width=329, height=525, scale=1, extra=()):
     for argument in arguments + list(extra):
         options.add_argument(argument)
     options.add_experimental_option("excludeSwitches", ["enable-automation"])  # no infobar
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    # What Chromium says on standard error (no system bus here, and so on)
+    # goes with chromedriver's log.
+    service = Service("/usr/bin/chromedriver", log_path=os.devnull)
+    driver = webdriver.Chrome(service=service, options=options)
     # The viewport itself at the size asked for, whatever the frame takes.
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
         "width": width, "height": height, "deviceScaleFactor": scale, "mobile": False})

@@ -72,7 +72,8 @@ def launcher(page):
     if os.geteuid() == 0:  # and no bar that says so, which would take the focus
         flags += ["--no-sandbox", "--test-type"]
     script = pathlib.Path(profile) / "open-page"
-    script.write_text("#!/bin/sh\nexec /usr/bin/chromium " + " ".join(f"'{f}'" for f in flags) + "\n")
+    script.write_text("#!/bin/sh\nexec /usr/bin/chromium " + " ".join(f"'{f}'" for f in flags) +
+                      " 2>/dev/null\n")  # what it says of a session without a system bus
     script.chmod(0o755)
     return str(script)
 

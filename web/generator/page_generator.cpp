@@ -275,6 +275,12 @@ std::string WindowStyle() {
 std::string Page(const PageWriter& writer) {
     return std::string("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n") +
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+           // The page reaches for nothing beyond itself: everything it shows
+           // and runs is in it.
+           "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+           "script-src 'unsafe-inline' 'wasm-unsafe-eval'; style-src 'unsafe-inline'; "
+           "img-src 'self' data:; font-src data:; worker-src 'self'; manifest-src 'self'; "
+           "base-uri 'none'; form-action 'none'\">\n"
            "<title>" +
            Escaped(kWindowTitle) +
            "</title>\n"
