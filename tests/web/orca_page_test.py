@@ -9,6 +9,7 @@ usage: orca_page_test.py KESTAVO_HTML [--keep-going]"""
 
 import os
 import pathlib
+import subprocess
 import sys
 import tempfile
 
@@ -22,7 +23,7 @@ THRESHOLDS = orca_test.THRESHOLDS
 
 STEPS = [
     ("start", [], ["Finished loading Grading - Kestavo 1.0"], []),
-    ("Tab", ["key", "Tab"], ["Programmer information push button"], []),
+    ("Tab", ["first key", "Tab"], ["Programmer information push button"], []),
     ("Tab", ["key", "Tab"], ["Your Mark"], []),
     ("type 2", ["type", "2"], ["2"], []),
     ("Tab", ["key", "Tab"], ["Full Mark"], []),
@@ -62,6 +63,18 @@ STEPS = [
 ]
 
 
+def do(action):
+    """Keys as orca_test types them; before the first, the keyboard is given
+    to Chromium's window, which a desktop's window manager would have done
+    (without one, a window that shows late on a busy machine may not have
+    it yet)."""
+    if action and action[0] == "first key":
+        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--class", "chromium",
+                        "windowfocus", "--sync"], check=True, stderr=subprocess.DEVNULL)
+        action = ["key", action[1]]
+    type_keys(action)
+
+
 def launcher(page):
     """A program that opens the page in an app window of Chromium, with its
     accessibility on for Orca."""
@@ -81,5 +94,9 @@ def launcher(page):
 if __name__ == "__main__":
     page = sys.argv.pop(1)
     orca_test.STEPS = STEPS
+    type_keys, orca_test.do = orca_test.do, do
+    # Chromium takes longer than the Qt window to start, the more so on a
+    # machine busy with the rest of make test.
+    orca_test.WAIT_SECONDS = 40
     sys.argv[1:1] = [launcher(page)]
     orca_test.main()
