@@ -3,13 +3,15 @@
 
 BUILD_DIR ?= build
 ASAN_DIR  ?= build-asan
+WASM_DIR  ?= build-wasm
 FUZZ_DIR  ?= build-fuzz
 JOBS      ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := parse_leading_number parse_number_text format_general evaluate_grading class_list csv_rows \
-                xlsx_reader ods_reader
+FUZZ_TARGETS := parse_leading_number parse_number_text decimal_reader format_general evaluate_grading \
+                class_list csv_rows xlsx_reader ods_reader
 
-.PHONY: all deps configure build test test-asan run bench bench-startup bench-class-list bench-huge-inputs fuzz package clean
+.PHONY: all deps configure build wasm web bench-web test test-asan test-wasm run bench bench-startup \
+        bench-class-list bench-huge-inputs fuzz package clean
 
 all: build
 
@@ -27,11 +29,36 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Every test of the release build, then the engine's tests once more built
-# with AddressSanitizer and UndefinedBehaviorSanitizer.
-test: build
+# The engine and its tests for wasm32-wasi (clang 16, libc++), in a tree of
+# their own.
+wasm: deps
+	cmake -S web -B $(WASM_DIR) -DCMAKE_TOOLCHAIN_FILE=$(abspath web/wasm32-wasi.cmake)
+	cmake --build $(WASM_DIR) -j $(JOBS)
+
+# The page in its two forms: build/web/kestavo.html, one file that works
+# from disk, and build/web/kestavo/, a folder for a web server that installs
+# as an app and starts offline.
+web: build wasm
+	$(BUILD_DIR)/web/generator/page_generator $(BUILD_DIR)/web/page.template.html
+	/usr/bin/python3 web/assemble_page.py --generated $(BUILD_DIR)/web/page.template.html \
+	  --style web/page/page.css --script web/page/view.js --module $(WASM_DIR)/kestavo_page.wasm \
+	  --assets assets --file $(BUILD_DIR)/web/kestavo.html --folder $(BUILD_DIR)/web/kestavo
+	@ls -l $(BUILD_DIR)/web/kestavo.html $(BUILD_DIR)/web/kestavo
+
+# The page's size, and its start in Chromium beside a blank page with one label.
+bench-web: web
+	/usr/bin/python3 bench/web/measure_page.py $(abspath $(BUILD_DIR))/web/kestavo.html 31
+
+# Every test of the release build, the engine's tests under Node's WASI,
+# then the engine's tests once more built with AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+test: build web
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory test-wasm
 	$(MAKE) --no-print-directory test-asan
+
+test-wasm: wasm
+	ctest --test-dir $(WASM_DIR) --output-on-failure -j $(JOBS)
 
 test-asan: deps
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -88,4 +115,4 @@ fuzz: deps
 	done
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(WASM_DIR)

@@ -1,5 +1,6 @@
 #include "grading/number_text.h"
 
+#include "grading/decimal_reader.h"
 #include "grading/format_general_to.h"
 
 #include <array>
@@ -90,8 +91,7 @@ class DecimalBuilder {
             std::to_chars(canonical_.data() + length_, end, scientific).ptr - canonical_.data());
 
         double value = 0.0;
-        const auto read = std::from_chars(canonical_.data(), canonical_.data() + length_, value,
-                                          std::chars_format::general);
+        const auto read = ReadDecimal(canonical_.data(), canonical_.data() + length_, value);
         if (read.ec == std::errc::result_out_of_range) {
             if (scientific > 0) return std::unexpected(ConversionError::OutOfRange);
             return Zero(negative_);
@@ -281,11 +281,11 @@ Converted<double> ParseLeadingNumber(std::string_view text) {
     const char* const end = text.data() + text.size();
     const char* first = text.data();
     const Sign sign = ReadSign(first, end);
-    // from_chars takes a "-" but no "+".
+    // The reader takes a "-" but no "+".
     const char* const from = sign == Sign::Plus ? first : text.data();
     if (first != end && (IsDigit(*first) || *first == '.')) {
         double value = 0.0;
-        const auto read = std::from_chars(from, end, value, std::chars_format::general);
+        const auto read = ReadDecimal(from, end, value);
         if (read.ec == std::errc()) {
             if (read.ptr == end) return value;
             const char next = *read.ptr;
@@ -345,8 +345,7 @@ Converted<double> ParseNumberText(std::string_view text) {
 
     if (exponent < kDirectExponentLimit && exponent > -kDirectExponentLimit) {
         double value = 0.0;
-        if (std::from_chars(text.data(), end, value, std::chars_format::general).ec == std::errc())
-            return value;
+        if (ReadDecimal(text.data(), end, value).ec == std::errc()) return value;
     }
     DecimalBuilder number(sign == Sign::Minus);
     for (const char* c = mantissa; c != mantissaEnd; ++c) {
@@ -398,7 +397,7 @@ double RoundHalfEven(double value, int places) {
     const auto written = std::to_chars(fixed.data(), fixed.data() + fixed.size(), value,
                                        std::chars_format::fixed, places);
     double rounded = 0.0;
-    std::from_chars(fixed.data(), written.ptr, rounded, std::chars_format::fixed);
+    ReadDecimal(fixed.data(), written.ptr, rounded, std::chars_format::fixed);
     return rounded == 0.0 ? 0.0 : rounded;
 }
 

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <random>
@@ -27,13 +28,27 @@ struct Rounded {
     int exponent;        // of the first digit
 };
 
+// The C library's correctly rounded reader where the standard library has
+// no floating-point from_chars (libc++ 16, as on wasm32-wasi): an
+// independent oracle either way. Only overflow is out of range here: a
+// 15-digit rounding of a non-zero double is never zero.
+bool ReadOracleDigits(const char* text, const char* end, double& value) {
+#if defined(__cpp_lib_to_chars) || defined(__GLIBCXX__)
+    return std::from_chars(text, end, value).ec != std::errc::result_out_of_range;
+#else
+    (void)end;
+    value = std::strtod(text, nullptr);
+    return !std::isinf(value);
+#endif
+}
+
 Rounded Oracle(double x) {
     char text[64];
     const auto written =
         std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, 14);
     Rounded rounded{0.0, "", 0};
-    const auto read = std::from_chars(text, written.ptr, *rounded.value);
-    if (read.ec == std::errc::result_out_of_range)
+    *written.ptr = '\0';
+    if (!ReadOracleDigits(text, written.ptr, *rounded.value))
         rounded.value = std::unexpected(ConversionError::OutOfRange);
     const char* c = text + (x < 0 ? 1 : 0);
     for (; *c != 'e'; ++c)

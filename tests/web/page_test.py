@@ -1,0 +1,508 @@
+#!/usr/bin/python3
+"""The page in Debian's Chromium, opened from disk with the network off: where
+its controls stand, what they say, the keyboard's path through them, the six
+commands and both boxes from real key presses and clicks, "Out !", grading
+exactly as the native engine over a thousand requests, and what Chromium's
+accessibility tree tells a screen reader.
+
+usage: page_test.py PAGE FOLDER LAYOUT_HEADER ENGINE_TESTS EXPECTED_TEXTS LINUX_SCREENSHOT
+                    [unittest options]"""
+
+import functools
+import http.server
+import pathlib
+import random
+import re
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+from selenium.common.exceptions import ElementClickInterceptedException
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+sys.path.insert(0, str(pathlib.Path(__file__).parent))
+import chromium  # noqa: E402
+from screenshots import Picture, two_of_three  # noqa: E402
+
+PAGE, FOLDER, LAYOUT, ENGINE_TESTS, EXPECTED_TEXTS, LINUX_SCREENSHOT = (
+    pathlib.Path(p) for p in sys.argv[1:7])
+del sys.argv[1:7]
+
+# What the Linux window gives, as its design and its accessibility say.
+THRESHOLDS = ["txtAplus", "txtA", "txtAminus", "txtBplus", "txtB", "txtBminus",
+              "txtCplus", "txtC", "txtCminus", "txtDplus", "txtD"]
+DEFAULT_MARKS = ["97", "90", "87", "83", "80", "77", "73", "70", "67", "63", "60"]
+TAB_ORDER = ["cmdTalvane", "cmdMorvessa", "txtNum1", "txtNum2", "cmdGrade"] + \
+    ["cmdClear", "cmdOut", "txtAplus", "txtA", "txtAminus", "txtBplus", "txtB", "txtBminus",
+     "txtCplus", "txtC", "txtCminus", "txtDplus", "txtD", "cmdReset"]
+RESULTS = ["lblMrkPercentRes", "lblYourGrdRes", "lblCGPARes", "lblGrdComRes", "lblClassRes"]
+STUDIO_BOX = ("Studio iNFO. : Talvane - www.talvane.example",
+              "Software Studio : Talvane. For More Details See Here : https://www.talvane.example")
+PROGRAMMER_BOX = ("Programmer iNFO. : Morvessa - www.morvessa.example",
+                  "Software Programmer & Designer : Jalvesk. For More Details See Here : "
+                  "https://www.morvessa.example")
+SPOKEN = {  # name, description, role of each stop as Orca hears them on Linux
+    "cmdTalvane": ("Studio information", None, "button"),
+    "cmdMorvessa": ("Programmer information", None, "button"),
+    "txtNum1": ("Your Mark", None, "textbox"),
+    "txtNum2": ("Full Mark", None, "textbox"),
+    "cmdGrade": ("Your Grade", None, "button"),
+    "cmdClear": ("Clear", "Empties the marks and the results", "button"),
+    "cmdOut": ("Out !", "Ends the program", "button"),
+    "cmdReset": ("Reset", "Puts the usual lowest marks back", "button"),
+    **{box: (f"Lowest mark of {letter}", None, "textbox") for box, letter in zip(
+        THRESHOLDS, ["A plus", "A", "A minus", "B plus", "B", "B minus", "C plus", "C",
+                     "C minus", "D plus", "D"])},
+}
+RESULT_DESCRIPTIONS = {"lblMrkPercentRes": "Mark in percent", "lblYourGrdRes": "Grade",
+                       "lblCGPARes": "CGPA", "lblClassRes": "Class",
+                       "lblGrdComRes": "Grading comment"}
+TWO_OF_THREE = ["66.67 %", "D+", "1.30", "Passing", "No Class"]
+TWO_OF_THREE_SAID = ("Your Grade: D+. CGPA: 1.30. Mark In Percent: 66.67 %. "
+                     "Class: No Class. Grading Comment: Passing.")
+ENDED_LINE = "Kestavo has ended. This tab may be closed."
+
+
+def layout_tables(header):
+    """The rows of the window's tables as the layout header writes them:
+    name -> (container, kind, left, top, width, height, text, background,
+    foreground, font, alignment, tab index); colours and fonts as written."""
+    source = header.read_text()
+    constants = dict(re.findall(r'constexpr \w+ (k\w+)(?:\[\])?(?: = )?("[^"]*"|\w+\([^)]*\)|\{[^}]*\});', source))
+    hosts = header.parent / "web_addresses.h"
+    constants.update(re.findall(r'constexpr char (k\w+)\[\] = ("[^"]*")', hosts.read_text()))
+    containers = {array: panel for panel, array in
+                  re.findall(r'PanelContents\{"(\w+)", (k\w+)\}', source)}
+    rows, array = {}, None
+    for line in source.splitlines():
+        opened = re.search(r'std::array (k\w+)\{', line)
+        if opened:
+            array = opened.group(1)
+        row = re.search(r'ControlRow\{(.*)\},?\s*$', line)
+        if not row:
+            continue
+        cells = [c.strip() for c in re.findall(r'"[^"]*"|[^,]+', row.group(1))]
+        cells = [constants.get(c, c) for c in cells]
+        name = cells[0].strip('"')
+        rows[name] = (containers.get(array, "Kestavo"), cells[1], *map(int, cells[2:6]),
+                      cells[6].strip('"'), cells[7], cells[8], cells[9], cells[10], int(cells[11]))
+    return rows
+
+
+def rgb_of(cell):
+    found = re.fullmatch(r"Rgb\(0x([0-9A-Fa-f]{6})\)", cell)
+    if not found:
+        return None
+    value = int(found.group(1), 16)
+    return f"rgb({value >> 16}, {value >> 8 & 255}, {value & 255})"
+
+
+def engine_test_requests():
+    """The mark and full mark of every request in the engine's tests, with the
+    threshold each one changes."""
+    source = ENGINE_TESTS.read_text()
+    rows = {"kAplus": 0, "kA": 1, "kCplus": 6, "kCminus": 8, "kD": 10}
+    requests = []
+    for changed, mark, full, row, threshold in re.findall(
+            r'(WithThreshold\()?Request\("((?:[^"\\]|\\.)*)", "((?:[^"\\]|\\.)*)"\)'
+            r'(?:, (k\w+), "((?:[^"\\]|\\.)*)"\))?', source):
+        marks = list(DEFAULT_MARKS)
+        if changed and row in rows:
+            marks[rows[row]] = threshold
+        requests.append([mark, full] + marks)
+    return [[t.encode().decode("unicode_escape") for t in r] for r in requests
+            if not any("\\" in t for t in r)]
+
+
+def random_requests(count, seed=18):
+    """Texts as people type and paste them: numbers in every form the reader
+    takes, blanks, signs, exponents, letters, huge and tiny magnitudes."""
+    draw = random.Random(seed)
+    pieces = ["", "0", "1", "2", "3", "40", "34.8", "100", ".5", "5.", "-", "+", " ", "  ",
+              "e", "E", "d", "D", "x", "1e308", "1e309", "9e-400", "00", "99.995", ",", "%",
+              "é", "１", "0.1", "66.665", "1.005"]
+
+    def text():
+        if draw.random() < 0.5:
+            return str(round(draw.uniform(-10, 150), draw.randint(0, 4)))
+        return "".join(draw.choice(pieces) for _ in range(draw.randint(0, 5)))
+
+    requests = []
+    for _ in range(count):
+        marks = list(DEFAULT_MARKS)
+        for _ in range(draw.choice([0, 0, 0, 1, 2])):
+            marks[draw.randrange(11)] = text()
+        full = draw.choice(["100", "40", "3", "0", "", text()])
+        requests.append([text(), full] + marks)
+    return requests
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.rows = layout_tables(LAYOUT)
+        cls.driver = chromium.start(width=800, height=600)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+
+    def setUp(self):
+        self.open(self.driver)
+
+    def open(self, driver):
+        driver.get(chromium.file_url(PAGE))
+        for _ in range(200):
+            if driver.execute_script("return 'ready' in document.documentElement.dataset"):
+                return
+            time.sleep(0.01)
+        self.fail("the page's module did not start")
+
+    def element(self, name):
+        return self.driver.find_element(By.ID, name)
+
+    def focused(self):
+        return self.driver.execute_script("return document.activeElement.id")
+
+    def focus_comes_back_to(self, name):
+        """A closed box gives the focus back within a moment."""
+        for _ in range(100):
+            if self.focused() == name:
+                return
+            time.sleep(0.01)
+        self.assertEqual(self.focused(), name)
+
+    def texts(self, names):
+        return self.driver.execute_script(
+            "return arguments[0].map(n => { const e = document.getElementById(n);"
+            " return e instanceof HTMLInputElement ? e.value : e.textContent; })", names)
+
+    def announced(self):
+        return self.element("announcer").get_attribute("textContent")
+
+    def press(self, key, times=1):
+        for _ in range(times):
+            self.driver.switch_to.active_element.send_keys(key)
+
+    # Where the controls stand, what they show.
+
+    def test_every_control_stands_within_a_pixel_of_the_tables(self):
+        self.assertEqual(len(self.rows), 39)
+        boxes = self.driver.execute_script(
+            "const origin = document.getElementById('Kestavo').getBoundingClientRect();"
+            "return Object.fromEntries(arguments[0].map(n => { const r ="
+            " document.getElementById(n).getBoundingClientRect();"
+            " return [n, [r.left - origin.left, r.top - origin.top, r.width, r.height]]; }))",
+            list(self.rows))
+        for name, row in self.rows.items():
+            container, left, top = row[0], row[2], row[3]
+            if container != "Kestavo":
+                left += self.rows[container][2]
+                top += self.rows[container][3]
+            expected = [left / 15, top / 15, row[4] / 15, row[5] / 15]
+            for actual, wanted, what in zip(boxes[name], expected, ["left", "top", "width", "height"]):
+                self.assertLessEqual(abs(actual - wanted), 1, f"{name} {what}: {actual} for {wanted}")
+        window = self.element("Kestavo").rect
+        self.assertEqual((window["width"], window["height"]), (329, 525))
+
+    def test_every_control_shows_the_tables_text_colours_and_font(self):
+        styles = self.driver.execute_script(
+            "return Object.fromEntries(arguments[0].map(n => { const e = document.getElementById(n);"
+            " const s = getComputedStyle(e); return [n, [e instanceof HTMLInputElement ? e.value :"
+            " e.textContent, s.backgroundColor, s.color, s.fontWeight, s.fontSize, s.textAlign]]; }))",
+            list(self.rows))
+        alignments = {"kLeft": "left", "kRight": "right", "kCentre": "center"}
+        for name, row in self.rows.items():
+            kind, text, background, foreground, font, alignment = (row[1], row[6], row[7], row[8],
+                                                                   row[9], row[10])
+            shown, shown_background, shown_text, weight, size, align = styles[name]
+            if name not in THRESHOLDS and kind != "Panel":
+                self.assertEqual(shown, text, name)
+            if rgb_of(background):
+                self.assertEqual(shown_background, rgb_of(background), name)
+            if kind in ("Panel", "PictureButton"):
+                continue
+            if rgb_of(foreground):
+                self.assertEqual(shown_text, rgb_of(foreground), name)
+            points = re.search(r"([\d.]+)\}?$", font)
+            named = font not in ("kWindowFont", "{}")
+            self.assertEqual(weight, "700" if named else "400", name)
+            if named:
+                self.assertAlmostEqual(float(size[:-2]), float(points.group(1)) * 4 / 3, 2, name)
+            self.assertEqual(align, alignments[alignment], name)
+        self.assertEqual(self.texts(THRESHOLDS), DEFAULT_MARKS)
+        self.assertEqual(self.texts(RESULTS + ["txtNum1", "txtNum2"]), [""] * 7)
+        self.assertEqual(self.driver.title, "Grading - Kestavo 1.0")
+
+    def test_texts_are_drawn_in_the_fonts_the_page_carries(self):
+        self.driver.execute_cdp_cmd("DOM.enable", {})
+        self.driver.execute_cdp_cmd("CSS.enable", {})
+        root = self.driver.execute_cdp_cmd("DOM.getDocument", {})["root"]["nodeId"]
+        carried = {"lblWeb": "DejaVu Sans", "lblNum1": "Liberation Sans", "cmdGrade": "Liberation Sans",
+                   "lblYourGrd": "DejaVu Sans", "Label1": "Liberation Sans"}
+        for name, family in carried.items():
+            node = self.driver.execute_cdp_cmd("DOM.querySelector", {"nodeId": root, "selector": "#" + name})
+            fonts = self.driver.execute_cdp_cmd("CSS.getPlatformFontsForNode", {"nodeId": node["nodeId"]})
+            used = fonts["fonts"][0]
+            self.assertTrue(used["isCustomFont"], f"{name}: {used}")
+            self.assertEqual(used["familyName"], family, name)
+        self.element("txtNum1").send_keys("2")
+        self.element("txtNum2").send_keys("3")
+        self.element("cmdGrade").click()
+        node = self.driver.execute_cdp_cmd("DOM.querySelector", {"nodeId": root, "selector": "#lblGrdComRes"})
+        used = self.driver.execute_cdp_cmd("CSS.getPlatformFontsForNode", {"nodeId": node["nodeId"]})["fonts"][0]
+        self.assertEqual((used["familyName"], used["isCustomFont"]), ("Liberation Serif", True))
+
+    # The keyboard.
+
+    def test_focus_starts_on_the_studio_button_and_tab_walks_the_stops_both_ways(self):
+        self.assertEqual(self.focused(), "cmdTalvane")
+        forward = []
+        for _ in range(len(TAB_ORDER)):
+            self.press(Keys.TAB)
+            forward.append(self.focused())
+        self.assertEqual(forward, TAB_ORDER[1:] + TAB_ORDER[:1])
+        backward = []
+        for _ in range(len(TAB_ORDER)):
+            self.press(Keys.SHIFT + Keys.TAB)
+            backward.append(self.focused())
+        self.assertEqual(backward, list(reversed(TAB_ORDER)))
+
+    def check_box_open(self, title, text):
+        shown = self.driver.execute_script(
+            "const d = document.getElementById('information'); const t ="
+            " document.getElementById('informationText'); return [d.open, d.matches(':modal'),"
+            " document.getElementById('informationTitle').textContent, t.textContent,"
+            " [...d.querySelectorAll('button')].map(b => b.textContent),"
+            " t.getBoundingClientRect().height / parseFloat(getComputedStyle(t).fontSize),"
+            " document.activeElement.textContent]")
+        self.assertEqual(shown[:5], [True, True, title, text, ["OK"]])
+        self.assertLess(shown[5], 2, "the box's text is on one line")
+        self.assertEqual(shown[6], "OK")
+
+    def box_closed(self):
+        return not self.driver.execute_script("return document.getElementById('information').open")
+
+    def test_the_information_boxes_open_from_the_keyboard_and_a_click_and_are_modal(self):
+        self.press(Keys.SPACE)  # the focus starts on the studio button
+        self.check_box_open(*STUDIO_BOX)
+        with self.assertRaises(ElementClickInterceptedException):
+            self.element("cmdGrade").click()  # the window takes no input meanwhile
+        self.press(Keys.ENTER)
+        self.assertTrue(self.box_closed())
+        self.focus_comes_back_to("cmdTalvane")
+
+        self.element("cmdMorvessa").click()
+        self.check_box_open(*PROGRAMMER_BOX)
+        self.press(Keys.ESCAPE)  # the box's own way of closing
+        self.assertTrue(self.box_closed())
+        self.focus_comes_back_to("cmdMorvessa")
+        self.press(Keys.ENTER)
+        self.check_box_open(*PROGRAMMER_BOX)
+        self.driver.find_element(By.ID, "informationOk").click()
+        self.assertTrue(self.box_closed())
+        self.assertEqual(self.texts(THRESHOLDS), DEFAULT_MARKS)
+
+    def test_grade_clear_and_reset_from_clicks_and_keys(self):
+        self.element("txtNum1").click()
+        self.press("2")
+        self.press(Keys.TAB)
+        self.press("3")
+        self.element("cmdGrade").click()
+        self.assertEqual(self.texts(RESULTS), TWO_OF_THREE)
+        self.assertEqual(self.announced(), TWO_OF_THREE_SAID)
+
+        self.element("txtAplus").click()
+        self.press(Keys.CONTROL + "a")
+        self.press("50")
+        self.element("txtD").send_keys(Keys.BACKSPACE * 2)
+        self.press(Keys.TAB)
+        self.press(Keys.SPACE)  # cmdReset, the last stop
+        self.assertEqual(self.focused(), "cmdReset")
+        self.assertEqual(self.texts(THRESHOLDS), DEFAULT_MARKS)
+        self.assertEqual(self.texts(RESULTS), TWO_OF_THREE)
+        self.assertEqual(self.announced(), "The usual lowest marks of the grades are back.")
+
+        self.element("cmdClear").send_keys(Keys.ENTER)
+        self.assertEqual(self.texts(RESULTS + ["txtNum1", "txtNum2"]), [""] * 7)
+        self.assertEqual(self.texts(THRESHOLDS), DEFAULT_MARKS)
+        self.assertEqual(self.announced(), "The marks and the results are cleared.")
+
+        self.element("cmdGrade").send_keys(Keys.SPACE)  # empty boxes: a full mark of 0
+        self.assertEqual(self.texts(RESULTS), [""] * 5)
+        self.assertEqual(self.announced(), "The marks could not be graded.")
+
+    def test_out_ends_the_page_in_a_tab_and_closes_a_window_the_page_opened(self):
+        self.press(Keys.TAB, 6)
+        self.assertEqual(self.focused(), "cmdOut")
+        self.press(Keys.ENTER)
+        self.assertEqual(self.driver.find_elements(By.ID, "Kestavo"), [])
+        self.assertEqual(self.driver.find_element(By.TAG_NAME, "body").text, ENDED_LINE)
+
+        first = self.driver.current_window_handle
+        self.driver.execute_script("window.open(arguments[0], 'kestavo', 'popup')",
+                                   chromium.file_url(PAGE))
+        opened = [h for h in self.driver.window_handles if h != first][0]
+        self.driver.switch_to.window(opened)
+        self.open(self.driver)
+        self.element("cmdOut").click()
+        for _ in range(100):
+            if opened not in self.driver.window_handles:
+                break
+            time.sleep(0.02)
+        self.assertNotIn(opened, self.driver.window_handles)
+        self.driver.switch_to.window(first)
+
+    # Exactness.
+
+    def test_the_page_grades_every_request_as_the_native_engine(self):
+        requests = engine_test_requests()
+        self.assertGreater(len(requests), 40)
+        requests += random_requests(1200 - len(requests))
+        expected = subprocess.run(
+            [str(EXPECTED_TEXTS)], input="".join("\t".join(r) + "\n" for r in requests),
+            capture_output=True, text=True, check=True).stdout.split("\n")[:-1]
+        self.driver.set_script_timeout(120)
+        shown = self.driver.execute_async_script("""
+            const [requests, boxes, results, done] = arguments;
+            const settle = () => new Promise(r => { const c = new MessageChannel();
+                c.port1.onmessage = r; c.port2.postMessage(0); });
+            const by = id => document.getElementById(id);
+            (async () => {
+              const out = [];
+              for (const request of requests) {
+                by('cmdClear').click();
+                await settle();
+                request.forEach((text, i) => { by(boxes[i]).value = text; });
+                by('cmdGrade').click();
+                await settle();
+                out.push(results.map(id => by(id).textContent).join('\\t'));
+              }
+              done(out);
+            })();""", requests, ["txtNum1", "txtNum2"] + THRESHOLDS, RESULTS)
+        self.assertEqual(len(shown), len(requests))
+        differing = [(r, s, e) for r, s, e in zip(requests, shown, expected) if s != e]
+        self.assertEqual(differing[:5], [], f"{len(differing)} of {len(requests)} differ")
+
+    # What a screen reader is told.
+
+    def ax_node(self, name):
+        root = self.driver.execute_cdp_cmd("DOM.getDocument", {"depth": 0})["root"]["nodeId"]
+        node = self.driver.execute_cdp_cmd("DOM.querySelector", {"nodeId": root, "selector": "#" + name})
+        return self.driver.execute_cdp_cmd("Accessibility.getPartialAXTree", {
+            "nodeId": node["nodeId"], "fetchRelatives": False})["nodes"][0]
+
+    def live_region_text(self):
+        root = self.driver.execute_cdp_cmd("DOM.getDocument", {"depth": 0})["root"]["nodeId"]
+        node = self.driver.execute_cdp_cmd("DOM.querySelector", {"nodeId": root, "selector": "#announcer"})
+        nodes = self.driver.execute_cdp_cmd("Accessibility.queryAXTree", {
+            "nodeId": node["nodeId"], "role": "StaticText"})["nodes"]
+        region = self.ax_node("announcer")
+        properties = {p["name"]: p["value"].get("value") for p in region.get("properties", [])}
+        self.assertEqual((region["role"]["value"], properties.get("live")), ("status", "polite"))
+        return "".join(n["name"]["value"] for n in nodes)
+
+    def test_the_accessibility_tree_names_describes_and_announces_as_on_linux(self):
+        self.driver.execute_cdp_cmd("DOM.enable", {})
+        self.driver.execute_cdp_cmd("Accessibility.enable", {})
+        for name, (spoken, description, role) in SPOKEN.items():
+            node = self.ax_node(name)
+            self.assertEqual(node["role"]["value"], role, name)
+            self.assertEqual(node["name"]["value"], spoken, name)
+            self.assertEqual(node.get("description", {}).get("value"), description, name)
+            self.assertFalse(node.get("ignored"), name)
+        for name, description in RESULT_DESCRIPTIONS.items():
+            self.assertEqual(self.ax_node(name).get("description", {}).get("value"), description)
+        window = self.ax_node("Kestavo")
+        self.assertEqual(window["name"]["value"], "Grading - Kestavo 1.0")
+
+        self.element("txtNum1").send_keys("2")
+        self.element("txtNum2").send_keys("3")
+        self.element("cmdGrade").click()
+        self.assertEqual(self.live_region_text(), TWO_OF_THREE_SAID)
+        self.assertEqual(self.ax_node("lblGrdComRes")["name"]["value"], "Passing")
+        self.element("cmdReset").click()
+        self.assertEqual(self.live_region_text(), "The usual lowest marks of the grades are back.")
+        self.element("cmdClear").click()
+        self.assertEqual(self.live_region_text(), "The marks and the results are cleared.")
+        self.element("cmdGrade").click()
+        self.assertEqual(self.live_region_text(), "The marks could not be graded.")
+        self.element("cmdTalvane").click()
+        box = self.ax_node("information")
+        self.assertEqual((box["role"]["value"], box["name"]["value"], box["description"]["value"]),
+                         ("dialog", *STUDIO_BOX))
+
+
+class LooksTest(unittest.TestCase):
+    """The page beside the Linux window's own screenshot (scripts/screenshot
+    makes it under Xvfb), both after grading 2 of 3 with the focus on the
+    studio button."""
+
+    def test_the_page_shows_the_linux_windows_layout_colours_and_pictures(self):
+        driver = chromium.start(width=329, height=525)
+        try:
+            page = Picture(two_of_three(driver, PAGE))
+        finally:
+            driver.quit()
+        linux = Picture(LINUX_SCREENSHOT.read_bytes())
+        every = page.differing(linux)
+        beyond = page.differing(linux, fuzz=24)
+        print(f"\npixels that differ from the Linux window's: {every} of {329 * 525}, "
+              f"{beyond} by more than 24 levels", file=sys.stderr)
+        # The banner, at its natural size in the same place.
+        self.assertEqual(page.differing(linux, (0, 0, 329, 40)), 0)
+        # The firm's logo, decoded by another JPEG decoder and centred on a
+        # half pixel the other way: within a few levels, a pixel lower.
+        logo = (245, 491, 70, 28)
+        self.assertLess(page.differing(linux, logo, shift=(0, -1), fuzz=24), 70 * 28 // 20)
+        # The fixed colours of the tables where no text stands.
+        for x, y in [(2, 520), (12, 100), (12, 200), (200, 55), (300, 178), (110, 215), (250, 240),
+                     (12, 430)]:
+            self.assertEqual(page.at(x, y), linux.at(x, y), (x, y))
+        # What remains is how the two draw text, borders and focus marks,
+        # and the theme's highlight colour behind "Lowest Mark of The Grade".
+        self.assertLess(beyond, 329 * 525 // 10)
+
+
+class InstalledAppTest(unittest.TestCase):
+    """The folder form from a web server on this machine's loopback: Chromium
+    finds it installable, and once its service worker has it, it starts with
+    the server gone."""
+
+    def test_the_folder_installs_and_starts_offline(self):
+        handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=str(FOLDER))
+        handler.log_message = lambda *_: None
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        address = f"http://127.0.0.1:{server.server_address[1]}/"
+        driver = chromium.start(width=800, height=600)
+        try:
+            driver.get(address)
+            driver.set_script_timeout(20)
+            self.assertTrue(driver.execute_async_script(
+                "const done = arguments[0]; navigator.serviceWorker.ready.then(() => done(true));"))
+            errors = driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"]
+            self.assertEqual(errors, [])
+            manifest = driver.execute_cdp_cmd("Page.getAppManifest", {})
+            self.assertEqual(manifest.get("errors"), [])
+            server.shutdown()
+            server.server_close()
+            driver.get(address)
+            for _ in range(300):
+                if driver.execute_script("return 'ready' in document.documentElement.dataset"):
+                    break
+                time.sleep(0.01)
+            driver.find_element(By.ID, "txtNum1").send_keys("34.8")
+            driver.find_element(By.ID, "txtNum2").send_keys("40")
+            driver.find_element(By.ID, "cmdGrade").click()
+            self.assertEqual(driver.find_element(By.ID, "lblYourGrdRes").text, "A-")
+        finally:
+            driver.quit()
+            server.server_close()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
