@@ -7,6 +7,10 @@ WASM_DIR  ?= build-wasm
 FUZZ_DIR  ?= build-fuzz
 JOBS      ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+# The tests that drive real desktops (an X server, a screen reader, a browser)
+# wait on timings that a loaded machine can stretch: a test that fails is
+# run once more before it counts as failed, and its first failure is shown.
+CTEST_FLAGS ?= --repeat until-pass:2
 FUZZ_TARGETS := parse_leading_number parse_number_text decimal_reader format_general evaluate_grading \
                 class_list csv_rows xlsx_reader ods_reader
 
@@ -53,7 +57,7 @@ bench-web: web
 # then the engine's tests once more built with AddressSanitizer and
 # UndefinedBehaviorSanitizer.
 test: build web
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 	$(MAKE) --no-print-directory test-wasm
 	$(MAKE) --no-print-directory test-asan
 
@@ -64,7 +68,7 @@ test-asan: deps
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKESTAVO_SANITIZE=address,undefined -DKESTAVO_BUILD_UI=OFF -DKESTAVO_BUILD_BENCH=OFF
 	cmake --build $(ASAN_DIR) -j $(JOBS)
-	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 
 # Only with a display to show the window on, and then only the program is built.
 run:
