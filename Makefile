@@ -3,12 +3,13 @@
 
 BUILD_DIR ?= build
 ASAN_DIR  ?= build-asan
+WIN_DIR   ?= build-windows
 FUZZ_DIR  ?= build-fuzz
 JOBS      ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := parse_leading_number parse_number_text format_general evaluate_grading class_list
 
-.PHONY: all deps configure build test test-asan run bench bench-startup bench-class-list fuzz package clean
+.PHONY: all deps configure build test test-asan configure-windows build-windows test-windows run bench bench-startup bench-class-list fuzz package clean
 
 all: build
 
@@ -31,12 +32,25 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory test-windows
 
 test-asan: deps
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKESTAVO_SANITIZE=address,undefined -DKESTAVO_BUILD_UI=OFF -DKESTAVO_BUILD_BENCH=OFF
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+
+# The Windows programs, cross-built with MinGW-w64 and tested under wine.
+configure-windows: deps
+	cmake -S . -B $(WIN_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DKESTAVO_BUILD_UI=OFF -DKESTAVO_BUILD_BENCH=OFF \
+	  -DKESTAVO_BUILD_CLASSLIST=OFF
+
+build-windows: configure-windows
+	cmake --build $(WIN_DIR) -j $(JOBS)
+
+test-windows: build-windows
+	ctest --test-dir $(WIN_DIR) --output-on-failure -j $(JOBS)
 
 # Only with a display to show the window on, and then only the program is built.
 run:
@@ -80,4 +94,4 @@ fuzz: deps
 	done
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(WIN_DIR)

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The wine prefix of one build tree, made once, and its wineserver.
+#
+#   wine_prefix.sh start PREFIX   makes PREFIX if it is not there (about 10 s),
+#                                 then keeps a wineserver running in it, so
+#                                 that each test's program starts at once
+#   wine_prefix.sh stop PREFIX    ends that wineserver
+#
+# Windows' named faces are missing under wine; they are replaced by the
+# Debian fonts that the Linux window uses in their place.
+set -euo pipefail
+
+action=$1
+export WINEPREFIX=$2
+export WINEDEBUG=-all
+# No offer to download Mono or Gecko: the programs use neither.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+
+make_prefix() {
+    local fresh=$WINEPREFIX.new
+    rm -rf "$fresh"
+    WINEPREFIX=$fresh "$wine" wineboot -i </dev/null >/dev/null 2>&1
+    local key='HKCU\Software\Wine\Fonts\Replacements'
+    local face substitute
+    while IFS='=' read -r face substitute; do
+        WINEPREFIX=$fresh "$wine" reg add "$key" /v "$face" /t REG_SZ /d "$substitute" /f >/dev/null
+    done <<'FONTS'
+Arial=Liberation Sans
+Times New Roman=Liberation Serif
+MS Sans Serif=Liberation Sans
+Microsoft Sans Serif=Liberation Sans
+MS Shell Dlg=Liberation Sans
+Tahoma=DejaVu Sans
+Verdana=DejaVu Sans
+FONTS
+    WINEPREFIX=$fresh "$wineserver" -w
+    touch "$fresh/.kestavo-ready"
+    # Whole or not at all: a prefix interrupted while it is made is made again.
+    rm -rf "$WINEPREFIX"
+    mv "$fresh" "$WINEPREFIX"
+}
+
+case $action in
+    start)
+        [ -f "$WINEPREFIX/.kestavo-ready" ] || make_prefix
+        # Persistent until told to stop; returns once it is listening. Its
+        # output goes nowhere, else the test runner would wait for it to end.
+        "$wineserver" -p </dev/null >/dev/null 2>&1
+        # Wine's own services start with the first program and stay with the
+        # server; started here, they hold no test's output open.
+        "$wine" wineboot </dev/null >/dev/null 2>&1
+        ;;
+    stop)
+        "$wineserver" -k 2>/dev/null || true
+        ;;
+    *)
+        echo "usage: wine_prefix.sh start|stop PREFIX" >&2
+        exit 2
+        ;;
+esac
