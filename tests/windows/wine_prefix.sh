@@ -47,7 +47,8 @@ case $action in
         [ -f "$WINEPREFIX/.kestavo-ready" ] || make_prefix
         # Persistent until told to stop; returns once it is listening. Its
         # output goes nowhere, else the test runner would wait for it to end.
-        "$wineserver" -p </dev/null >/dev/null 2>&1
+        # One left running by an interrupted run serves as well.
+        "$wineserver" -p </dev/null >/dev/null 2>&1 || true
         # Wine's own services start with the first program and stay with the
         # server; started here, they hold no test's output open.
         "$wine" wineboot </dev/null >/dev/null 2>&1
