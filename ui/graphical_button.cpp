@@ -1,6 +1,6 @@
 #include "ui/graphical_button.h"
 
-#include "ui/readable_colours.h"
+#include "ui/control_colours.h"
 
 #include <qdrawutil.h>
 #include <QPainter>
@@ -8,18 +8,6 @@
 #include <QStyle>
 
 namespace kestavo {
-namespace {
-
-// The focus mark in the text colour, unless that hardly shows on the face
-// (a theme whose title-bar text and button text are alike): then black or
-// white, whichever shows more. 3:1 is what a mark that is no text needs.
-QColor FocusMarkColour(const QColor& face, const QColor& text) {
-    if (ContrastRatio(face, text) >= 3) return text;
-    const QColor black(Qt::black), white(Qt::white);
-    return ContrastRatio(face, black) >= ContrastRatio(face, white) ? black : white;
-}
-
-}  // namespace
 
 GraphicalButton::GraphicalButton(QWidget* parent) : PushButton(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -64,9 +52,9 @@ void GraphicalButton::paintEvent(QPaintEvent*) {
     // focus, as graphical buttons always show it, so that keyboard users see
     // where the focus is from the first moment.
     if (hasFocus()) {
-        painter.setPen(
-            QPen(FocusMarkColour(faceBrush.color(), palette().color(QPalette::ButtonText)), 1,
-                 Qt::DotLine));
+        painter.setPen(QPen(ToQColor(FocusMarkColour(ToRgb(faceBrush.color()),
+                                                     ToRgb(palette().color(QPalette::ButtonText)))),
+                            1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(rect().adjusted(3, 3, -4, -4));
     }

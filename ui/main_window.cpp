@@ -2,13 +2,15 @@
 
 #include "ui/announcer.h"
 #include "ui/baked_picture.h"
+#include "ui/control_colours.h"
 #include "ui/fonts.h"
 #include "ui/graphical_button.h"
-#include "ui/layout.h"
+#include "ui/information_box.h"
 #include "ui/push_button.h"
-#include "ui/readable_colours.h"
 #include "ui/text_box.h"
+#include "window/layout.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
@@ -24,47 +26,28 @@
 #include <utility>
 #include <vector>
 
-#ifdef Q_OS_WIN
-#define NOMINMAX  // keeps std::numeric_limits<int>::max() usable
-#include <windows.h>
-#endif
-
 namespace kestavo {
 namespace {
 
-// The first control to hold the keyboard focus.
-constexpr char kFirstFocus[] = "cmdTalvane";
-
-// Only Windows has a colour of its own for title-bar text; elsewhere the
-// palette's highlighted-text role stands in for it.
-QColor TitleBarTextColour(const QPalette& palette) {
-#ifdef Q_OS_WIN
-    (void)palette;
-    const DWORD colour = GetSysColor(COLOR_CAPTIONTEXT);
-    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
-#else
-    return palette.color(QPalette::HighlightedText);
-#endif
+// Where the build puts the baked pictures among Qt's resources.
+QString PicturePath(const char* picture) {
+    return QStringLiteral(":/pictures/") + QLatin1String(picture);
 }
 
-// The colour a table cell names: given outright, or taken from the palette
-// by its role; a cell of the style's default takes `usual`.
-QColor TableColour(const Colour& colour, const QPalette& palette, QPalette::ColorRole usual) {
-    switch (colour.source) {
-        case Colour::Source::Rgb:
-            return QColor::fromRgb(colour.rgb);
-        case Colour::Source::Highlight:
-            return palette.color(QPalette::Highlight);
-        case Colour::Source::HighlightedText:
-            return palette.color(QPalette::HighlightedText);
-        case Colour::Source::TitleBarText:
-            return TitleBarTextColour(palette);
-        case Colour::Source::Transparent:
-            return Qt::transparent;
-        case Colour::Source::StyleDefault:
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+Qt::Alignment QtAlignment(Alignment alignment) {
+    switch (alignment) {
+        case Alignment::Right:
+            return Qt::AlignRight;
+        case Alignment::Centre:
+            return Qt::AlignHCenter;
+        case Alignment::Left:
             break;
     }
-    return palette.color(usual);
+    return Qt::AlignLeft;
 }
 
 QFont MakeFont(const FontChoice& choice, bool bold) {
@@ -79,27 +62,6 @@ bool TakesFocus(ControlKind kind) {
            kind == ControlKind::GraphicalButton || kind == ControlKind::PictureButton;
 }
 
-// The palette roles of a kind of control's text and background.
-struct KindRoles {
-    QPalette::ColorRole text;
-    QPalette::ColorRole background;
-};
-
-KindRoles RolesOf(ControlKind kind) {
-    switch (kind) {
-        case ControlKind::TextBox:
-            return {QPalette::Text, QPalette::Base};
-        case ControlKind::Button:
-        case ControlKind::GraphicalButton:
-        case ControlKind::PictureButton:
-            return {QPalette::ButtonText, QPalette::Button};
-        case ControlKind::Label:
-        case ControlKind::Panel:
-            break;
-    }
-    return {QPalette::WindowText, QPalette::Window};
-}
-
 QString TextOf(const ControlRow& row) {
     return QString::fromUtf8(row.text);
 }
@@ -110,14 +72,14 @@ QWidget* CreateWidget(const ControlRow& row, QWidget* container) {
         case ControlKind::Label: {
             auto* label = new QLabel(container);
             label->setTextFormat(Qt::PlainText);
-            label->setAlignment(row.alignment | Qt::AlignTop);
+            label->setAlignment(QtAlignment(row.alignment) | Qt::AlignTop);
             label->setText(TextOf(row));
             return label;
         }
         case ControlKind::TextBox: {
             auto* box = new TextBox(container);
             box->setMaxLength(std::numeric_limits<int>::max());  // no limit on what is typed
-            box->setAlignment(row.alignment | Qt::AlignVCenter);
+            box->setAlignment(QtAlignment(row.alignment) | Qt::AlignVCenter);
             box->setText(TextOf(row));
             return box;
         }
@@ -138,79 +100,9 @@ QWidget* CreateWidget(const ControlRow& row, QWidget* container) {
     return new QWidget(container);
 }
 
-// One side of a control's colours, its text or its background: a colour
-// of the tables (fixed), or the theme's colour of a role.
-struct ColourSide {
-    QColor colour;
-    bool fixed = false;
-    QPalette::ColorRole themeRole = QPalette::NoRole;  // where a theme's colour comes from
-    bool named = false;                                // the table names it, fixed or by its role
-    bool replaced = false;                             // the light default's, for a readable pair
-};
-
-// The theme role a table cell names; `usual` for the style's default.
-QPalette::ColorRole ThemeRole(const Colour& colour, QPalette::ColorRole usual) {
-    switch (colour.source) {
-        case Colour::Source::Highlight:
-            return QPalette::Highlight;
-        case Colour::Source::HighlightedText:
-        case Colour::Source::TitleBarText:
-            return QPalette::HighlightedText;
-        default:
-            return usual;
-    }
-}
-
-ColourSide TextSide(const ControlRow& row, const QPalette& theme) {
-    const QPalette::ColorRole role = ThemeRole(row.foreground, RolesOf(row.kind).text);
-    return {TableColour(row.foreground, theme, role), row.foreground.source == Colour::Source::Rgb,
-            role, row.foreground.source != Colour::Source::StyleDefault};
-}
-
-ColourSide BackgroundSide(const ControlRow& row, const QWidget& container) {
-    const QPalette& theme = container.palette();
-    const Colour::Source source = row.background.source;
-    // A label that paints no background shows its container's fixed colour.
-    if (row.kind == ControlKind::Label &&
-        (source == Colour::Source::Transparent || source == Colour::Source::StyleDefault))
-        return {theme.color(QPalette::Window), true};
-    const QPalette::ColorRole role = ThemeRole(row.background, RolesOf(row.kind).background);
-    return {TableColour(row.background, theme, role), source == Colour::Source::Rgb, role,
-            source != Colour::Source::StyleDefault};
-}
-
-// Where one side is fixed and the other the theme's, the theme's colour
-// gives way to the light default's if it makes the pair unreadable.
-void MakeReadable(ColourSide& text, ColourSide& background) {
-    if (text.fixed == background.fixed) return;
-    ColourSide& themed = text.fixed ? background : text;
-    const QColor& fixed = text.fixed ? text.colour : background.colour;
-    const QColor readable = ReadableThemeColour(fixed, themed.colour, themed.themeRole);
-    themed.replaced = readable != themed.colour;
-    themed.colour = readable;
-}
-
-// The row's colours into the widget: its text colour, and the background of
-// the controls that paint one.
-void ApplyColours(QWidget* widget, const ControlRow& row, const QWidget& container) {
-    ColourSide text = TextSide(row, container.palette());
-    ColourSide background = BackgroundSide(row, container);
-    const bool showsText = row.kind != ControlKind::Panel && row.kind != ControlKind::PictureButton;
-    if (showsText) MakeReadable(text, background);
-
-    QPalette palette = widget->palette();
-    if (text.named || text.replaced) palette.setColor(RolesOf(row.kind).text, text.colour);
-    if (auto* button = qobject_cast<GraphicalButton*>(widget)) {
-        button->setFaceColour(background.colour);
-    } else if (row.kind == ControlKind::Label || row.kind == ControlKind::Panel) {
-        const bool paints = row.background.source != Colour::Source::Transparent &&
-                            row.background.source != Colour::Source::StyleDefault;
-        if (paints) palette.setColor(QPalette::Window, background.colour);
-        widget->setAutoFillBackground(paints);
-    } else if (background.replaced) {
-        palette.setColor(RolesOf(row.kind).background, background.colour);
-    }
-    widget->setPalette(palette);
+// The background a control's container shows behind it.
+RgbColour BackgroundBehind(const QWidget& widget) {
+    return ContainerBackground(widget.parentWidget()->objectName().toStdString());
 }
 
 QWidget* BuildControl(const ControlRow& row, QWidget* container) {
@@ -220,7 +112,7 @@ QWidget* BuildControl(const ControlRow& row, QWidget* container) {
                         PixelsFromTwips(row.width), PixelsFromTwips(row.height));
     if (row.font.family != nullptr) widget->setFont(MakeFont(row.font, true));
     if (!TakesFocus(row.kind)) widget->setFocusPolicy(Qt::NoFocus);
-    ApplyColours(widget, row, *container);
+    ApplyColours(widget, row, BackgroundBehind(*widget), container->palette());
     return widget;
 }
 
@@ -245,16 +137,15 @@ Widget* FindControl(const std::map<std::string_view, QWidget*>& controls, std::s
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent), announcer_(new Announcer(this)) {
     buildFrame();
-    const ControlsByName controls = buildControls();
-    keepCommandControls(controls);
-    writeDefaultThresholds();
-    bindCommands(controls);
-    FindControl<QWidget>(controls, kFirstFocus)->setFocus();
+    buildControls();
+    WriteDefaultThresholds(*this);
+    bindCommands();
+    FindControl<QWidget>(controls_, kFirstFocus)->setFocus();
 }
 
 void MainWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgb(kWindowBackground));
+    painter.fillRect(rect(), ToQColor(kWindowBackground));
     painter.drawImage(0, 0, banner_);
 }
 
@@ -268,7 +159,8 @@ bool MainWindow::event(QEvent* event) {
 
 void MainWindow::recolour() {
     for (const auto& [row, widget] : rows_) widget->setPalette(QPalette());
-    for (const auto& [row, widget] : rows_) ApplyColours(widget, *row, *widget->parentWidget());
+    for (const auto& [row, widget] : rows_)
+        ApplyColours(widget, *row, BackgroundBehind(*widget), widget->parentWidget()->palette());
 }
 
 void MainWindow::buildFrame() {
@@ -297,25 +189,23 @@ void MainWindow::buildFrame() {
     // installed beside the program. Pixmaps, not files, spare a search for
     // icon-engine plugins at every start.
     QIcon icon;
-    for (const char* size : {"64", "128"})
-        icon.addPixmap(QPixmap::fromImage(
-            LoadPicture(QStringLiteral(":/pictures/icon-") + QLatin1String(size), 1)));
+    for (const char* picture : {"icon-64", "icon-128"})
+        icon.addPixmap(QPixmap::fromImage(LoadPicture(PicturePath(picture), 1)));
     setWindowIcon(icon);
-    banner_ = LoadPicture(QString::fromLatin1(kBannerPicture), devicePixelRatioF());
+    banner_ = LoadPicture(PicturePath(kBannerPicture), devicePixelRatioF());
 }
 
-MainWindow::ControlsByName MainWindow::buildControls() {
-    ControlsByName controls;
+void MainWindow::buildControls() {
     std::vector<std::pair<int, QWidget*>> focusStops;
     const auto build = [&](const ControlRow& row, QWidget* container) {
         QWidget* widget = BuildControl(row, container);
-        controls.emplace(row.name, widget);
+        controls_.emplace(row.name, widget);
         rows_.emplace_back(&row, widget);
         if (TakesFocus(row.kind)) focusStops.emplace_back(row.tabIndex, widget);
     };
     for (const ControlRow& row : WindowControls()) build(row, this);
     for (const PanelContents& panel : PanelTables()) {
-        QWidget* container = controls.at(panel.panel);
+        QWidget* container = controls_.at(panel.panel);
         for (const ControlRow& row : panel.controls) build(row, container);
     }
 
@@ -324,63 +214,57 @@ MainWindow::ControlsByName MainWindow::buildControls() {
     SetTabOrder(std::move(focusStops));
 
     for (const ButtonPictures& pictures : ButtonPictureTable()) {
-        FindControl<GraphicalButton>(controls, pictures.button)
-            ->setPictures(
-                LoadPicture(QString::fromLatin1(pictures.picture), devicePixelRatioF()),
-                LoadPicture(QString::fromLatin1(pictures.pressedPicture), devicePixelRatioF()));
+        FindControl<GraphicalButton>(controls_, pictures.button)
+            ->setPictures(LoadPicture(PicturePath(pictures.picture), devicePixelRatioF()),
+                          LoadPicture(PicturePath(pictures.pressedPicture), devicePixelRatioF()));
     }
     for (const AccessibleText& text : AccessibleTexts()) {
-        QWidget* widget = controls.at(text.control);
+        QWidget* widget = controls_.at(text.control);
         if (text.name != nullptr) widget->setAccessibleName(QString::fromUtf8(text.name));
         if (text.description != nullptr)
             widget->setAccessibleDescription(QString::fromUtf8(text.description));
     }
-    return controls;
 }
 
-void MainWindow::keepCommandControls(const ControlsByName& controls) {
-    markBox_ = FindControl<QLineEdit>(controls, "txtNum1");
-    fullMarkBox_ = FindControl<QLineEdit>(controls, "txtNum2");
-    const grading::GradeScale& scale = grading::GetGradeScale();
-    for (std::size_t row = 0; row < grading::kPassingGradeCount; ++row)
-        thresholdBoxes_[row] =
-            FindControl<QLineEdit>(controls, scale.passingRows[row].thresholdBox);
-    resultLabels_[Percentage] = FindControl<QLabel>(controls, "lblMrkPercentRes");
-    resultLabels_[Grade] = FindControl<QLabel>(controls, "lblYourGrdRes");
-    resultLabels_[Cgpa] = FindControl<QLabel>(controls, "lblCGPARes");
-    resultLabels_[Comment] = FindControl<QLabel>(controls, "lblGrdComRes");
-    resultLabels_[Class] = FindControl<QLabel>(controls, "lblClassRes");
-    captionLabels_[Percentage] = FindControl<QLabel>(controls, "lblMrkPercent");
-    captionLabels_[Grade] = FindControl<QLabel>(controls, "lblYourGrd");
-    captionLabels_[Cgpa] = FindControl<QLabel>(controls, "lblCGPA");
-    captionLabels_[Comment] = FindControl<QLabel>(controls, "lblGrdCom");
-    captionLabels_[Class] = FindControl<QLabel>(controls, "lblClass");
+void MainWindow::bindCommands() {
+    for (const CommandBinding& binding : kCommandBindings)
+        connect(FindControl<QAbstractButton>(controls_, binding.button.view()),
+                &QAbstractButton::clicked, this,
+                [this, command = binding.command] { (commands_.*command)(); });
 }
 
-void MainWindow::writeDefaultThresholds() {
-    const grading::GradeScale& scale = grading::GetGradeScale();
-    for (std::size_t row = 0; row < grading::kPassingGradeCount; ++row) {
-        const std::string_view mark = scale.passingRows[row].defaultLowestMark;
-        thresholdBoxes_[row]->setText(QString::fromUtf8(mark.data(), qsizetype(mark.size())));
-    }
+std::string MainWindow::boxText(BoxName box) const {
+    return FindControl<QLineEdit>(controls_, box.view())->text().toStdString();
 }
 
-void MainWindow::bindCommands(const ControlsByName& controls) {
-    struct Binding {
-        const char* button;
-        void (MainWindow::*command)();
-    };
-    static constexpr Binding kBindings[] = {
-        {"cmdGrade", &MainWindow::gradeCommand},
-        {"cmdClear", &MainWindow::clearCommand},
-        {"cmdReset", &MainWindow::resetCommand},
-        {"cmdOut", &MainWindow::outCommand},
-        {"cmdTalvane", &MainWindow::studioInformationCommand},
-        {"cmdMorvessa", &MainWindow::programmerInformationCommand},
-    };
-    for (const Binding& binding : kBindings)
-        connect(FindControl<QAbstractButton>(controls, binding.button), &QAbstractButton::clicked,
-                this, binding.command);
+// A result label's text is its accessible name, which assistive tools read
+// when they review the window. Setting a box's text, empty or not, drops
+// its undo history with the old text: QLineEdit::clear() would keep a
+// cleared mark for Ctrl+Z, and a cleared paste in memory.
+void MainWindow::setText(ControlName control, std::string_view text) {
+    QWidget* widget = FindControl<QWidget>(controls_, control.view());
+    if (auto* box = qobject_cast<QLineEdit*>(widget))
+        box->setText(FromUtf8(text));
+    else if (auto* label = qobject_cast<QLabel*>(widget))
+        label->setText(FromUtf8(text));
+    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        button->setText(FromUtf8(text));
+}
+
+void MainWindow::beep() {
+    QApplication::beep();
+}
+
+void MainWindow::announce(std::string_view text) {
+    announcer_->announce(FromUtf8(text));
+}
+
+void MainWindow::showInformation(std::string_view title, std::string_view text) {
+    ShowInformation(this, FromUtf8(title), FromUtf8(text));
+}
+
+void MainWindow::end() {
+    QCoreApplication::exit(0);
 }
 
 }  // namespace kestavo

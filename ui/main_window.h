@@ -1,20 +1,15 @@
 #pragma once
 
-#include "grading/grade_scale.h"
-#include "grading/grading_rules.h"
+#include "window/window_commands.h"
+#include "window/window_view.h"
 
 #include <QImage>
 #include <QWidget>
 
-#include <array>
-#include <cstddef>
 #include <map>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-class QLabel;
-class QLineEdit;
 
 namespace kestavo {
 
@@ -22,15 +17,12 @@ class Announcer;
 struct ControlRow;
 
 // The one window: its panels, labels, text boxes and buttons as laid out in
-// the layout tables (ui/layout.cpp). The commands behind its six buttons
-// live in ui/window_commands.cpp.
-class MainWindow : public QWidget {
+// the layout tables (window/layout.h), and the Qt view that the commands
+// behind its six buttons (window/window_commands.h) work on.
+class MainWindow : public QWidget, private WindowView {
     Q_OBJECT
 
   public:
-    // The result labels, in the order the grading writes them.
-    enum ResultField : std::size_t { Percentage, Grade, Cgpa, Comment, Class, kResultFieldCount };
-
     explicit MainWindow(QWidget* parent = nullptr);
 
   protected:
@@ -38,37 +30,26 @@ class MainWindow : public QWidget {
     bool event(QEvent* event) override;
 
   private:
-    using ControlsByName = std::map<std::string_view, QWidget*>;
-
     void buildFrame();
-    ControlsByName buildControls();
-    void keepCommandControls(const ControlsByName& controls);
-    // The scale's default lowest marks into the threshold boxes: at start and on Reset.
-    void writeDefaultThresholds();
-    void bindCommands(const ControlsByName& controls);
+    void buildControls();
+    void bindCommands();
     // The colours of the tables again, from the theme as it is now.
     void recolour();
-    // What a screen reader says of a command's result.
-    void announceGrading(const grading::GradingOutcome& outcome);
 
-    // The commands, one per button.
-    void gradeCommand();
-    void clearCommand();
-    void resetCommand();
-    void outCommand();
-    void studioInformationCommand();
-    void programmerInformationCommand();
+    // What the commands ask of the window.
+    std::string boxText(BoxName box) const override;
+    void setText(ControlName control, std::string_view text) override;
+    void beep() override;
+    void announce(std::string_view text) override;
+    void showInformation(std::string_view title, std::string_view text) override;
+    void end() override;
 
     QImage banner_;
     // Each control with its row, containers before what they hold.
     std::vector<std::pair<const ControlRow*, QWidget*>> rows_;
-    // The controls whose texts the commands read and write.
-    QLineEdit* markBox_ = nullptr;
-    QLineEdit* fullMarkBox_ = nullptr;
-    std::array<QLineEdit*, grading::kPassingGradeCount> thresholdBoxes_{};  // cascade order
-    std::array<QLabel*, kResultFieldCount> resultLabels_{};
-    std::array<QLabel*, kResultFieldCount> captionLabels_{};  // beside each result label
+    std::map<std::string_view, QWidget*> controls_;
     Announcer* announcer_ = nullptr;
+    WindowCommands commands_{*this};
 };
 
 }  // namespace kestavo

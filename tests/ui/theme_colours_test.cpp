@@ -1,8 +1,8 @@
 // The window's colours under light and dark desktop themes: where a fixed
 // colour of the tables meets a theme's colour, the pair stays readable.
 #include "tests/ui/window_fixture.h"
+#include "ui/control_colours.h"
 #include "ui/graphical_button.h"
-#include "ui/readable_colours.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -12,13 +12,16 @@
 #include <algorithm>
 #include <map>
 
-using kestavo::ContrastRatio;
 using kestavo::GraphicalButton;
 using kestavo::MainWindow;
 using kestavo::testing::Find;
 using kestavo::testing::ShowWindow;
 
 namespace {
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    return kestavo::ContrastRatio(kestavo::ToRgb(a), kestavo::ToRgb(b));
+}
 
 // A control's text colour and the background it stands on, as painted.
 struct Pair {

@@ -88,8 +88,8 @@ class WindowCommandsTest : public QObject {
 
     void grading_data();
     void grading();
-    void ungradableKeepsTheResults_data();
-    void ungradableKeepsTheResults();
+    void ungradableEmptiesTheGrade_data();
+    void ungradableEmptiesTheGrade();
     void pastedMegabyteMark();
     void gradingTwiceShowsTheSame();
     void typingChangesNoResult();
@@ -120,15 +120,15 @@ void WindowCommandsTest::grading_data() {
         QTest::newRow(name) << mark << fullMark << edited << editedText << results;
     };
     // clang-format off
-    row("2 of 3",               "2",      "3",          "",     "",   {"66.67 %", "D+", "1.30", "Passing", "No Class"});
-    row("34.8 of 40",           "34.8",   "40",         "",     "",   {"87 %", "A-", "3.70", "Very Good", "First Class"});
-    row("1 of 800",             "1",      "800",        "",     "",   {"0.12 %", "F", "0.00", "Fail", "No Class"});
-    row("59.999 of 100",        "59.999", "100",        "",     "",   {"60 %", "F", "0.00", "Fail", "No Class"});
-    row("txtA blank",           "50",     "100",        "txtA", "",   {"50 %", "A", "4.00", "Excellent", "First Class"});
-    row("txtD at 57",           "57",     "100",        "txtD", "57", {"57 %", "D", "1.00", "Passing", "No Class"});
-    row("77 of 100",            "77",     "100",        "",     "",   {"77 %", "B-", "2.70", "Good", "Second Class"});
-    row("typed with blanks",    " 7 0",   "1 00 marks", "",     "",   {"70 %", "C", "2.00", "Fair", "Third Class"});
-    row("blank mark",           "",       "100",        "",     "",   {"0 %", "F", "0.00", "Fail", "No Class"});
+    row("2 of 3",               "2",      "3",          "",     "",   {"D+", "1.30", "66.67 %", "No Class", "Passing"});
+    row("34.8 of 40",           "34.8",   "40",         "",     "",   {"A-", "3.70", "87 %", "First Class", "Very Good"});
+    row("1 of 800",             "1",      "800",        "",     "",   {"F", "0.00", "0.12 %", "No Class", "Fail"});
+    row("59.999 of 100",        "59.999", "100",        "",     "",   {"F", "0.00", "60 %", "No Class", "Fail"});
+    row("txtA blank",           "50",     "100",        "txtA", "",   {"A", "4.00", "50 %", "First Class", "Excellent"});
+    row("txtD at 57",           "57",     "100",        "txtD", "57", {"D", "1.00", "57 %", "No Class", "Passing"});
+    row("77 of 100",            "77",     "100",        "",     "",   {"B-", "2.70", "77 %", "Second Class", "Good"});
+    row("typed with blanks",    " 7 0",   "1 00 marks", "",     "",   {"C", "2.00", "70 %", "Third Class", "Fair"});
+    row("blank mark",           "",       "100",        "",     "",   {"F", "0.00", "0 %", "No Class", "Fail"});
     row("1e400 at start",       "1e400",  "100",        "",     "",   {"", "", "", "", ""});
     row("both blank at start",  "",       "",           "",     "",   {"", "", "", "", ""});
     // clang-format on
@@ -150,7 +150,7 @@ void WindowCommandsTest::grading() {
     QCOMPARE(Thresholds(*window_), thresholds);
 }
 
-void WindowCommandsTest::ungradableKeepsTheResults_data() {
+void WindowCommandsTest::ungradableEmptiesTheGrade_data() {
     QTest::addColumn<QString>("mark");
     QTest::addColumn<QString>("fullMark");
     QTest::addColumn<QString>("edited");
@@ -170,7 +170,7 @@ void WindowCommandsTest::ungradableKeepsTheResults_data() {
     // clang-format on
 }
 
-void WindowCommandsTest::ungradableKeepsTheResults() {
+void WindowCommandsTest::ungradableEmptiesTheGrade() {
     QFETCH(QString, mark);
     QFETCH(QString, fullMark);
     QFETCH(QString, edited);
@@ -183,7 +183,9 @@ void WindowCommandsTest::ungradableKeepsTheResults() {
     Type(*window_, "txtNum2", fullMark);
     if (!edited.isEmpty()) Type(*window_, edited.toLatin1().constData(), editedText);
     Press(*window_, "cmdGrade");
-    QCOMPARE(Results(*window_), (QStringList{percentage, "D+", "1.30", "Passing", "No Class"}));
+    // No grade, CGPA, class or comment of the earlier request stands beside
+    // the percentage; the percentage is written only when there is one.
+    QCOMPARE(Results(*window_), (QStringList{"", "", percentage, "", ""}));
 }
 
 void WindowCommandsTest::pastedMegabyteMark() {
@@ -195,7 +197,7 @@ void WindowCommandsTest::pastedMegabyteMark() {
     QCOMPARE(box->text().size(), mark.size());
     Type(*window_, "txtNum2", "100");
     Press(*window_, "cmdGrade");
-    QCOMPARE(Results(*window_), (QStringList{"85 %", "B+", "3.30", "Good", "First Class"}));
+    QCOMPARE(Results(*window_), (QStringList{"B+", "3.30", "85 %", "First Class", "Good"}));
 }
 
 void WindowCommandsTest::gradingTwiceShowsTheSame() {
@@ -203,7 +205,7 @@ void WindowCommandsTest::gradingTwiceShowsTheSame() {
     Type(*window_, "txtNum2", "100");
     Press(*window_, "cmdGrade");
     const QStringList first = Results(*window_);
-    QCOMPARE(first, (QStringList{"97 %", "A", "4.00", "Excellent", "First Class"}));
+    QCOMPARE(first, (QStringList{"A", "4.00", "97 %", "First Class", "Excellent"}));
     Press(*window_, "cmdGrade");
     QCOMPARE(Results(*window_), first);
 }
@@ -266,7 +268,7 @@ void WindowCommandsTest::resetRestoresThresholdsOnly() {
     Type(*window_, "txtD", "x");
     Press(*window_, "cmdGrade");
     const QStringList results = Results(*window_);
-    QCOMPARE(results, (QStringList{"55 %", "A+", "4.00", "Excellent", "First Class"}));
+    QCOMPARE(results, (QStringList{"A+", "4.00", "55 %", "First Class", "Excellent"}));
     Press(*window_, "cmdReset");
     QCOMPARE(Thresholds(*window_), DefaultMarks());
     QCOMPARE(Results(*window_), results);  // made with the old thresholds
@@ -368,7 +370,7 @@ void WindowCommandsTest::returnAndEnterPressTheFocusedButton() {
     QWidget* grade = Find(*window_, "cmdGrade");
     grade->setFocus();
     QTest::keyClick(grade, Qt::Key_Return);
-    QCOMPARE(Results(*window_), (QStringList{"66.67 %", "D+", "1.30", "Passing", "No Class"}));
+    QCOMPARE(Results(*window_), (QStringList{"D+", "1.30", "66.67 %", "No Class", "Passing"}));
     QWidget* clear = Find(*window_, "cmdClear");
     clear->setFocus();
     QTest::keyClick(clear, Qt::Key_Enter, Qt::KeypadModifier);

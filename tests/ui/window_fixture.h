@@ -48,9 +48,10 @@ Widget* Find(const QWidget& window, const char* name) {
     return window.findChild<Widget*>(QString::fromLatin1(name));
 }
 
-// The result labels in the order the grading writes them.
-inline const char* const kResultLabels[] = {"lblMrkPercentRes", "lblYourGrdRes", "lblCGPARes",
-                                            "lblGrdComRes", "lblClassRes"};
+// The result labels in the window's reading order, top to bottom: grade,
+// CGPA, percentage, class, comment.
+inline const char* const kResultLabels[] = {"lblYourGrdRes", "lblCGPARes", "lblMrkPercentRes",
+                                            "lblClassRes", "lblGrdComRes"};
 
 // Runs `open`, which shows a modal box, while a timer started beforehand
 // hands the box to `examineAndClose` and closes it; a deadline closes any box that

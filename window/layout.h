@@ -1,29 +1,145 @@
-#include "ui/layout.h"
+#pragma once
 
-#include "ui/web_addresses.h"
+// The window's layout as data: one table per container, in the units of the
+// layout (twips, 15 to a pixel at 96 dots per inch), with plain colours and
+// alignments, so that every window toolkit builds the same window from it.
+// The tables are constants the compiler sees, so that names used elsewhere
+// can be checked against them as the code is compiled (control_names.h).
+
+#include "window/web_addresses.h"
 
 #include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
 
 namespace kestavo {
-namespace {
+
+// A position between pixels goes to the nearest one (15 is odd: no ties).
+constexpr int PixelsFromTwips(int twips) {
+    return twips >= 0 ? (2 * twips + 15) / 30 : -((-2 * twips + 15) / 30);
+}
+
+enum class ControlKind {
+    Label,
+    TextBox,
+    Button,
+    GraphicalButton,  // face in its own colour, caption, no picture
+    PictureButton,    // face in its own colour, picture, no caption
+    Panel,
+};
+
+// A colour as red, green and blue, 0 to 255 each.
+struct RgbColour {
+    std::uint8_t red = 0, green = 0, blue = 0;
+    friend constexpr bool operator==(const RgbColour&, const RgbColour&) = default;
+};
+
+// A colour written #RRGGBB, as 0xRRGGBB.
+constexpr RgbColour FromHex(std::uint32_t rrggbb) {
+    return {std::uint8_t(rrggbb >> 16 & 0xFF), std::uint8_t(rrggbb >> 8 & 0xFF),
+            std::uint8_t(rrggbb & 0xFF)};
+}
+
+// A colour either given outright or taken from the desktop theme by role.
+struct Colour {
+    enum class Source {
+        StyleDefault,  // the usual colour of that kind of control
+        Rgb,
+        Transparent,      // a label that paints no background
+        Highlight,        // the background of selected items
+        HighlightedText,  // the text of selected items
+        TitleBarText,     // the text of an active title bar
+    };
+    Source source = Source::StyleDefault;
+    RgbColour rgb{};
+};
+
+constexpr Colour Rgb(std::uint32_t rrggbb) {
+    return {Colour::Source::Rgb, FromHex(rrggbb)};
+}
+inline constexpr Colour kStyleDefault{};
+inline constexpr Colour kTransparent{Colour::Source::Transparent};
+inline constexpr Colour kHighlight{Colour::Source::Highlight};
+inline constexpr Colour kHighlightedText{Colour::Source::HighlightedText};
+inline constexpr Colour kTitleBarText{Colour::Source::TitleBarText};
+
+// Where a control's text stands across it.
+enum class Alignment { Left, Right, Centre };
+
+// A font of the tables. Every named font is bold; no family means the
+// window's own font.
+struct FontChoice {
+    const char* family = nullptr;
+    double points = 0;
+};
+inline constexpr FontChoice kWindowFont{};
+
+// One row of a container's table: a control as the window's design lays it out.
+struct ControlRow {
+    const char* name;
+    ControlKind kind;
+    int left, top, width, height;  // twips, within the container
+    const char* text;              // UTF-8
+    Colour background;
+    Colour foreground;
+    FontChoice font;
+    Alignment alignment;
+    int tabIndex;
+};
+
+// The table of the controls inside one panel.
+struct PanelContents {
+    const char* panel;
+    std::span<const ControlRow> controls;
+};
+
+// The picture a picture button shows, and the one it shows while held down.
+struct ButtonPictures {
+    const char* button;
+    const char* picture;  // name in assets/, without the @2x variant or the extension
+    const char* pressedPicture;
+};
+
+// What assistive tools say for a control.
+struct AccessibleText {
+    const char* control;
+    const char* name;         // null: the control's own text
+    const char* description;  // null: none
+};
+
+// The window itself.
+inline constexpr char kWindowName[] = "Kestavo";
+inline constexpr char kWindowTitle[] = "Grading - Kestavo 1.0";
+inline constexpr int kClientWidthTwips = 4935;
+inline constexpr int kClientHeightTwips = 7875;
+inline constexpr RgbColour kWindowBackground = FromHex(0xC0C0FF);
+inline constexpr FontChoice kWindowDefaultFont{"MS Sans Serif", 8.25};  // regular weight
+inline constexpr char kBannerPicture[] = "banner";
+// The window's icon, 64 x 64 pixels.
+inline constexpr char kIconPicture[] = "icon-64";
+// The first control to hold the keyboard focus.
+inline constexpr char kFirstFocus[] = "cmdTalvane";
+
+namespace layout {
 
 using enum ControlKind;
-constexpr Qt::Alignment kLeft = Qt::AlignLeft;
-constexpr Qt::Alignment kRight = Qt::AlignRight;
-constexpr Qt::Alignment kCentre = Qt::AlignHCenter;
+inline constexpr Alignment kLeft = Alignment::Left;
+inline constexpr Alignment kRight = Alignment::Right;
+inline constexpr Alignment kCentre = Alignment::Centre;
 
-constexpr FontChoice kSans825{"MS Sans Serif", 8.25};
-constexpr FontChoice kSans975{"MS Sans Serif", 9.75};
-constexpr FontChoice kArial975{"Arial", 9.75};
-constexpr FontChoice kVerdana975{"Verdana", 9.75};
-constexpr FontChoice kTimes1125{"Times New Roman", 11.25};
-constexpr FontChoice kTahoma9{"Tahoma", 9};
+inline constexpr FontChoice kSans825{"MS Sans Serif", 8.25};
+inline constexpr FontChoice kSans975{"MS Sans Serif", 9.75};
+inline constexpr FontChoice kArial975{"Arial", 9.75};
+inline constexpr FontChoice kVerdana975{"Verdana", 9.75};
+inline constexpr FontChoice kTimes1125{"Times New Roman", 11.25};
+inline constexpr FontChoice kTahoma9{"Tahoma", 9};
 
-constexpr Colour kPanel = Rgb(0x8080FF);
-constexpr Colour kStrip = Rgb(0xC0C0FF);
-constexpr Colour kResultText = Rgb(0xC00000);
-constexpr Colour kBlack = Rgb(0x000000);
-constexpr Colour kPaleGrey = Rgb(0xE0E0E0);
+inline constexpr Colour kPanel = Rgb(0x8080FF);
+inline constexpr Colour kStrip = Rgb(0xC0C0FF);
+inline constexpr Colour kResultText = Rgb(0xC00000);
+inline constexpr Colour kBlack = Rgb(0x000000);
+inline constexpr Colour kPaleGrey = Rgb(0xE0E0E0);
 
 // clang-format off
 // Each row: name, kind, left, top, width, height (twips in the container),
@@ -31,7 +147,7 @@ constexpr Colour kPaleGrey = Rgb(0xE0E0E0);
 
 // The controls placed directly on the window: the web-address strip, the
 // three panels, two buttons and the two picture buttons.
-constexpr std::array kWindowControls{
+inline constexpr std::array kWindowControls{
     ControlRow{"lblWeb",      Label,         0,    720,  4935, 255,  kProgrammerHost, Rgb(0x000080), Rgb(0xC0C0FF), kTahoma9,    kRight,  2},
     ControlRow{"picInput",    Panel,         120,  1080, 4695, 1413, "",              kPanel,        kStyleDefault, kWindowFont, kLeft,   3},
     ControlRow{"picResult",   Panel,         120,  2544, 4695, 2445, "",              kPanel,        kStyleDefault, kWindowFont, kLeft,   8},
@@ -43,7 +159,7 @@ constexpr std::array kWindowControls{
 };
 
 // picInput: the two mark boxes with their captions, "Your Grade" and "Clear".
-constexpr std::array kInputControls{
+inline constexpr std::array kInputControls{
     ControlRow{"lblNum1",  Label,           120,  120, 1335, 255, "Your Mark :",   kTransparent,  Rgb(0xFFFFFF), kSans975,  kLeft,   4},
     ControlRow{"txtNum1",  TextBox,         1440, 120, 3015, 300, "",              kStyleDefault, Rgb(0x000080), kArial975, kRight,  6},
     ControlRow{"lblNum2",  Label,           120,  480, 1335, 255, "Full Mark   :", kTransparent,  Rgb(0xFFFFFF), kSans975,  kLeft,   5},
@@ -53,7 +169,7 @@ constexpr std::array kInputControls{
 };
 
 // picResult: the heading, then five rows of a caption and its result label.
-constexpr std::array kResultControls{
+inline constexpr std::array kResultControls{
     ControlRow{"lblGradeDetails",  Label, 120,  120,  4335, 255, "Your Grading Details",           Rgb(0x0000C0), kPaleGrey,     kSans975,    kLeft,   10},
     ControlRow{"lblYourGrd",       Label, 120,  480,  2175, 255, "Your Grade             :",       kStrip,        kBlack,        kVerdana975, kLeft,   14},
     ControlRow{"lblYourGrdRes",    Label, 2280, 480,  2175, 255, "",                               kStrip,        kResultText,   kTimes1125,  kCentre, 11},
@@ -69,8 +185,9 @@ constexpr std::array kResultControls{
 
 // Picture1, the panel of grade thresholds: Label3 is its heading, Label1 the
 // letters A+ to C- above the first row of boxes, Label2 the letters D+ and D
-// under the two boxes of the second row.
-constexpr std::array kThresholdControls{
+// under the two boxes of the second row. The boxes start empty: the window
+// fills them from the grade scale.
+inline constexpr std::array kThresholdControls{
     ControlRow{"Label3",    Label,   120,  120,  4455, 255, "Lowest Mark of The Grade",                                 kHighlight,    kPaleGrey,        kSans975,    kRight, 37},
     ControlRow{"Label1",    Label,   120,  480,  4455, 255, "  A+    A     A-      B+    B     B-      C+    C     C-", kPanel,        kHighlightedText, kSans975,    kLeft,  26},
     ControlRow{"txtAplus",  TextBox, 120,  720,  375,  285, "",                                                         kStyleDefault, kStyleDefault,    kWindowFont, kLeft,  24},
@@ -87,7 +204,7 @@ constexpr std::array kThresholdControls{
     ControlRow{"Label2",    Label,   600,  1440, 855,  255, " D+    D",                                                 kPanel,        kHighlightedText, kSans975,    kLeft,  36},
 };
 
-constexpr std::array kPanelTables{
+inline constexpr std::array kPanelTables{
     PanelContents{"picInput", kInputControls},
     PanelContents{"picResult", kResultControls},
     PanelContents{"Picture1", kThresholdControls},
@@ -96,7 +213,7 @@ constexpr std::array kPanelTables{
 // What assistive tools say for controls whose caption stands elsewhere, that
 // hold a result, or whose caption does not say what they do. The grade
 // letters are spelt as they are said: a reader says "A dash" for "A-".
-constexpr std::array kAccessibleTexts{
+inline constexpr std::array kAccessibleTexts{
     AccessibleText{"cmdTalvane",       "Studio information",     nullptr},
     AccessibleText{"cmdMorvessa",      "Programmer information", nullptr},
     AccessibleText{"cmdOut",           nullptr,                  "Ends the program"},
@@ -122,25 +239,43 @@ constexpr std::array kAccessibleTexts{
     AccessibleText{"lblGrdComRes",     nullptr,                  "Grading comment"},
 };
 
-constexpr std::array kButtonPictures{
-    ButtonPictures{"cmdTalvane",  ":/pictures/studio-logo", ":/pictures/studio-logo-pressed"},
-    ButtonPictures{"cmdMorvessa", ":/pictures/firm-logo",   ":/pictures/firm-logo-pressed"},
+inline constexpr std::array kButtonPictures{
+    ButtonPictures{"cmdTalvane",  "studio-logo", "studio-logo-pressed"},
+    ButtonPictures{"cmdMorvessa", "firm-logo",   "firm-logo-pressed"},
 };
 // clang-format on
 
-}  // namespace
+}  // namespace layout
 
-std::span<const ControlRow> WindowControls() {
-    return kWindowControls;
+constexpr std::span<const ControlRow> WindowControls() {
+    return layout::kWindowControls;
 }
-std::span<const PanelContents> PanelTables() {
-    return kPanelTables;
+constexpr std::span<const PanelContents> PanelTables() {
+    return layout::kPanelTables;
 }
-std::span<const ButtonPictures> ButtonPictureTable() {
-    return kButtonPictures;
+constexpr std::span<const ButtonPictures> ButtonPictureTable() {
+    return layout::kButtonPictures;
 }
-std::span<const AccessibleText> AccessibleTexts() {
-    return kAccessibleTexts;
+constexpr std::span<const AccessibleText> AccessibleTexts() {
+    return layout::kAccessibleTexts;
+}
+
+// The row of the control of that name; null where the layout has none.
+constexpr const ControlRow* FindRow(std::string_view name) {
+    for (const ControlRow& row : WindowControls())
+        if (name == row.name) return &row;
+    for (const PanelContents& panel : PanelTables())
+        for (const ControlRow& row : panel.controls)
+            if (name == row.name) return &row;
+    return nullptr;
+}
+
+// The colour a container shows behind the controls it holds: the window's,
+// or the panel's.
+constexpr RgbColour ContainerBackground(std::string_view container) {
+    const ControlRow* panel = FindRow(container);
+    return panel != nullptr && panel->kind == ControlKind::Panel ? panel->background.rgb
+                                                                 : kWindowBackground;
 }
 
 }  // namespace kestavo

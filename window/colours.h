@@ -1,0 +1,81 @@
+#pragma once
+
+// The colours a control of the tables gets: its fixed colours, and the
+// desktop theme's colours by role, kept readable where the two meet.
+
+#include "window/layout.h"
+
+#include <array>
+#include <cstddef>
+#include <optional>
+
+namespace kestavo {
+
+// The colours of a desktop theme that the window uses, by role.
+enum class ThemeRole : std::size_t {
+    Window,           // a window's background
+    WindowText,       // text on it, and of labels
+    Base,             // a text box's background
+    Text,             // a text box's text
+    Button,           // a button's face
+    ButtonText,       // a button's caption
+    Highlight,        // the background of selected items
+    HighlightedText,  // the text of selected items
+    TitleBarText,     // the text of an active title bar
+};
+inline constexpr std::size_t kThemeRoleCount = 9;
+
+// A theme: one colour per role.
+class Theme {
+  public:
+    constexpr RgbColour operator[](ThemeRole role) const { return colours_[std::size_t(role)]; }
+    constexpr void set(ThemeRole role, RgbColour colour) { colours_[std::size_t(role)] = colour; }
+
+  private:
+    std::array<RgbColour, kThemeRoleCount> colours_{};
+};
+
+// The least contrast a text needs against its background (WCAG AA).
+inline constexpr double kReadableContrast = 4.5;
+
+// The contrast ratio of two colours by the WCAG formula, 1 to 21.
+double ContrastRatio(RgbColour a, RgbColour b);
+
+// A role's colour in the light default theme, the look the tables were
+// drawn for.
+RgbColour LightDefaultColour(ThemeRole role);
+
+// The theme's colour for a role that meets a fixed colour of the tables,
+// unless it makes the pair less readable than the light default's would and
+// less readable than kReadableContrast: then the light default's colour.
+RgbColour ReadableThemeColour(RgbColour fixed, RgbColour theme, ThemeRole role);
+
+// The colour of a button's focus mark: the text colour, unless that hardly
+// shows on the face (a theme whose title-bar text and button text are
+// alike): then black or white, whichever shows more. 3:1 is what a mark
+// that is no text needs.
+RgbColour FocusMarkColour(RgbColour face, RgbColour text);
+
+// The theme roles of a kind of control's text and background.
+struct KindRoles {
+    ThemeRole text;
+    ThemeRole background;
+};
+KindRoles RolesOf(ControlKind kind);
+
+// What a view sets on a control; an absent colour is left as the toolkit
+// has it. The text colour goes into the kind's text role. The background
+// is the face of a graphical or picture button (always given); what a
+// label or panel paints (absent: it paints none, and its container shows
+// through); or the colour of the kind's background role.
+struct ControlColours {
+    std::optional<RgbColour> text;
+    std::optional<RgbColour> background;
+};
+
+// The colours of a row under a theme, for a control standing on a
+// container of the given background.
+ControlColours ResolveColours(const ControlRow& row, const Theme& theme,
+                              RgbColour containerBackground);
+
+}  // namespace kestavo
