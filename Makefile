@@ -57,7 +57,7 @@ run:
 	@./scripts/has-display
 	@$(MAKE) --no-print-directory configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target kestavo
-	$(BUILD_DIR)/ui/kestavo
+	$(BUILD_DIR)/qt/kestavo
 
 # Repetitions interleaved at random, so that each figure and the one it is
 # compared with see the same machine.
@@ -69,7 +69,7 @@ bench: build
 
 # The window's start beside a minimal Qt program, under Xvfb.
 bench-startup: build
-	python3 bench/startup/measure_startup.py $(abspath $(BUILD_DIR))/ui/kestavo \
+	python3 bench/startup/measure_startup.py $(abspath $(BUILD_DIR))/qt/kestavo \
 	  $(abspath $(BUILD_DIR))/bench/minimal_window 51
 
 # kestavo-grade on a million rows beside EvaluateGrading in a loop over them.

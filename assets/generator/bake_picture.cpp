@@ -1,10 +1,10 @@
 // Turns a committed picture into the program's ready-to-draw form: the
 // pixels as the window paints them, so that the program decodes no JPEG or
 // PNG and loads no image plugin when it starts. The layout of the output is
-// the one ui/baked_picture.h describes and reads.
+// the one qt/baked_picture.h describes and reads.
 //
 // usage: bake_picture INPUT OUTPUT
-#include "ui/baked_picture.h"
+#include "qt/baked_picture.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,5 +1,5 @@
+#include "qt/graphical_button.h"
 #include "tests/ui/window_fixture.h"
-#include "ui/graphical_button.h"
 
 #include <QFontInfo>
 #include <QIcon>

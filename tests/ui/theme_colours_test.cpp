@@ -1,8 +1,8 @@
 // The window's colours under light and dark desktop themes: where a fixed
 // colour of the tables meets a theme's colour, the pair stays readable.
+#include "qt/control_colours.h"
+#include "qt/graphical_button.h"
 #include "tests/ui/window_fixture.h"
-#include "ui/control_colours.h"
-#include "ui/graphical_button.h"
 
 #include <QLabel>
 #include <QLineEdit>

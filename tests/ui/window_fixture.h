@@ -4,9 +4,9 @@
 // program starts it, a fresh window, shown and active, and typed access to
 // its controls by their names.
 
+#include "qt/application.h"
+#include "qt/main_window.h"
 #include "tests/usual_scale.h"
-#include "ui/application.h"
-#include "ui/main_window.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 
 namespace {
 
@@ -60,6 +61,11 @@ struct ColourCase {
     std::optional<std::uint32_t> text;        // set as 0xRRGGBB; absent: the theme's left alone
     std::optional<std::uint32_t> background;  // the same
 };
+
+// Shown by its name where a case fails.
+void PrintTo(const ColourCase& c, std::ostream* os) {
+    *os << '"' << c.name << '"';
+}
 
 class ResolveColours : public ::testing::TestWithParam<ColourCase> {};
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -103,6 +104,11 @@ struct CaptionCase {
     const char* caption;
     const char* said;
 };
+
+// Shown by its name where a case fails.
+void PrintTo(const CaptionCase& c, std::ostream* os) {
+    *os << '"' << c.caption << '"';
+}
 
 class SpokenCaption : public ::testing::TestWithParam<CaptionCase> {};
 

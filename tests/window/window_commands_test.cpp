@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +93,11 @@ struct GradingCase {
     std::vector<std::string> results;  // reading order
 };
 
+// Shown by its name where a case fails.
+void PrintTo(const GradingCase& c, std::ostream* os) {
+    *os << '"' << c.name << '"';
+}
+
 class Grading : public WindowCommandsTest, public ::testing::WithParamInterface<GradingCase> {};
 
 // clang-format off
@@ -143,6 +148,11 @@ struct NoGradeCase {
     const char* percentage;  // shown afterwards
     const char* announced;
 };
+
+// Shown by its name where a case fails.
+void PrintTo(const NoGradeCase& c, std::ostream* os) {
+    *os << '"' << c.name << '"';
+}
 
 class NoGrade : public WindowCommandsTest, public ::testing::WithParamInterface<NoGradeCase> {};
 

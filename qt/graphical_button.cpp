@@ -1,6 +1,6 @@
-#include "ui/graphical_button.h"
+#include "qt/graphical_button.h"
 
-#include "ui/control_colours.h"
+#include "qt/control_colours.h"
 
 #include <qdrawutil.h>
 #include <QPainter>

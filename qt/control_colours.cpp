@@ -1,6 +1,6 @@
-#include "ui/control_colours.h"
+#include "qt/control_colours.h"
 
-#include "ui/graphical_button.h"
+#include "qt/graphical_button.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "ui/application.h"
+#include "qt/application.h"
 
-#include "ui/accessibility.h"
-#include "ui/fonts.h"
+#include "qt/accessibility.h"
+#include "qt/fonts.h"
 
 #include <QAccessible>
 #include <QGuiApplication>

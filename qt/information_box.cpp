@@ -1,4 +1,4 @@
-#include "ui/information_box.h"
+#include "qt/information_box.h"
 
 #include <QLabel>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/push_button.h"
+#include "qt/push_button.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "ui/application.h"
-#include "ui/display.h"
-#include "ui/main_window.h"
+#include "qt/application.h"
+#include "qt/display.h"
+#include "qt/main_window.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "ui/text_box.h"
+#include "qt/text_box.h"
 
 #include <QFocusEvent>
 #include <QFontMetrics>

@@ -1,8 +1,8 @@
-#include "ui/accessibility.h"
+#include "qt/accessibility.h"
 
-#include "ui/announcer.h"
-#include "ui/main_window.h"
-#include "ui/text_box.h"
+#include "qt/announcer.h"
+#include "qt/main_window.h"
+#include "qt/text_box.h"
 
 #include <QAccessible>
 #include <QAccessibleObject>

@@ -1,4 +1,4 @@
-#include "ui/announcer.h"
+#include "qt/announcer.h"
 
 #include <QAccessible>
 

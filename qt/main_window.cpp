@@ -1,13 +1,13 @@
-#include "ui/main_window.h"
+#include "qt/main_window.h"
 
-#include "ui/announcer.h"
-#include "ui/baked_picture.h"
-#include "ui/control_colours.h"
-#include "ui/fonts.h"
-#include "ui/graphical_button.h"
-#include "ui/information_box.h"
-#include "ui/push_button.h"
-#include "ui/text_box.h"
+#include "qt/announcer.h"
+#include "qt/baked_picture.h"
+#include "qt/control_colours.h"
+#include "qt/fonts.h"
+#include "qt/graphical_button.h"
+#include "qt/information_box.h"
+#include "qt/push_button.h"
+#include "qt/text_box.h"
 #include "window/layout.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/baked_picture.h"
+#include "qt/baked_picture.h"
 
 #include <QResource>
 #include <QString>
