@@ -41,10 +41,12 @@ test-asan: deps
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 
 # The Windows programs, cross-built with MinGW-w64 and tested under wine.
-configure-windows: deps
+# The pictures are baked by the tool of the Linux build.
+configure-windows: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target bake_picture
 	cmake -S . -B $(WIN_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DKESTAVO_BUILD_UI=OFF -DKESTAVO_BUILD_BENCH=OFF \
-	  -DKESTAVO_BUILD_CLASSLIST=OFF
+	  -DKESTAVO_BUILD_CLASSLIST=OFF -DKESTAVO_BAKE_PICTURE=$(abspath $(BUILD_DIR))/assets/bake_picture
 
 build-windows: configure-windows
 	cmake --build $(WIN_DIR) -j $(JOBS)

@@ -35,6 +35,10 @@ MS Shell Dlg=Liberation Sans
 Tahoma=DejaVu Sans
 Verdana=DejaVu Sans
 FONTS
+    # The tests' X displays have no window manager: wine places and focuses
+    # its windows itself, as a desktop's window manager would.
+    WINEPREFIX=$fresh "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+        >/dev/null
     WINEPREFIX=$fresh "$wineserver" -w
     touch "$fresh/.kestavo-ready"
     # Whole or not at all: a prefix interrupted while it is made is made again.
