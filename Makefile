@@ -9,7 +9,7 @@ JOBS      ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := parse_leading_number parse_number_text format_general evaluate_grading class_list
 
-.PHONY: all deps configure build test test-asan configure-windows build-windows test-windows run bench bench-startup bench-class-list fuzz package clean
+.PHONY: all deps configure build test test-asan configure-windows build-windows test-windows windows run bench bench-startup bench-class-list fuzz package clean
 
 all: build
 
@@ -53,6 +53,10 @@ build-windows: configure-windows
 
 test-windows: build-windows
 	ctest --test-dir $(WIN_DIR) --output-on-failure -j $(JOBS)
+
+# The Windows installer and the portable zip.
+windows: build-windows
+	@ls $(WIN_DIR)/kestavo-*-setup.exe $(WIN_DIR)/kestavo-*-windows.zip
 
 # Only with a display to show the window on, and then only the program is built.
 run:

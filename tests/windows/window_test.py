@@ -3,7 +3,7 @@
 real keys and clicks (xdotool) and read from outside by the probe, as a
 user and a screen reader's client see it.
 
-usage: window_test.py WINE_RUN KESTAVO_EXE PROBE_EXE PICTURES_DIR OUTPUT_DIR
+usage: window_test.py WINE_RUN WINE_PREFIX KESTAVO_EXE PROBE_EXE PICTURES_DIR OUTPUT_DIR
 
 The expected values are the window's design, written out here: each
 control's container, kind, place in twips, start text and tab index."""
@@ -15,8 +15,8 @@ import sys
 import time
 import unittest
 
-WINE_RUN, KESTAVO, PROBE, PICTURES, OUTPUT = sys.argv[1:6]
-del sys.argv[1:6]
+WINE_RUN, PREFIX, KESTAVO, PROBE, PICTURES, OUTPUT = sys.argv[1:7]
+del sys.argv[1:7]
 
 TITLE = "Grading - Kestavo 1.0"
 STUDIO = "www.talvane.example"
@@ -88,15 +88,10 @@ def control_id(name):
     return 100 + BY_NAME[name][8]
 
 
-def start_display():
-    read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
-                               "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as stream:
-        number = stream.readline().strip()
-    os.environ["DISPLAY"] = ":" + number
-    return server
+def use_prefix_display(prefix):
+    """The wine prefix's own Xvfb display (tests/windows/wine_prefix.sh)."""
+    with open(prefix + ".display") as file:
+        os.environ["DISPLAY"] = file.read().strip()
 
 
 def probe(what="window"):
@@ -369,9 +364,5 @@ class Baked:
 
 
 if __name__ == "__main__":
-    display = start_display()
-    try:
-        unittest.main(verbosity=2)
-    finally:
-        display.terminate()
-        display.wait()
+    use_prefix_display(PREFIX)
+    unittest.main(verbosity=2)

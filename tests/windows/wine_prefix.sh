@@ -3,8 +3,14 @@
 #
 #   wine_prefix.sh start PREFIX   makes PREFIX if it is not there (about 10 s),
 #                                 then keeps a wineserver running in it, so
-#                                 that each test's program starts at once
-#   wine_prefix.sh stop PREFIX    ends that wineserver
+#                                 that each test's program starts at once,
+#                                 and an Xvfb display for its windows, named
+#                                 in PREFIX.display
+#   wine_prefix.sh stop PREFIX    ends that wineserver and that display
+#
+# One display for the prefix: wine's desktop process (explorer.exe) starts
+# once per prefix, on the display of the program that starts it, and serves
+# every window after it.
 #
 # Windows' named faces are missing under wine; they are replaced by the
 # Debian fonts that the Linux window uses in their place.
@@ -46,9 +52,29 @@ FONTS
     mv "$fresh" "$WINEPREFIX"
 }
 
+start_display() {
+    local number=$WINEPREFIX.display.number
+    rm -f "$number"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number" </dev/null >/dev/null 2>&1 &
+    echo $! >"$WINEPREFIX.display.pid"
+    for _ in $(seq 100); do
+        [ -s "$number" ] && break
+        sleep 0.1
+    done
+    echo ":$(cat "$number")" >"$WINEPREFIX.display"
+    export DISPLAY=$(cat "$WINEPREFIX.display")
+}
+
+stop_display() {
+    [ -f "$WINEPREFIX.display.pid" ] && kill "$(cat "$WINEPREFIX.display.pid")" 2>/dev/null
+    rm -f "$WINEPREFIX.display" "$WINEPREFIX.display.pid" "$WINEPREFIX.display.number"
+}
+
 case $action in
     start)
         [ -f "$WINEPREFIX/.kestavo-ready" ] || make_prefix
+        stop_display
+        start_display
         # Persistent until told to stop; returns once it is listening. Its
         # output goes nowhere, else the test runner would wait for it to end.
         # One left running by an interrupted run serves as well.
@@ -59,6 +85,7 @@ case $action in
         ;;
     stop)
         "$wineserver" -k 2>/dev/null || true
+        stop_display
         ;;
     *)
         echo "usage: wine_prefix.sh start|stop PREFIX" >&2
