@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -34,10 +35,10 @@ class LaidOutName {
   protected:
     constexpr explicit LaidOutName(std::string_view name) : name_(name) {}
 
-    static consteval ControlKind KindOf(std::string_view name) {
-        const ControlRow* row = FindRow(name);
-        if (row == nullptr) name_check::NotAControlOfTheLayout();
-        return row->kind;
+    static consteval ControlKind CheckedKind(std::string_view name) {
+        const std::optional<ControlKind> kind = KindOf(name);
+        if (!kind) name_check::NotAControlOfTheLayout();
+        return *kind;
     }
 
   private:
@@ -49,7 +50,7 @@ class LaidOutName {
 class ControlName : public LaidOutName {
   public:
     consteval ControlName(std::string_view name) : LaidOutName(name) {
-        const ControlKind kind = KindOf(name);
+        const ControlKind kind = CheckedKind(name);
         if (kind == ControlKind::Panel || kind == ControlKind::PictureButton)
             name_check::ShowsNoText();
     }
@@ -64,7 +65,7 @@ class ControlName : public LaidOutName {
 class BoxName : public ControlName {
   public:
     consteval BoxName(std::string_view name) : ControlName(name, Checked{}) {
-        if (KindOf(name) != ControlKind::TextBox) name_check::NotATextBox();
+        if (CheckedKind(name) != ControlKind::TextBox) name_check::NotATextBox();
     }
     consteval BoxName(const char* name) : BoxName(std::string_view(name)) {}
 };
@@ -73,7 +74,7 @@ class BoxName : public ControlName {
 class ButtonName : public LaidOutName {
   public:
     consteval ButtonName(std::string_view name) : LaidOutName(name) {
-        const ControlKind kind = KindOf(name);
+        const ControlKind kind = CheckedKind(name);
         if (kind != ControlKind::Button && kind != ControlKind::GraphicalButton &&
             kind != ControlKind::PictureButton)
             name_check::NotAButton();

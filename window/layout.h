@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -270,12 +271,24 @@ constexpr const ControlRow* FindRow(std::string_view name) {
     return nullptr;
 }
 
+// The kind of the control of that name, where the layout has one. For
+// checks while compiling: it compares no pointers, which a compiler that
+// instruments them cannot do in a constant.
+constexpr std::optional<ControlKind> KindOf(std::string_view name) {
+    for (const ControlRow& row : WindowControls())
+        if (name == row.name) return row.kind;
+    for (const PanelContents& panel : PanelTables())
+        for (const ControlRow& row : panel.controls)
+            if (name == row.name) return row.kind;
+    return std::nullopt;
+}
+
 // The colour a container shows behind the controls it holds: the window's,
 // or the panel's.
 constexpr RgbColour ContainerBackground(std::string_view container) {
-    const ControlRow* panel = FindRow(container);
-    return panel != nullptr && panel->kind == ControlKind::Panel ? panel->background.rgb
-                                                                 : kWindowBackground;
+    for (const ControlRow& row : WindowControls())
+        if (container == row.name && row.kind == ControlKind::Panel) return row.background.rgb;
+    return kWindowBackground;
 }
 
 }  // namespace kestavo
