@@ -8,26 +8,33 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+namespace {
+
+int RunWindow(HINSTANCE instance, int showCommand) {
+    kestavo::win32::Accessibility accessibility;
+    kestavo::win32::MainWindow window(instance, accessibility);
+    // No desktop to show it on (wine without a display, say): the program
+    // ends at once with status 1, as the Linux one does.
+    if (!window.exists()) return 1;
+    window.show(showCommand);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (window.handleKeyboard(message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return int(message.wParam);
+}
+
+}  // namespace
+
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     // The common controls of the manifest's version 6, and COM for the
     // accessibility annotations, for the whole process.
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-
-    int status = 0;
-    {
-        kestavo::win32::Accessibility accessibility;
-        kestavo::win32::MainWindow window(instance, accessibility);
-        window.show(showCommand);
-        MSG message;
-        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-            if (window.handleKeyboard(message)) continue;
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        status = int(message.wParam);
-    }
+    const int status = RunWindow(instance, showCommand);
     if (com) CoUninitialize();
     return status;
 }

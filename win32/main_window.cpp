@@ -130,6 +130,7 @@ bool ModifierHeld() {
 MainWindow::MainWindow(HINSTANCE instance, Accessibility& accessibility)
     : accessibility_(accessibility), theme_(CurrentTheme()) {
     createFrame(instance);
+    if (window_ == nullptr) return;
     createControls(instance);
     bindCommands();
     annotate();

@@ -23,12 +23,15 @@ namespace kestavo::win32 {
 
 class MainWindow final : public WindowView {
   public:
-    // Creates the window with its controls and start texts, not yet shown.
+    // Creates the window with its controls and start texts, not yet shown;
+    // nothing where no window can be made (see exists()).
     MainWindow(HINSTANCE instance, Accessibility& accessibility);
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
+    // Whether the window was made: not without a desktop to show it on.
+    bool exists() const { return window_ != nullptr; }
     // Shows the window where the desktop places it, active, with the focus
     // on the first control.
     void show(int showCommand);
