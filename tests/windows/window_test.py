@@ -3,7 +3,9 @@
 real keys and clicks (xdotool) and read from outside by the probe, as a
 user and a screen reader's client see it.
 
-usage: window_test.py WINE_RUN WINE_PREFIX KESTAVO_EXE PROBE_EXE PICTURES_DIR OUTPUT_DIR
+usage: window_test.py WINE_RUN WINE_PREFIX DPI KESTAVO_EXE PROBE_EXE PICTURES_DIR OUTPUT_DIR [TEST...]
+
+The prefix's screen has DPI dots per inch (96 or 192).
 
 The expected values are the window's design, written out here: each
 control's container, kind, place in twips, start text and tab index."""
@@ -15,8 +17,9 @@ import sys
 import time
 import unittest
 
-WINE_RUN, PREFIX, KESTAVO, PROBE, PICTURES, OUTPUT = sys.argv[1:7]
-del sys.argv[1:7]
+WINE_RUN, PREFIX, DPI, KESTAVO, PROBE, PICTURES, OUTPUT = sys.argv[1:8]
+DPI = int(DPI)
+del sys.argv[1:8]
 
 TITLE = "Grading - Kestavo 1.0"
 STUDIO = "www.talvane.example"
@@ -103,11 +106,19 @@ def wait_keyboard(title):
     """Keys typed before the X input focus reaches the window Windows made
     the foreground one are lost; wine gives it (the prefix lets wine place
     and focus its windows itself, as there is no window manager)."""
-    deadline = time.monotonic() + 10
+    start = time.monotonic()
+    nudged = False
     while subprocess.run(["xdotool", "getwindowfocus", "getwindowname"], capture_output=True,
                          text=True, timeout=30).stdout.strip() != title:
-        if time.monotonic() > deadline:
+        waited = time.monotonic() - start
+        if waited > 10:
             raise AssertionError(f"{title} never took the keyboard")
+        if waited > 2 and not nudged:
+            # Now and then wine leaves it to a window manager there is not:
+            # the test does what one would.
+            subprocess.run(["xdotool", "search", "--name", "^" + title + "$", "windowfocus"],
+                           capture_output=True, timeout=30)
+            nudged = True
         time.sleep(0.1)
     # And wine has taken the X focus in as the window's activation.
     time.sleep(0.3)
@@ -188,7 +199,8 @@ class Program:
 
 
 def pixels(twips):
-    return (2 * twips + 15) // 30
+    """Twips to the nearest whole pixel at the screen's DPI (1440 twips an inch)."""
+    return (2 * twips * DPI + 1440) // 2880
 
 
 class WindowTest(unittest.TestCase):
@@ -201,7 +213,7 @@ class WindowTest(unittest.TestCase):
     def test_controls_stand_where_the_design_puts_them_with_their_start_texts(self):
         window = self.program.window
         self.assertEqual(window["title"], "Grading - Kestavo 1.0")
-        self.assertEqual(window["client"], [329, 525])
+        self.assertEqual(window["client"], [pixels(4935), pixels(7875)])
         controls = {c["id"]: c for c in window["controls"]}
         self.assertEqual(len(controls), 39)
         for name, container, kind, left, top, width, height, text, _ in DESIGN:
@@ -364,5 +376,6 @@ class Baked:
 
 
 if __name__ == "__main__":
+    os.environ["KESTAVO_WINE_PREFIX"] = PREFIX
     use_prefix_display(PREFIX)
     unittest.main(verbosity=2)

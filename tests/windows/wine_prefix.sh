@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The wine prefix of one build tree, made once, and its wineserver.
 #
-#   wine_prefix.sh start PREFIX   makes PREFIX if it is not there (about 10 s),
+#   wine_prefix.sh start PREFIX [DPI]
+#                                 makes PREFIX if it is not there (about 10 s),
+#                                 its screen at DPI dots per inch (96 unless
+#                                 given),
 #                                 then keeps a wineserver running in it, so
 #                                 that each test's program starts at once,
 #                                 and an Xvfb display for its windows, named
@@ -18,6 +21,7 @@ set -euo pipefail
 
 action=$1
 export WINEPREFIX=$2
+dpi=${3:-96}
 export WINEDEBUG=-all
 # No offer to download Mono or Gecko: the programs use neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -45,6 +49,8 @@ FONTS
     # its windows itself, as a desktop's window manager would.
     WINEPREFIX=$fresh "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
         >/dev/null
+    WINEPREFIX=$fresh "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+        /d "$dpi" /f >/dev/null
     WINEPREFIX=$fresh "$wineserver" -w
     touch "$fresh/.kestavo-ready"
     # Whole or not at all: a prefix interrupted while it is made is made again.
@@ -55,7 +61,8 @@ FONTS
 start_display() {
     local number=$WINEPREFIX.display.number
     rm -f "$number"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number" </dev/null >/dev/null 2>&1 &
+    # Room for the window at twice the usual DPI.
+    Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$number" </dev/null >/dev/null 2>&1 &
     echo $! >"$WINEPREFIX.display.pid"
     for _ in $(seq 100); do
         [ -s "$number" ] && break
@@ -88,7 +95,7 @@ case $action in
         stop_display
         ;;
     *)
-        echo "usage: wine_prefix.sh start|stop PREFIX" >&2
+        echo "usage: wine_prefix.sh start|stop PREFIX [DPI]" >&2
         exit 2
         ;;
 esac
