@@ -4,6 +4,7 @@
 BUILD_DIR ?= build
 ASAN_DIR  ?= build-asan
 WASM_DIR  ?= build-wasm
+WIN_DIR   ?= build-windows
 FUZZ_DIR  ?= build-fuzz
 JOBS      ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -14,8 +15,9 @@ CTEST_FLAGS ?= --repeat until-pass:2
 FUZZ_TARGETS := parse_leading_number parse_number_text decimal_reader format_general evaluate_grading \
                 class_list csv_rows xlsx_reader ods_reader
 
-.PHONY: all deps configure build wasm web bench-web test test-asan test-wasm run bench bench-startup \
-        bench-class-list bench-huge-inputs fuzz package clean
+.PHONY: all deps configure build wasm web bench-web test test-asan test-wasm configure-windows \
+        build-windows test-windows windows run bench bench-startup bench-class-list \
+        bench-huge-inputs fuzz package clean
 
 all: build
 
@@ -60,6 +62,7 @@ test: build web
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 	$(MAKE) --no-print-directory test-wasm
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory test-windows
 
 test-wasm: wasm
 	ctest --test-dir $(WASM_DIR) --output-on-failure -j $(JOBS)
@@ -69,6 +72,24 @@ test-asan: deps
 	  -DKESTAVO_SANITIZE=address,undefined -DKESTAVO_BUILD_UI=OFF -DKESTAVO_BUILD_BENCH=OFF
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
+
+# The Windows programs, cross-built with MinGW-w64 and tested under wine.
+# The pictures are baked by the tool of the Linux build.
+configure-windows: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target bake_picture
+	cmake -S . -B $(WIN_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DKESTAVO_BUILD_UI=OFF -DKESTAVO_BUILD_BENCH=OFF \
+	  -DKESTAVO_BUILD_CLASSLIST=OFF -DKESTAVO_BAKE_PICTURE=$(abspath $(BUILD_DIR))/assets/bake_picture
+
+build-windows: configure-windows
+	cmake --build $(WIN_DIR) -j $(JOBS)
+
+test-windows: build-windows
+	ctest --test-dir $(WIN_DIR) --output-on-failure -j $(JOBS)
+
+# The Windows installer and the portable zip.
+windows: build-windows
+	@ls $(WIN_DIR)/kestavo-*-setup.exe $(WIN_DIR)/kestavo-*-windows.zip
 
 # Only with a display to show the window on, and then only the program is built.
 run:
@@ -119,4 +140,4 @@ fuzz: deps
 	done
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(WASM_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(WASM_DIR) $(WIN_DIR)

@@ -18,7 +18,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "locale %s is not available on this machine\n", name.c_str());
             return 2;
         }
+#ifndef _WIN32
+        // MinGW's C++ library knows the "C" locale alone; there the C
+        // runtime's locale is the one a program can change.
         std::locale::global(std::locale(name));
+#endif
         std::printf("running under locale %s, decimal point '%s'\n", name.c_str(),
                     std::localeconv()->decimal_point);
     }

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""The installer under wine, as an IT department runs it: a silent install
+for the current user, the programs run from where it put them, an
+uninstaller that refuses while Kestavo runs, and a silent uninstall that
+leaves nothing behind.
+
+usage: installer_test.py WINE_RUN WINE_PREFIX SETUP_EXE PROBE_EXE"""
+import glob
+import json
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+WINE_RUN, PREFIX, SETUP, PROBE = sys.argv[1:5]
+del sys.argv[1:5]
+UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kestavo"
+
+
+def user_folder(*parts):
+    [home] = [h for h in glob.glob(os.path.join(PREFIX, "drive_c", "users", "*"))
+              if os.path.basename(h) != "Public"]
+    return os.path.join(home, *parts)
+
+
+INSTALLED = user_folder("AppData", "Local", "Programs", "Kestavo")
+# The same folder as the programs under wine name it.
+INSTALLED_WINDOWS = "C:\\" + "\\".join(
+    os.path.relpath(INSTALLED, os.path.join(PREFIX, "drive_c")).split(os.sep))
+SHORTCUT = user_folder("AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs",
+                       "Kestavo.lnk")
+
+
+def wine(*arguments, **options):
+    return subprocess.run([WINE_RUN, *arguments], capture_output=True, text=True, timeout=60,
+                          **options)
+
+
+def uninstall_entry():
+    """The values of the entry in the list of installed apps; {} without one."""
+    out = wine("reg", "query", UNINSTALL_KEY)
+    values = {}
+    for line in out.stdout.splitlines():
+        parts = line.strip().split(None, 2)
+        if len(parts) == 3 and parts[1].startswith("REG_"):
+            values[parts[0]] = parts[2]
+    return values
+
+
+def wait_until(condition, what, seconds=30):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(what)
+        time.sleep(0.2)
+
+
+class InstallerTest(unittest.TestCase):
+    def test_install_run_refuse_uninstall(self):
+        self.assertEqual(wine(SETUP, "/S").returncode, 0)
+        for name in ("kestavo.exe", "LICENSE.txt", "README.txt", "uninstall.exe"):
+            self.assertTrue(os.path.isfile(os.path.join(INSTALLED, name)), name)
+        self.assertTrue(os.path.isfile(SHORTCUT))
+        entry = uninstall_entry()
+        self.assertEqual(entry.get("DisplayName"), "Kestavo")
+        self.assertEqual(entry.get("Publisher"), "Morvessa")
+        self.assertEqual(entry.get("DisplayVersion"), "1.0")
+        self.assertTrue(entry.get("DisplayIcon", "").endswith(r"\Kestavo\kestavo.exe,0"), entry)
+        self.assertGreater(int(entry.get("EstimatedSize", "0"), 16), 100)  # KiB
+        self.assertTrue(entry.get("UninstallString", "").endswith(r'\uninstall.exe"'), entry)
+
+        program = subprocess.Popen([WINE_RUN, os.path.join(INSTALLED, "kestavo.exe")],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            def shown():
+                out = wine(PROBE, "window")
+                return out.returncode == 0 and json.loads(out.stdout)["title"] == \
+                    "Grading - Kestavo 1.0"
+            wait_until(shown, "the installed program showed no window")
+            # In place (_?=), so that its status is the refusal's.
+            refused = wine(INSTALLED_WINDOWS + "\\uninstall.exe", "/S", "_?=" + INSTALLED_WINDOWS)
+            self.assertEqual(refused.returncode, 2)
+            for name in ("kestavo.exe", "LICENSE.txt", "README.txt", "uninstall.exe"):
+                self.assertTrue(os.path.isfile(os.path.join(INSTALLED, name)), name)
+            self.assertTrue(os.path.isfile(SHORTCUT))
+            self.assertTrue(uninstall_entry())
+        finally:
+            program.kill()
+            program.wait()
+        wait_until(lambda: wine(PROBE, "window").returncode == 1, "the window stayed")
+
+        self.assertEqual(wine(os.path.join(INSTALLED, "uninstall.exe"), "/S").returncode, 0)
+        # The uninstaller runs on from a copy of itself and removes its folder.
+        wait_until(lambda: not os.path.exists(INSTALLED), "the program's folder stayed")
+        self.assertFalse(os.path.exists(SHORTCUT))
+        self.assertEqual(uninstall_entry(), {})
+
+
+def use_prefix_display(prefix):
+    """The wine prefix's own Xvfb display (tests/windows/wine_prefix.sh)."""
+    with open(prefix + ".display") as file:
+        os.environ["DISPLAY"] = file.read().strip()
+
+
+if __name__ == "__main__":
+    use_prefix_display(PREFIX)
+    unittest.main(verbosity=2)

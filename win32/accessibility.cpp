@@ -1,0 +1,88 @@
+#include "win32/accessibility.h"
+
+#include "win32/utf16.h"
+
+#include <initguid.h>  // the GUIDs of oleacc.h defined here
+
+#include <oleacc.h>
+#include <oleauto.h>
+
+#include <array>
+#include <string>
+
+namespace kestavo::win32 {
+namespace {
+
+// From UIAutomationCore.h of Windows 10 1709, which MinGW's headers lack.
+constexpr int kNotificationKindActionCompleted = 2;
+constexpr int kNotificationProcessingImportantMostRecent = 1;
+constexpr wchar_t kActivityId[] = L"Kestavo.CommandResult";
+
+// A BSTR for the length of one call.
+class OwnedBstr {
+  public:
+    explicit OwnedBstr(const std::wstring& text)
+        : bstr_(SysAllocStringLen(text.data(), UINT(text.size()))) {}
+    ~OwnedBstr() { SysFreeString(bstr_); }
+    OwnedBstr(const OwnedBstr&) = delete;
+    OwnedBstr& operator=(const OwnedBstr&) = delete;
+    BSTR get() const { return bstr_; }
+
+  private:
+    BSTR bstr_;
+};
+
+template <class Function>
+Function Lookup(HMODULE module, const char* name) {
+    return module == nullptr
+               ? nullptr
+               : reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+}  // namespace
+
+Accessibility::Accessibility() {
+    CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                     reinterpret_cast<void**>(&services_));
+    // Looked up, not linked: the program starts on a Windows without it.
+    automation_ = LoadLibraryExW(L"uiautomationcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    hostProvider_ = Lookup<HostProviderFromHwnd>(automation_, "UiaHostProviderFromHwnd");
+    raiseNotification_ = Lookup<RaiseNotificationEvent>(automation_, "UiaRaiseNotificationEvent");
+    if (hostProvider_ == nullptr) raiseNotification_ = nullptr;
+}
+
+Accessibility::~Accessibility() {
+    if (services_ != nullptr) {
+        for (const HWND control : annotated_) {
+            std::array<MSAAPROPID, 2> properties{PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION};
+            services_->ClearHwndProps(control, DWORD(OBJID_CLIENT), CHILDID_SELF, properties.data(),
+                                      int(properties.size()));
+        }
+        services_->Release();
+    }
+    if (automation_ != nullptr) FreeLibrary(automation_);
+}
+
+void Accessibility::annotate(HWND control, const char* name, const char* description) {
+    if (services_ == nullptr) return;
+    const auto set = [&](const MSAAPROPID& property, const char* text) {
+        if (text == nullptr) return;
+        services_->SetHwndPropStr(control, DWORD(OBJID_CLIENT), CHILDID_SELF, property,
+                                  Utf16(text).c_str());
+    };
+    set(PROPID_ACC_NAME, name);
+    set(PROPID_ACC_DESCRIPTION, description);
+    annotated_.push_back(control);
+}
+
+void Accessibility::announce(HWND window, std::string_view text) {
+    if (raiseNotification_ == nullptr) return;
+    IUnknown* provider = nullptr;
+    if (FAILED(hostProvider_(window, &provider)) || provider == nullptr) return;
+    const OwnedBstr said(Utf16(text)), activity(kActivityId);
+    raiseNotification_(provider, kNotificationKindActionCompleted,
+                       kNotificationProcessingImportantMostRecent, said.get(), activity.get());
+    provider->Release();
+}
+
+}  // namespace kestavo::win32

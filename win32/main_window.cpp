@@ -1,0 +1,490 @@
+#include "win32/main_window.h"
+
+#include "win32/resource_names.h"
+#include "win32/theme.h"
+#include "win32/utf16.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <span>
+
+namespace kestavo::win32 {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"Kestavo";
+constexpr wchar_t kPanelClass[] = L"KestavoPanel";
+// A fixed size: no resizing or maximising; minimising changes nothing inside.
+constexpr DWORD kWindowStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+
+// A control's id is 100 plus its tab index, which is unique across the
+// window: tools that read the window find each control by it.
+constexpr int kFirstControlId = 100;
+
+constexpr bool TabIndicesAreUnique() {
+    std::array<bool, 256> seen{};
+    const auto take = [&seen](const ControlRow& row) {
+        if (row.tabIndex < 0 || row.tabIndex >= int(seen.size()) || seen[row.tabIndex])
+            return false;
+        return seen[row.tabIndex] = true;
+    };
+    for (const ControlRow& row : WindowControls())
+        if (!take(row)) return false;
+    for (const PanelContents& panel : PanelTables())
+        for (const ControlRow& row : panel.controls)
+            if (!take(row)) return false;
+    return true;
+}
+static_assert(TabIndicesAreUnique(), "control ids are made from the tab indices");
+
+// Twips to whole pixels at a DPI, to the nearest pixel (1440 twips an inch).
+int Pixels(int twips, unsigned dpi) {
+    return int((2 * std::int64_t(twips) * dpi + 1440) / 2880);
+}
+
+bool TakesFocus(ControlKind kind) {
+    return kind == ControlKind::TextBox || kind == ControlKind::Button ||
+           kind == ControlKind::GraphicalButton || kind == ControlKind::PictureButton;
+}
+
+bool IsOwnerDrawn(ControlKind kind) {
+    return kind == ControlKind::GraphicalButton || kind == ControlKind::PictureButton;
+}
+
+// The Win32 class of a row's kind, its styles and extended styles. A label
+// does not wrap its text: a text wider than the label is cut at its edge.
+struct WindowKind {
+    const wchar_t* className;
+    DWORD style;
+    DWORD extendedStyle;
+};
+
+WindowKind KindOf(const ControlRow& row) {
+    const Alignment align = row.alignment;
+    switch (row.kind) {
+        case ControlKind::Label:
+            return {L"STATIC",
+                    SS_NOPREFIX | (align == Alignment::Right    ? DWORD(SS_RIGHT)
+                                   : align == Alignment::Centre ? DWORD(SS_CENTER)
+                                                                : DWORD(SS_LEFTNOWORDWRAP)),
+                    0};
+        case ControlKind::TextBox:
+            return {L"EDIT",
+                    WS_TABSTOP | ES_AUTOHSCROLL |
+                        (align == Alignment::Right    ? DWORD(ES_RIGHT)
+                         : align == Alignment::Centre ? DWORD(ES_CENTER)
+                                                      : DWORD(ES_LEFT)),
+                    WS_EX_CLIENTEDGE};
+        case ControlKind::Button:
+            return {L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0};
+        case ControlKind::GraphicalButton:
+        case ControlKind::PictureButton:
+            return {L"BUTTON", WS_TABSTOP | BS_OWNERDRAW, 0};
+        case ControlKind::Panel:
+            break;
+    }
+    // Tab goes on into a panel's controls and out again.
+    return {kPanelClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT};
+}
+
+// A container's controls in the order they are made, which is their
+// z-order (the first on top) and the order in which Tab visits them: the
+// focus stops and the panels by tab index, then the labels beneath them,
+// so that text boxes and buttons are drawn over a label they overlap. A
+// panel's stops follow one another in the tab order, so this is the order
+// of the tab indices across the whole window.
+std::vector<const ControlRow*> CreationOrder(std::span<const ControlRow> rows) {
+    std::vector<const ControlRow*> order;
+    for (const ControlRow& row : rows) order.push_back(&row);
+    std::stable_sort(order.begin(), order.end(), [](const ControlRow* a, const ControlRow* b) {
+        const bool aBelow = a->kind == ControlKind::Label, bBelow = b->kind == ControlKind::Label;
+        if (aBelow != bBelow) return bBelow;
+        return a->tabIndex < b->tabIndex;
+    });
+    return order;
+}
+
+// A double click on an owner-drawn button is two presses, as on any other
+// button, not a press and a double-click notice.
+LRESULT CALLBACK PressOnDoubleClick(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
+                                    UINT_PTR, DWORD_PTR) {
+    if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
+    return DefSubclassProc(button, message, wParam, lParam);
+}
+
+SIZE FrameSize(unsigned dpi) {
+    RECT frame{0, 0, Pixels(kClientWidthTwips, dpi), Pixels(kClientHeightTwips, dpi)};
+    AdjustWindowRectExForDpi(&frame, kWindowStyle, FALSE, 0, dpi);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+bool ModifierHeld() {
+    return GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(HINSTANCE instance, Accessibility& accessibility)
+    : accessibility_(accessibility), theme_(CurrentTheme()) {
+    createFrame(instance);
+    if (window_ == nullptr) return;
+    createControls(instance);
+    bindCommands();
+    annotate();
+    recolour();
+    layOut();
+    WriteDefaultThresholds(*this);
+}
+
+MainWindow::~MainWindow() {
+    if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
+    freeFonts();
+    freeBrushes();
+}
+
+void MainWindow::createFrame(HINSTANCE instance) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = WindowProcedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    // The program file's icon, the window's: Windows takes each size it
+    // draws from the same icon resource.
+    windowClass.hIcon =
+        static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(KESTAVO_ICON), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(KESTAVO_ICON),
+                                                        IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                        GetSystemMetrics(SM_CYSMICON), 0));
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassExW(&windowClass);
+
+    WNDCLASSEXW panelClass{};
+    panelClass.cbSize = sizeof panelClass;
+    panelClass.lpfnWndProc = PanelProcedure;
+    panelClass.hInstance = instance;
+    panelClass.hCursor = windowClass.hCursor;
+    panelClass.lpszClassName = kPanelClass;
+    RegisterClassExW(&panelClass);
+
+    // Created at the primary monitor's DPI, then sized for its own.
+    const SIZE size = FrameSize(USER_DEFAULT_SCREEN_DPI);
+    CreateWindowExW(0, kWindowClass, Utf16(kWindowTitle).c_str(), kWindowStyle, CW_USEDEFAULT,
+                    CW_USEDEFAULT, size.cx, size.cy, nullptr, nullptr, instance, this);
+    dpi_ = GetDpiForWindow(window_);
+}
+
+void MainWindow::createControls(HINSTANCE instance) {
+    controls_.reserve(39);
+    for (const ControlRow* row : CreationOrder(WindowControls()))
+        createControl(*row, window_, instance);
+    for (const PanelContents& panel : PanelTables()) {
+        const HWND container = find(panel.panel).handle;
+        for (const ControlRow* row : CreationOrder(panel.controls))
+            createControl(*row, container, instance);
+    }
+}
+
+void MainWindow::createControl(const ControlRow& row, HWND container, HINSTANCE instance) {
+    const WindowKind kind = KindOf(row);
+    const HWND handle = CreateWindowExW(
+        kind.extendedStyle, kind.className, Utf16(row.text).c_str(),
+        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.style, 0, 0, 0, 0, container,
+        reinterpret_cast<HMENU>(INT_PTR(kFirstControlId + row.tabIndex)), instance, this);
+    SetWindowPos(handle, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (row.kind == ControlKind::TextBox) SendMessageW(handle, EM_SETLIMITTEXT, 0, 0);  // no limit
+    if (IsOwnerDrawn(row.kind)) SetWindowSubclass(handle, PressOnDoubleClick, 0, 0);
+    const char* containerName = container == window_ ? kWindowName : find(container)->row->name;
+    controls_.push_back(
+        {&row, handle, container, ContainerBackground(containerName), {}, nullptr, nullptr});
+}
+
+void MainWindow::bindCommands() {
+    for (const CommandBinding& binding : kCommandBindings)
+        for (Control& control : controls_)
+            if (binding.button.view() == control.row->name) control.command = binding.command;
+}
+
+void MainWindow::annotate() {
+    for (const AccessibleText& text : AccessibleTexts())
+        accessibility_.annotate(find(text.control).handle, text.name, text.description);
+}
+
+void MainWindow::layOut() {
+    freeFonts();
+    for (const Control& control : controls_) {
+        const ControlRow& row = *control.row;
+        SetWindowPos(control.handle, nullptr, Pixels(row.left, dpi_), Pixels(row.top, dpi_),
+                     Pixels(row.width, dpi_), Pixels(row.height, dpi_),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        if (row.kind == ControlKind::Panel) continue;
+        const HFONT font = row.font.family != nullptr ? fontFor(row.font, true)
+                                                      : fontFor(kWindowDefaultFont, false);
+        SendMessageW(control.handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    banner_ = LoadPicture(kBannerPicture, dpi_);
+    const SIZE size = FrameSize(dpi_);
+    SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::recolour() {
+    freeBrushes();
+    theme_ = CurrentTheme();
+    windowBrush_ = CreateSolidBrush(ToColorRef(kWindowBackground));
+    for (Control& control : controls_) {
+        control.colours = ResolveColours(*control.row, theme_, control.behind);
+        const RgbColour background = control.colours.background.value_or(
+            control.row->kind == ControlKind::Label
+                ? control.behind
+                : theme_[RolesOf(control.row->kind).background]);
+        control.brush = CreateSolidBrush(ToColorRef(background));
+    }
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void MainWindow::show(int showCommand) {
+    // Activation puts the focus back where it was, here on the first control.
+    savedFocus_ = find(kFirstFocus).handle;
+    ShowWindow(window_, showCommand);
+    SetForegroundWindow(window_);
+    SetFocus(savedFocus_);
+    // The focus shows from the start, before any key is pressed.
+    SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    UpdateWindow(window_);
+}
+
+bool MainWindow::handleKeyboard(MSG& message) {
+    // Enter presses a focused button once, as Space does; a held key
+    // repeats nothing. IsDialogMessage would send it to no button.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && !ModifierHeld()) {
+        const Control* focused = find(GetFocus());
+        if (focused != nullptr && TakesFocus(focused->row->kind) &&
+            focused->row->kind != ControlKind::TextBox) {
+            if ((HIWORD(message.lParam) & KF_REPEAT) == 0)
+                SendMessageW(focused->handle, BM_CLICK, 0, 0);
+            return true;
+        }
+    }
+    return IsDialogMessageW(window_, &message);
+}
+
+LRESULT CALLBACK MainWindow::WindowProcedure(HWND handle, UINT message, WPARAM wParam,
+                                             LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self =
+            static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->window_ = handle;
+        SetWindowLongPtrW(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(handle, GWLP_USERDATA));
+    if (self == nullptr) return DefWindowProcW(handle, message, wParam, lParam);
+    return self->handleMessage(message, wParam, lParam);
+}
+
+// A panel paints its colour and hands what its controls tell it to the window.
+LRESULT CALLBACK MainWindow::PanelProcedure(HWND handle, UINT message, WPARAM wParam,
+                                            LPARAM lParam) {
+    if (message == WM_NCCREATE)
+        SetWindowLongPtrW(
+            handle, GWLP_USERDATA,
+            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(handle, GWLP_USERDATA));
+    if (self == nullptr) return DefWindowProcW(handle, message, wParam, lParam);
+    switch (message) {
+        case WM_ERASEBKGND: {
+            const Control* panel = self->find(handle);
+            RECT area;
+            GetClientRect(handle, &area);
+            if (panel != nullptr && panel->brush != nullptr)
+                FillRect(reinterpret_cast<HDC>(wParam), &area, panel->brush);
+            return 1;
+        }
+        case WM_COMMAND:
+        case WM_DRAWITEM:
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORBTN:
+            return self->handleMessage(message, wParam, lParam);
+        default:
+            return DefWindowProcW(handle, message, wParam, lParam);
+    }
+}
+
+LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_ERASEBKGND: {
+            RECT area;
+            GetClientRect(window_, &area);
+            FillRect(reinterpret_cast<HDC>(wParam), &area, windowBrush_);
+            return 1;
+        }
+        case WM_PAINT:
+            paint();
+            return 0;
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORBTN:
+            return colourControl(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+        case WM_DRAWITEM:
+            drawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            return TRUE;
+        case WM_COMMAND:
+            if (HIWORD(wParam) == BN_CLICKED && lParam != 0)
+                runCommand(reinterpret_cast<HWND>(lParam));
+            return 0;
+        case WM_ACTIVATE:
+            // The focus comes back to the control that had it, as in a dialog.
+            // A modal box disables the window, which takes its focus away
+            // before it is told: then the focus it had before stays saved.
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                const HWND focus = GetFocus();
+                if (focus != nullptr && IsChild(window_, focus)) savedFocus_ = focus;
+            } else if (savedFocus_ != nullptr && IsWindow(savedFocus_)) {
+                SetFocus(savedFocus_);
+                return 0;
+            }
+            break;
+        case WM_SYSCOLORCHANGE:
+            recolour();
+            return 0;
+        case WM_GETDPISCALEDSIZE:
+            *reinterpret_cast<SIZE*>(lParam) = FrameSize(unsigned(wParam));
+            return TRUE;
+        case WM_DPICHANGED: {
+            dpi_ = HIWORD(wParam);
+            layOut();
+            const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(window_, nullptr, suggested.left, suggested.top,
+                         suggested.right - suggested.left, suggested.bottom - suggested.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+// The banner at its natural size in the top-left corner, beneath all
+// controls, neither stretched nor tiled.
+void MainWindow::paint() {
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(window_, &paint);
+    DrawPicture(dc, banner_, 0, 0, dpi_);
+    EndPaint(window_, &paint);
+}
+
+LRESULT MainWindow::colourControl(HDC dc, HWND handle) {
+    const Control* control = find(handle);
+    if (control == nullptr) return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    const ControlKind kind = control->row->kind;
+    const KindRoles roles = RolesOf(kind);
+    SetTextColor(dc, ToColorRef(control->colours.text.value_or(theme_[roles.text])));
+    const RgbColour background = control->colours.background.value_or(
+        kind == ControlKind::Label ? control->behind : theme_[roles.background]);
+    SetBkColor(dc, ToColorRef(background));
+    return reinterpret_cast<LRESULT>(control->brush);
+}
+
+void MainWindow::drawButton(const DRAWITEMSTRUCT& item) {
+    const Control* control = find(item.hwndItem);
+    if (control == nullptr) return;
+    GraphicalFace face;
+    face.face = control->colours.background.value_or(theme_[ThemeRole::Button]);
+    face.text = control->colours.text.value_or(theme_[ThemeRole::ButtonText]);
+    face.dpi = dpi_;
+    for (const ButtonPictures& pictures : ButtonPictureTable()) {
+        if (std::string_view(pictures.button) != control->row->name) continue;
+        face.picture = LoadPicture(pictures.picture, dpi_);
+        face.pressedPicture = LoadPicture(pictures.pressedPicture, dpi_);
+    }
+    DrawGraphicalButton(item, face);
+}
+
+void MainWindow::runCommand(HWND button) {
+    const Control* control = find(button);
+    if (control != nullptr && control->command != nullptr) (commands_.*(control->command))();
+}
+
+MainWindow::Control* MainWindow::find(HWND handle) {
+    for (Control& control : controls_)
+        if (control.handle == handle) return &control;
+    return nullptr;
+}
+
+const MainWindow::Control& MainWindow::find(std::string_view name) const {
+    for (const Control& control : controls_)
+        if (name == control.row->name) return control;
+    // Names are checked against the tables as the program is compiled.
+    std::abort();
+}
+
+HFONT MainWindow::fontFor(const FontChoice& choice, bool bold) {
+    for (const Font& font : fonts_)
+        if (font.family == choice.family && font.points == choice.points && font.bold == bold)
+            return font.handle;
+    const int height = -int(std::lround(choice.points * dpi_ / 72.0));
+    const HFONT handle =
+        CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                    DEFAULT_PITCH | FF_DONTCARE, Utf16(choice.family).c_str());
+    fonts_.push_back({choice.family, choice.points, bold, handle});
+    return handle;
+}
+
+void MainWindow::freeFonts() {
+    for (const Font& font : fonts_) DeleteObject(font.handle);
+    fonts_.clear();
+}
+
+void MainWindow::freeBrushes() {
+    if (windowBrush_ != nullptr) DeleteObject(windowBrush_);
+    windowBrush_ = nullptr;
+    for (Control& control : controls_) {
+        if (control.brush != nullptr) DeleteObject(control.brush);
+        control.brush = nullptr;
+    }
+}
+
+std::string MainWindow::boxText(BoxName box) const {
+    const HWND handle = find(box.view()).handle;
+    const int length = GetWindowTextLengthW(handle);
+    std::wstring text(std::size_t(length) + 1, L'\0');
+    text.resize(std::size_t(GetWindowTextW(handle, text.data(), length + 1)));
+    return Utf8(text);
+}
+
+// Setting an edit box's text empties its undo buffer with the old text.
+void MainWindow::setText(ControlName control, std::string_view text) {
+    SetWindowTextW(find(control.view()).handle, Utf16(text).c_str());
+}
+
+void MainWindow::beep() {
+    MessageBeep(MB_OK);
+}
+
+void MainWindow::announce(std::string_view text) {
+    accessibility_.announce(window_, text);
+}
+
+// Modal: the window takes no input until the box is closed; the focus then
+// goes back where it was.
+void MainWindow::showInformation(std::string_view title, std::string_view text) {
+    const HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(window_, focus)) savedFocus_ = focus;
+    MessageBoxW(window_, Utf16(text).c_str(), Utf16(title).c_str(), MB_OK | MB_APPLMODAL);
+    if (savedFocus_ != nullptr && IsWindow(savedFocus_)) SetFocus(savedFocus_);
+}
+
+void MainWindow::end() {
+    DestroyWindow(window_);
+}
+
+}  // namespace kestavo::win32
