@@ -85,7 +85,7 @@ build-windows: configure-windows
 	cmake --build $(WIN_DIR) -j $(JOBS)
 
 test-windows: build-windows
-	ctest --test-dir $(WIN_DIR) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(WIN_DIR) --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 
 # The Windows installer and the portable zip.
 windows: build-windows
