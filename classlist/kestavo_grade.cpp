@@ -493,6 +493,7 @@ struct CommandLine {
     classlist::Options options;
     bool printScale = false;
     bool quiet = false;
+    bool noHeader = false;  // a flag that takes a value too: --no-header=false keeps the header
 };
 
 void DefineOptions(CLI::App& app, CommandLine& line) {
@@ -512,8 +513,7 @@ void DefineOptions(CLI::App& app, CommandLine& line) {
     app.add_option("-d,--delimiter", options.delimiter)->type_name("CHAR");
     app.add_flag("--decimal-comma", options.decimalComma);
     app.add_flag("--decimal-point", options.decimalPoint);
-    app.add_flag(
-        "--no-header", [&options](std::int64_t) { options.header = false; }, "");
+    app.add_flag("--no-header", line.noHeader);
     app.add_flag("--summary", options.summary);
     app.add_option("--summary-csv", options.summaryCsv)->type_name("FILE");
     app.add_option("--sheet", options.sheet)->type_name("NAME");
@@ -577,5 +577,6 @@ int main(int argc, char** argv) {
     CommandLine line;
     DefineOptions(app, line);
     if (const std::optional<int> ended = Parse(app, argc, argv)) return *ended;
+    line.options.header = !line.noHeader;
     return line.printScale ? PrintScale(line.options) : Grade(line);
 }

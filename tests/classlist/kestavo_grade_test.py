@@ -183,6 +183,23 @@ class KestavoGrade(unittest.TestCase):
         examples = out.split("Examples:\n")[1].splitlines()
         self.assertEqual(sum(line.startswith("  kestavo-grade ") for line in examples), 2)
 
+    def test_flags_read_a_value_given_with_them(self):
+        graded = "Name,Mark,Percentage,Grade,CGPA,Comment,Class\nAnn,30,75 %,C+,2.30,Fair,Third Class\n"
+        no_header = "Name,Mark,,,,,\nAnn,30,75 %,C+,2.30,Fair,Third Class\n"
+        cases = [
+            (["--no-header=false"], graded),
+            (["--no-header=true", "--mark", "2"], no_header),
+            (["--no-header", "--mark", "2"], no_header),
+            (["--no-header=0"], graded),
+        ]
+        for args, out in cases:
+            with self.subTest(args=args):
+                self.assertEqual(run(["--full-mark", "40"] + args, b"Name,Mark\nAnn,30\n")[:2],
+                                 (0, out))
+        code, out, _ = run(["--full-mark", "40", "--summary=false", "--quiet=true"],
+                           b"Name,Mark\nAnn,\n")
+        self.assertEqual(run(["--full-mark", "40", "-q"], b"Name,Mark\nAnn,\n"), (code, out, ""))
+
     def test_version_is_the_projects(self):
         self.assertEqual(run(["--version"])[:2], (0, f"kestavo-grade {VERSION}\n"))
 
