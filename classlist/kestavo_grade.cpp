@@ -493,7 +493,8 @@ struct CommandLine {
     classlist::Options options;
     bool printScale = false;
     bool quiet = false;
-    bool noHeader = false;  // a flag that takes a value too: --no-header=false keeps the header
+    bool noHeader = false;      // a flag that takes a value too: --no-header=false keeps the header
+    bool outputClosed = false;  // standard output was closed when the program started
 };
 
 void DefineOptions(CLI::App& app, CommandLine& line) {
@@ -545,6 +546,14 @@ int Fail(const Failure& failure, const std::string& input) {
     return kUsageOrInputError;
 }
 
+// The graded list or the scale would go to a closed standard output, on
+// /dev/null now: nowhere, and the run would seem to succeed.
+bool GoesNowhere(const CommandLine& line) {
+    if (!line.outputClosed || (line.options.output && !line.printScale)) return false;
+    Say("standard output is closed");
+    return true;
+}
+
 int PrintScale(const classlist::Options& options) {
     const auto scale = classlist::ScaleOf(options);
     if (!scale) return Fail(scale.error(), options.input);
@@ -569,14 +578,17 @@ int Grade(const CommandLine& line) {
 int main(int argc, char** argv) {
     // Before anything opens a file: a closed standard descriptor would be
     // taken by it, and messages would go into the output.
+    const bool outputClosed = classlist::StandardOutputClosed();
     if (!classlist::OpenStandardDescriptors()) return kUsageOrInputError;
     // A run that a signal ends leaves no half-written output behind.
     const classlist::SignalCleanup cleanup;
     CLI::App app("", kProgram);
     app.set_help_flag("-h,--help");
     CommandLine line;
+    line.outputClosed = outputClosed;
     DefineOptions(app, line);
     if (const std::optional<int> ended = Parse(app, argc, argv)) return *ended;
     line.options.header = !line.noHeader;
+    if (GoesNowhere(line)) return kUsageOrInputError;
     return line.printScale ? PrintScale(line.options) : Grade(line);
 }

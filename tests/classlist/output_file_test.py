@@ -229,6 +229,16 @@ class OutputFileTest(unittest.TestCase):
                 self.assertEqual(read(graded), "Name,Mark,Percentage,Grade,CGPA,Comment,Class\n"
                                                "Ann,1e400,,,,,\n")
 
+    def test_a_closed_standard_output_without_an_output_file_is_an_error(self):
+        for args in (["--full-mark", "100", self.input], ["--full-mark", "100", "-"],
+                     ["--print-scale"], ["--print-scale", "-o", self.path("x.csv")]):
+            with self.subTest(args=args):
+                done = subprocess.run(["sh", "-c", 'exec "$@" < "$0" >&-', self.input, PROGRAM]
+                                      + args, capture_output=True, timeout=SECONDS)
+                self.assertEqual((done.returncode, done.stderr),
+                                 (2, b"kestavo-grade: standard output is closed\n"))
+        self.assertFalse(os.path.exists(self.path("x.csv")))
+
     def test_write_protected_files_are_refused_unless_forced(self):
         graded = self.path("graded.csv")
         write(graded, "old\n", 0o444)
