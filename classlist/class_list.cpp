@@ -40,6 +40,7 @@ class ClassRun {
     std::optional<Failure> take(const Row& row) {
         if (!started_) {
             started_ = true;
+            width_ = row.cells.size();
             if (request_.header) return header(row);
             if (auto failure = numberedColumns()) return failure;
         }
@@ -59,6 +60,7 @@ class ClassRun {
     Outcome finish() {
         Outcome outcome{.rows = rows_,
                         .blankRows = blankRows_,
+                        .longerRows = longerRows_,
                         .decimalComma = decimalComma_,
                         .columns = columns_};
         for (std::size_t i = 0; i < counters_.size(); ++i)
@@ -118,6 +120,7 @@ class ClassRun {
             writer_.row(given, {});
             return;
         }
+        if (given.cells.size() > width_) longerRows_.add(given.line);
         for (std::size_t i = 0; i < graders_.size(); ++i) results_[i] = gradeColumn(i, given);
         writer_.row(given, results_);
     }
@@ -145,6 +148,8 @@ class ClassRun {
     bool started_ = false;
     std::size_t rows_ = 0;
     std::size_t blankRows_ = 0;
+    std::size_t width_ = 0;  // of the header, or of the first row without one
+    NoteLines longerRows_;
     std::vector<std::size_t> markColumns_;
     std::vector<MarkGrader> graders_;
     std::vector<ColumnOutcome> columns_;

@@ -49,6 +49,9 @@ struct ColumnOutcome {
 struct Outcome {
     std::size_t rows = 0;       // data rows written, blank ones too
     std::size_t blankRows = 0;  // rows whose every cell is empty, written back as they came
+    // Rows longer than the header (or the first row, without one): their
+    // extra fields are written after the results.
+    NoteLines longerRows;
     bool decimalComma = false;
     std::vector<ColumnOutcome> columns;
     bool mayBeWrong() const;

@@ -313,7 +313,16 @@ void TellNotes(const classlist::ColumnOutcome& column, const std::string& in) {
                                        : "; they are graded as the window grades them"));
 }
 
-void TellOutcome(const classlist::Outcome& outcome, bool quiet) {
+void TellLongerRows(const NoteLines& longer, bool header) {
+    if (longer.count == 0) return;
+    Say(Rows(longer.count, "is", "are") + " longer than " +
+        (header ? "the header " : "the first row ") + Lines(longer) +
+        (longer.count == 1 ? "; its extra fields follow the results"
+                           : "; their extra fields follow the results"));
+}
+
+void TellOutcome(const classlist::Outcome& outcome, bool quiet, bool header) {
+    if (!quiet) TellLongerRows(outcome.longerRows, header);
     for (const classlist::ColumnOutcome& column : outcome.columns) {
         const std::string in = outcome.columns.size() > 1 ? " in " + Quoted(column.name) : "";
         if (!quiet) TellNotes(column, in);
@@ -566,7 +575,7 @@ int Grade(const CommandLine& line) {
     if (!request) return Fail(request.error(), line.options.input);
     const auto outcome = classlist::GradeClassList(*request);
     if (!outcome) return Fail(outcome.error(), line.options.input);
-    TellOutcome(*outcome, line.quiet);
+    TellOutcome(*outcome, line.quiet, request->header);
     if (request->summary)
         for (const classlist::ColumnOutcome& column : outcome->columns)
             PrintSummary(column.name, *column.summary);

@@ -6,11 +6,15 @@ among them).
 
 usage: kestavo_grade_test.py PROGRAM VERSION
 """
+import csv
+import io
 import os
 import subprocess
 import sys
 import tempfile
 import unittest
+
+import openpyxl
 
 PROGRAM = None
 VERSION = None
@@ -95,7 +99,9 @@ class KestavoGrade(unittest.TestCase):
             (["--full-mark"], "", 2,
              "kestavo-grade: --full-mark: 1 required NUMBER missing\n"
              "kestavo-grade: run with --help for the options\n"),
-            (["--full-mark", "100"], "Name,Mark\nAnn,7,5\n", 0, ""),
+            (["--full-mark", "100"], "Name,Mark\nAnn,7,5\n", 0,
+             "kestavo-grade: 1 row is longer than the header (line 2); its extra fields follow "
+             "the results\n"),
             (["--full-mark", "100", "--decimal-point"], "Name;Mark\nAnn;7,5\nBob;80\nCid;3,5\n", 1,
              "kestavo-grade: 2 rows have a mark or full mark that a comma cut short (lines 2, 4); "
              "they are read up to the comma, and --decimal-comma reads it as the decimal point\n"),
@@ -182,6 +188,36 @@ class KestavoGrade(unittest.TestCase):
                       out.replace("\n", " "))
         examples = out.split("Examples:\n")[1].splitlines()
         self.assertEqual(sum(line.startswith("  kestavo-grade ") for line in examples), 2)
+
+    def test_rows_longer_than_the_header_keep_their_results_under_the_headers(self):
+        stdin = b"Name,Mark\nAnn,30,late submission\nBob,20\nCid,,x,\"y,z\"\n,,\n"
+        rows = [["Name", "Mark"] + HEADER.split(","),
+                ["Ann", "30", "75 %", "C+", "2.30", "Fair", "Third Class", "late submission"],
+                ["Bob", "20", "50 %", "F", "0.00", "Fail", "No Class"],
+                ["Cid", "", "", "", "", "", "", "x", "y,z"],
+                ["", "", ""]]
+        code, out, err = run(["--full-mark", "40"], stdin)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(list(csv.reader(io.StringIO(out))), rows)
+        self.assertEqual(err, "kestavo-grade: 2 rows are longer than the header (lines 2, 4); "
+                              "their extra fields follow the results\n"
+                              "kestavo-grade: 1 row has no mark (line 4); its results are left "
+                              "empty\n")
+        self.assertEqual(run(["--full-mark", "40", "-q"], stdin), (0, out, ""))
+        code, _, err = run(["--full-mark", "40", "--no-header", "--mark", "2"],
+                           b"Ann,30\nBob,20,late\n")
+        self.assertEqual(err, "kestavo-grade: 1 row is longer than the first row (line 2); its "
+                              "extra fields follow the results\n")
+        graded = os.path.join(self.dir.name, "graded.xlsx")
+        code, _, err = run(["--full-mark", "40", "-q", "-o", graded], stdin)
+        self.assertEqual((code, err), (0, ""))
+        sheet = openpyxl.load_workbook(graded).worksheets[0]
+        shown = [["" if cell is None else cell for cell in row]
+                 for row in sheet.iter_rows(values_only=True)]
+        self.assertEqual(shown[1], ["Ann", 30, 0.75, "C+", 2.3, "Fair", "Third Class",
+                                    "late submission", ""])
+        self.assertEqual(shown[3], ["Cid", "", "", "", "", "", "", "x", "y,z"])
+        self.assertEqual(shown[0][:7], rows[0])
 
     def test_flags_read_a_value_given_with_them(self):
         graded = "Name,Mark,Percentage,Grade,CGPA,Comment,Class\nAnn,30,75 %,C+,2.30,Fair,Third Class\n"
