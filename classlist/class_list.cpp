@@ -88,6 +88,7 @@ class ClassRun {
             outcome.name = name(*mark);
             outcome.fullMark = column.fullMark;
             outcome.fullMarkCommaCut = graders_.back().fullMarkCommaCut();
+            outcome.fullMarkGrouped = graders_.back().fullMarkGrouped();
             columns_.push_back(std::move(outcome));
             if (summarise_) counters_.emplace_back();
         }
@@ -130,6 +131,10 @@ class ClassRun {
         ColumnOutcome& column = columns_[i];
         if (graded.commaCut) column.commaCut.add(row.line);
         if (graded.outside) column.outside.add(row.line);
+        if (graded.groupedTexts > 0) {
+            column.grouped.add(row.line);
+            column.groupedTexts += graded.groupedTexts;
+        }
         if (graded.ungraded) column.ungraded[std::size_t(*graded.ungraded)].add(row.line);
         const Results::State state = graded.results.state;
         if (state == Results::State::NoMark) column.noMark.add(row.line);

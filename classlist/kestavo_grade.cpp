@@ -2,6 +2,7 @@
 // turns the command line into a request of the class-list library and says
 // on the terminal what came of it.
 #include "classlist/class_list.h"
+#include "classlist/grouping_points.h"
 #include "classlist/request.h"
 #include "classlist/scale.h"
 #include "classlist/signal_cleanup.h"
@@ -299,8 +300,28 @@ void TellFailedRows(const classlist::ColumnOutcome& column, const std::string& i
     }
 }
 
+// What --full-mark reads with decimal commas and grouping points.
+std::string FullMarkRead(std::string text) {
+    classlist::DropGroupingPoints(text);
+    std::replace(text.begin(), text.end(), ',', '.');
+    const auto read = grading::ParseLeadingNumber(text);
+    return read ? grading::FormatGeneral(*read) : std::string("0");
+}
+
+void TellGrouped(const classlist::ColumnOutcome& column, const std::string& in) {
+    if (column.groupedTexts > 0)
+        Say(Number(column.groupedTexts) +
+            (column.groupedTexts == 1 ? " mark or full mark was" : " marks or full marks were") +
+            " read with grouping points, as \"1.234,5\" is 1234.5" + in + " " +
+            Lines(column.grouped));
+    if (column.fullMarkGrouped)
+        Say("--full-mark " + Quoted(*column.fullMark) + " is read with grouping points, as " +
+            FullMarkRead(*column.fullMark) + in);
+}
+
 // Normal in a class list, and left out with --quiet.
 void TellNotes(const classlist::ColumnOutcome& column, const std::string& in) {
+    TellGrouped(column, in);
     if (column.noMark.count > 0)
         Say(Rows(column.noMark.count, "has", "have") + " no mark" + in + " " +
             Lines(column.noMark) +
@@ -575,6 +596,8 @@ int Grade(const CommandLine& line) {
     if (!request) return Fail(request.error(), line.options.input);
     const auto outcome = classlist::GradeClassList(*request);
     if (!outcome) return Fail(outcome.error(), line.options.input);
+    if (request->scale.groupingPoints && !line.quiet)
+        Say("the scale's lowest marks are read with grouping points, as \"1.000\" is 1000");
     TellOutcome(*outcome, line.quiet, request->header);
     if (request->summary)
         for (const classlist::ColumnOutcome& column : outcome->columns)

@@ -172,6 +172,46 @@ class KestavoGrade(unittest.TestCase):
                               "Ann;34,8;40;87 %;A-;3,70;Very Good;First Class\n"
                               "Bob;7,25;8;90,62 %;A;4,00;Excellent;First Class\n")
 
+    def test_decimal_commas_read_grouping_points_where_digits_are_grouped_in_threes(self):
+        cases = [  # mark, full mark, the percentage
+            ("1.234,5", "2.469", "50 %"),
+            ("1.000", "1.000", "100 %"),
+            ("12.345.678", "24.691.356", "50 %"),
+            ("-1.000", "2.000", "-50 %"),
+            (" 1.500 points", "3.000", "50 %"),
+            # Not grouped in threes: the point stops the number, or is the decimal point, as before.
+            ("1.234.5", "10", "12,34 %"),
+            ("2.5000", "10", "25 %"),
+            ("0.500", "1", "50 %"),
+            ("1.000e1", "100", "10 %"),
+            ("1.5", "3", "50 %"),
+        ]
+        stdin = "Name;Mark;Out of\n" + "".join(f"S;{m};{f}\n" for m, f, _ in cases)
+        code, out, err = run(["--full-mark-column", "Out of", "-q"], stdin.encode())
+        self.assertEqual((code, err), (0, ""))
+        got = [(row[1], row[2], row[3]) for row in csv.reader(io.StringIO(out), delimiter=";")]
+        self.assertEqual(got[1:], cases)
+        self.assertEqual(run(["--full-mark-column", "Out of"], stdin.encode())[2],
+                         "kestavo-grade: 10 marks or full marks were read with grouping points, "
+                         'as "1.234,5" is 1234.5 (lines 2, 3, 4, 5, 6)\n'
+                         "kestavo-grade: 1 row has a mark above the full mark or below 0 (line 5); "
+                         "it is graded as the window grades it\n")
+        code, out, err = run(["--full-mark", "1.000"], b"Name;Mark\nAnn;500\n")
+        self.assertEqual((code, out.splitlines()[1]), (0, "Ann;500;50 %;F;0,00;Fail;No Class"))
+        self.assertEqual(err, 'kestavo-grade: --full-mark "1.000" is read with grouping points, '
+                              "as 1000\n")
+        # Only with decimal commas: elsewhere the point is the decimal point.
+        for args, stdin, graded in (
+                (["--full-mark", "1"], b"Name,Mark\nAnn,1.000\n", "Ann,1.000,100 %"),
+                (["--full-mark", "1", "--decimal-point"], b"Name;Mark\nAnn;1.000\n",
+                 "Ann;1.000;100 %")):
+            code, out, err = run(args, stdin)
+            self.assertEqual((code, err), (0, ""))
+            self.assertTrue(out.splitlines()[1].startswith(graded), out)
+        code, scale, err = run(["--thresholds", "1.970;1.900;87;83;80;77;73;70;67;63;60",
+                                "--print-scale"])
+        self.assertEqual((code, scale.splitlines()[1:3]), (0, ["A+;1970", "A;1900"]))
+
     def test_help_fits_eighty_columns_and_says_what_each_option_takes(self):
         code, out, err = run(["--help"])
         self.assertEqual((code, err), (0, ""))
