@@ -442,7 +442,9 @@ constexpr HelpEntry kHelp[] = {
     {"--scale FILE", "the lowest marks from a CSV file with the header \"Grade,Lowest mark\""},
     {"--print-scale", "write the scale in use in that form to standard output, and end"},
     {"-d, --delimiter CHAR", "the field separator, or \"tab\" (default: found in the first line)"},
-    {"--decimal-comma", "read \"7,5\" as 7.5; the default where \";\" separates the fields"},
+    {"--decimal-comma",
+     "read \"7,5\" as 7.5, and \"1.234,5\" as 1234.5; the default where \";\" separates the "
+     "fields"},
     {"--decimal-point", "read \"7,5\" as 7, even where \";\" separates the fields"},
     {"--no-header", "the first line is data; give columns by number"},
     {"--summary", "after the notes, a table of the grades and classes on standard error"},
