@@ -71,10 +71,12 @@ bool MarkGrader::readTexts(const Cell& mark, const Cell* fullMark, std::size_t& 
     input_.markText.assign(mark.text);
     if (fullMark != nullptr) input_.fullMarkText.assign(fullMark->text);
     if (decimalComma_) {
-        grouped += DropGroupingPoints(input_.markText) ? 1 : 0;
+        // A workbook's number is a number already: its text has the decimal point.
+        grouped += mark.kind == CellKind::Text && DropGroupingPoints(input_.markText) ? 1 : 0;
         ReadCommaAsPoint(input_.markText);
         if (fullMark != nullptr) {
-            grouped += DropGroupingPoints(input_.fullMarkText) ? 1 : 0;
+            grouped +=
+                fullMark->kind == CellKind::Text && DropGroupingPoints(input_.fullMarkText) ? 1 : 0;
             ReadCommaAsPoint(input_.fullMarkText);
         }
         return false;
