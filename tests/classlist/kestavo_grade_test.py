@@ -211,6 +211,13 @@ class KestavoGrade(unittest.TestCase):
         code, scale, err = run(["--thresholds", "1.970;1.900;87;83;80;77;73;70;67;63;60",
                                 "--print-scale"])
         self.assertEqual((code, scale.splitlines()[1:3]), (0, ["A+;1970", "A;1900"]))
+        code, out, err = run(["--thresholds", "1.970;1.900;87;83;80;77;73;70;67;63;60",
+                              "--full-mark", "1"], b"Name;Mark\nAnn;10\n")
+        self.assertEqual((code, out.splitlines()[1]), (0, "Ann;10;1000 %;A-;3,70;Very Good;First Class"))
+        self.assertEqual(err, "kestavo-grade: the scale's lowest marks are read with grouping "
+                              'points, as "1.000" is 1000\n'
+                              "kestavo-grade: 1 row has a mark above the full mark or below 0 "
+                              "(line 2); it is graded as the window grades it\n")
 
     def test_help_fits_eighty_columns_and_says_what_each_option_takes(self):
         code, out, err = run(["--help"])
