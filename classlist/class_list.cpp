@@ -40,6 +40,7 @@ class ClassRun {
     std::optional<Failure> take(const Row& row) {
         if (!started_) {
             started_ = true;
+            width_ = row.cells.size();
             if (request_.header) return header(row);
             if (auto failure = numberedColumns()) return failure;
         }
@@ -59,6 +60,7 @@ class ClassRun {
     Outcome finish() {
         Outcome outcome{.rows = rows_,
                         .blankRows = blankRows_,
+                        .longerRows = longerRows_,
                         .decimalComma = decimalComma_,
                         .columns = columns_};
         for (std::size_t i = 0; i < counters_.size(); ++i)
@@ -86,6 +88,7 @@ class ClassRun {
             outcome.name = name(*mark);
             outcome.fullMark = column.fullMark;
             outcome.fullMarkCommaCut = graders_.back().fullMarkCommaCut();
+            outcome.fullMarkGrouped = graders_.back().fullMarkGrouped();
             columns_.push_back(std::move(outcome));
             if (summarise_) counters_.emplace_back();
         }
@@ -118,6 +121,7 @@ class ClassRun {
             writer_.row(given, {});
             return;
         }
+        if (given.cells.size() > width_) longerRows_.add(given.line);
         for (std::size_t i = 0; i < graders_.size(); ++i) results_[i] = gradeColumn(i, given);
         writer_.row(given, results_);
     }
@@ -127,6 +131,10 @@ class ClassRun {
         ColumnOutcome& column = columns_[i];
         if (graded.commaCut) column.commaCut.add(row.line);
         if (graded.outside) column.outside.add(row.line);
+        if (graded.groupedTexts > 0) {
+            column.grouped.add(row.line);
+            column.groupedTexts += graded.groupedTexts;
+        }
         if (graded.ungraded) column.ungraded[std::size_t(*graded.ungraded)].add(row.line);
         const Results::State state = graded.results.state;
         if (state == Results::State::NoMark) column.noMark.add(row.line);
@@ -145,6 +153,8 @@ class ClassRun {
     bool started_ = false;
     std::size_t rows_ = 0;
     std::size_t blankRows_ = 0;
+    std::size_t width_ = 0;  // of the header, or of the first row without one
+    NoteLines longerRows_;
     std::vector<std::size_t> markColumns_;
     std::vector<MarkGrader> graders_;
     std::vector<ColumnOutcome> columns_;

@@ -34,8 +34,11 @@ struct NoteLines {
 struct ColumnOutcome {
     std::string name;  // the mark column's header, or its number
     NoteLines noMark;
-    NoteLines outside;   // graded at a mark above the full mark or below 0
-    NoteLines commaCut;  // a comma cut the mark or full mark short
+    NoteLines outside;             // graded at a mark above the full mark or below 0
+    NoteLines commaCut;            // a comma cut the mark or full mark short
+    NoteLines grouped;             // rows whose mark or full mark was read with grouping points
+    std::size_t groupedTexts = 0;  // how many texts of them
+    bool fullMarkGrouped = false;  // --full-mark itself
     std::array<NoteLines, kUngradedKinds> ungraded;
     bool fullMarkCommaCut = false;  // in --full-mark itself
     std::optional<std::string> fullMark;
@@ -49,6 +52,9 @@ struct ColumnOutcome {
 struct Outcome {
     std::size_t rows = 0;       // data rows written, blank ones too
     std::size_t blankRows = 0;  // rows whose every cell is empty, written back as they came
+    // Rows longer than the header (or the first row, without one): their
+    // extra fields are written after the results.
+    NoteLines longerRows;
     bool decimalComma = false;
     std::vector<ColumnOutcome> columns;
     bool mayBeWrong() const;

@@ -2,6 +2,7 @@
 // turns the command line into a request of the class-list library and says
 // on the terminal what came of it.
 #include "classlist/class_list.h"
+#include "classlist/grouping_points.h"
 #include "classlist/request.h"
 #include "classlist/scale.h"
 #include "classlist/signal_cleanup.h"
@@ -299,8 +300,28 @@ void TellFailedRows(const classlist::ColumnOutcome& column, const std::string& i
     }
 }
 
+// What --full-mark reads with decimal commas and grouping points.
+std::string FullMarkRead(std::string text) {
+    classlist::DropGroupingPoints(text);
+    std::replace(text.begin(), text.end(), ',', '.');
+    const auto read = grading::ParseLeadingNumber(text);
+    return read ? grading::FormatGeneral(*read) : std::string("0");
+}
+
+void TellGrouped(const classlist::ColumnOutcome& column, const std::string& in) {
+    if (column.groupedTexts > 0)
+        Say(Number(column.groupedTexts) +
+            (column.groupedTexts == 1 ? " mark or full mark was" : " marks or full marks were") +
+            " read with grouping points, as \"1.234,5\" is 1234.5" + in + " " +
+            Lines(column.grouped));
+    if (column.fullMarkGrouped)
+        Say("--full-mark " + Quoted(*column.fullMark) + " is read with grouping points, as " +
+            FullMarkRead(*column.fullMark) + in);
+}
+
 // Normal in a class list, and left out with --quiet.
 void TellNotes(const classlist::ColumnOutcome& column, const std::string& in) {
+    TellGrouped(column, in);
     if (column.noMark.count > 0)
         Say(Rows(column.noMark.count, "has", "have") + " no mark" + in + " " +
             Lines(column.noMark) +
@@ -313,7 +334,16 @@ void TellNotes(const classlist::ColumnOutcome& column, const std::string& in) {
                                        : "; they are graded as the window grades them"));
 }
 
-void TellOutcome(const classlist::Outcome& outcome, bool quiet) {
+void TellLongerRows(const NoteLines& longer, bool header) {
+    if (longer.count == 0) return;
+    Say(Rows(longer.count, "is", "are") + " longer than " +
+        (header ? "the header " : "the first row ") + Lines(longer) +
+        (longer.count == 1 ? "; its extra fields follow the results"
+                           : "; their extra fields follow the results"));
+}
+
+void TellOutcome(const classlist::Outcome& outcome, bool quiet, bool header) {
+    if (!quiet) TellLongerRows(outcome.longerRows, header);
     for (const classlist::ColumnOutcome& column : outcome.columns) {
         const std::string in = outcome.columns.size() > 1 ? " in " + Quoted(column.name) : "";
         if (!quiet) TellNotes(column, in);
@@ -412,7 +442,9 @@ constexpr HelpEntry kHelp[] = {
     {"--scale FILE", "the lowest marks from a CSV file with the header \"Grade,Lowest mark\""},
     {"--print-scale", "write the scale in use in that form to standard output, and end"},
     {"-d, --delimiter CHAR", "the field separator, or \"tab\" (default: found in the first line)"},
-    {"--decimal-comma", "read \"7,5\" as 7.5; the default where \";\" separates the fields"},
+    {"--decimal-comma",
+     "read \"7,5\" as 7.5, and \"1.234,5\" as 1234.5; the default where \";\" separates the "
+     "fields"},
     {"--decimal-point", "read \"7,5\" as 7, even where \";\" separates the fields"},
     {"--no-header", "the first line is data; give columns by number"},
     {"--summary", "after the notes, a table of the grades and classes on standard error"},
@@ -493,6 +525,8 @@ struct CommandLine {
     classlist::Options options;
     bool printScale = false;
     bool quiet = false;
+    bool noHeader = false;      // a flag that takes a value too: --no-header=false keeps the header
+    bool outputClosed = false;  // standard output was closed when the program started
 };
 
 void DefineOptions(CLI::App& app, CommandLine& line) {
@@ -512,8 +546,7 @@ void DefineOptions(CLI::App& app, CommandLine& line) {
     app.add_option("-d,--delimiter", options.delimiter)->type_name("CHAR");
     app.add_flag("--decimal-comma", options.decimalComma);
     app.add_flag("--decimal-point", options.decimalPoint);
-    app.add_flag(
-        "--no-header", [&options](std::int64_t) { options.header = false; }, "");
+    app.add_flag("--no-header", line.noHeader);
     app.add_flag("--summary", options.summary);
     app.add_option("--summary-csv", options.summaryCsv)->type_name("FILE");
     app.add_option("--sheet", options.sheet)->type_name("NAME");
@@ -545,6 +578,14 @@ int Fail(const Failure& failure, const std::string& input) {
     return kUsageOrInputError;
 }
 
+// The graded list or the scale would go to a closed standard output, on
+// /dev/null now: nowhere, and the run would seem to succeed.
+bool GoesNowhere(const CommandLine& line) {
+    if (!line.outputClosed || (line.options.output && !line.printScale)) return false;
+    Say("standard output is closed");
+    return true;
+}
+
 int PrintScale(const classlist::Options& options) {
     const auto scale = classlist::ScaleOf(options);
     if (!scale) return Fail(scale.error(), options.input);
@@ -557,7 +598,9 @@ int Grade(const CommandLine& line) {
     if (!request) return Fail(request.error(), line.options.input);
     const auto outcome = classlist::GradeClassList(*request);
     if (!outcome) return Fail(outcome.error(), line.options.input);
-    TellOutcome(*outcome, line.quiet);
+    if (request->scale.groupingPoints && !line.quiet)
+        Say("the scale's lowest marks are read with grouping points, as \"1.000\" is 1000");
+    TellOutcome(*outcome, line.quiet, request->header);
     if (request->summary)
         for (const classlist::ColumnOutcome& column : outcome->columns)
             PrintSummary(column.name, *column.summary);
@@ -569,13 +612,17 @@ int Grade(const CommandLine& line) {
 int main(int argc, char** argv) {
     // Before anything opens a file: a closed standard descriptor would be
     // taken by it, and messages would go into the output.
+    const bool outputClosed = classlist::StandardOutputClosed();
     if (!classlist::OpenStandardDescriptors()) return kUsageOrInputError;
     // A run that a signal ends leaves no half-written output behind.
     const classlist::SignalCleanup cleanup;
     CLI::App app("", kProgram);
     app.set_help_flag("-h,--help");
     CommandLine line;
+    line.outputClosed = outputClosed;
     DefineOptions(app, line);
     if (const std::optional<int> ended = Parse(app, argc, argv)) return *ended;
+    line.options.header = !line.noHeader;
+    if (GoesNowhere(line)) return kUsageOrInputError;
     return line.printScale ? PrintScale(line.options) : Grade(line);
 }

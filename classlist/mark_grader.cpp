@@ -1,5 +1,6 @@
 #include "classlist/mark_grader.h"
 
+#include "classlist/grouping_points.h"
 #include "grading/number_text.h"
 
 #include <algorithm>
@@ -57,19 +58,27 @@ MarkGrader::MarkGrader(const MarkColumn& column, const MarkPlaces& places, const
     input_.thresholdTexts = scale.lowestMarks;
     if (!column.fullMark) return;
     input_.fullMarkText = *column.fullMark;
-    if (decimalComma)
+    if (decimalComma) {
+        fullMarkGrouped_ = DropGroupingPoints(input_.fullMarkText);
         ReadCommaAsPoint(input_.fullMarkText);
-    else
+    } else
         fullMarkCommaCut_ = CommaStopsNumber(input_.fullMarkText);
 }
 
-// The cells' texts into the request; whether a comma cut one short.
-bool MarkGrader::readTexts(const Cell& mark, const Cell* fullMark) {
+// The cells' texts into the request; whether a comma cut one short. With
+// decimal commas, `grouped` counts the texts read with grouping points.
+bool MarkGrader::readTexts(const Cell& mark, const Cell* fullMark, std::size_t& grouped) {
     input_.markText.assign(mark.text);
     if (fullMark != nullptr) input_.fullMarkText.assign(fullMark->text);
     if (decimalComma_) {
+        // A workbook's number is a number already: its text has the decimal point.
+        grouped += mark.kind == CellKind::Text && DropGroupingPoints(input_.markText) ? 1 : 0;
         ReadCommaAsPoint(input_.markText);
-        if (fullMark != nullptr) ReadCommaAsPoint(input_.fullMarkText);
+        if (fullMark != nullptr) {
+            grouped +=
+                fullMark->kind == CellKind::Text && DropGroupingPoints(input_.fullMarkText) ? 1 : 0;
+            ReadCommaAsPoint(input_.fullMarkText);
+        }
         return false;
     }
     return CommaStopsNumber(input_.markText) ||
@@ -88,10 +97,13 @@ MarkGrade MarkGrader::grade(const Row& row) {
         tooShort.ungraded = Ungraded::RowTooShort;
         return tooShort;
     }
+    std::size_t grouped = 0;
     const bool commaCut =
-        readTexts(mark, places_.fullMark ? &row.cells[*places_.fullMark] : nullptr);
+        readTexts(mark, places_.fullMark ? &row.cells[*places_.fullMark] : nullptr, grouped);
     outcome_ = grading::EvaluateGrading(input_);
-    return fromOutcome(commaCut);
+    MarkGrade graded = fromOutcome(commaCut);
+    graded.groupedTexts = grouped;
+    return graded;
 }
 
 MarkGrade MarkGrader::fromOutcome(bool commaCut) {

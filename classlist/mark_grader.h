@@ -34,8 +34,9 @@ struct MarkPlaces {
 struct MarkGrade {
     Results results;
     std::optional<Ungraded> ungraded;
-    bool commaCut = false;  // a comma cut the mark or the full mark short
-    bool outside = false;   // graded, at a mark above the full mark or below 0
+    bool commaCut = false;         // a comma cut the mark or the full mark short
+    bool outside = false;          // graded, at a mark above the full mark or below 0
+    std::size_t groupedTexts = 0;  // the mark and full mark read with grouping points
 };
 
 class MarkGrader {
@@ -49,15 +50,18 @@ class MarkGrader {
     const grading::GradingOutcome& outcome() const { return outcome_; }
     // The --full-mark text, where a comma cut it short.
     bool fullMarkCommaCut() const { return fullMarkCommaCut_; }
+    // The --full-mark text, where it was read with grouping points.
+    bool fullMarkGrouped() const { return fullMarkGrouped_; }
 
   private:
-    bool readTexts(const Cell& mark, const Cell* fullMark);
+    bool readTexts(const Cell& mark, const Cell* fullMark, std::size_t& grouped);
     MarkGrade fromOutcome(bool commaCut);
 
     MarkPlaces places_;
     bool decimalComma_;
     bool missingAsZero_;
     bool fullMarkCommaCut_ = false;
+    bool fullMarkGrouped_ = false;
     grading::GradingInput input_;  // the thresholds, and --full-mark as read, stay from row to row
     grading::GradingOutcome outcome_;
 };

@@ -2,6 +2,7 @@
 
 #include "classlist/columns.h"
 #include "classlist/csv/csv_reader.h"
+#include "classlist/grouping_points.h"
 #include "grading/number_text.h"
 
 #include <fcntl.h>
@@ -48,10 +49,13 @@ bool IsWholeNumber(std::string_view text) {
     return i == text.size();
 }
 
-// A text as typed, with a decimal comma read as the point.
-std::string AsRead(std::string_view text, bool decimalComma) {
+// A text as typed, with a decimal comma read as the point, and grouping
+// points as marks are read.
+std::string AsRead(std::string_view text, bool decimalComma, bool& grouped) {
     std::string read(TrimBlanks(text));
-    if (decimalComma) std::replace(read.begin(), read.end(), ',', '.');
+    if (!decimalComma) return read;
+    grouped = DropGroupingPoints(read) || grouped;
+    std::replace(read.begin(), read.end(), ',', '.');
     return read;
 }
 
@@ -164,7 +168,7 @@ std::expected<Scale, Failure> ScaleFromList(std::string_view list, bool decimalP
     if (count != kPassingGradeCount)
         return std::unexpected(Failure::Of(Failure::Kind::ThresholdCount).withCount(count));
     for (std::size_t row = 0; row < kPassingGradeCount; ++row)
-        scale.lowestMarks[row] = AsRead(typed[row], scale.decimalComma);
+        scale.lowestMarks[row] = AsRead(typed[row], scale.decimalComma, scale.groupingPoints);
     return Checked(std::move(scale), typed);
 }
 
@@ -186,7 +190,7 @@ std::expected<Scale, Failure> ScaleFromFile(const std::string& path, bool decima
             return std::unexpected(
                 Failure::Of(Failure::Kind::ScaleFileGradeMissing, path).withCount(row));
         typed[row] = *(*rows)[row];
-        scale.lowestMarks[row] = AsRead(typed[row], scale.decimalComma);
+        scale.lowestMarks[row] = AsRead(typed[row], scale.decimalComma, scale.groupingPoints);
     }
     return Checked(std::move(scale), typed);
 }

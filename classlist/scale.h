@@ -19,6 +19,8 @@ struct Scale {
     std::array<std::string, grading::kPassingGradeCount> lowestMarks;
     // They were given with decimal commas, and are written back so.
     bool decimalComma = false;
+    // One of them was read with grouping points: "1.000" as 1000.
+    bool groupingPoints = false;
 };
 
 Scale UsualScale();

@@ -18,4 +18,8 @@ bool OpenStandardDescriptors() {
     return true;
 }
 
+bool StandardOutputClosed() {
+    return false;
+}
+
 }  // namespace classlist

@@ -6,10 +6,21 @@
 #include <cerrno>
 
 namespace classlist {
+namespace {
+
+bool IsClosed(int fd) {
+    return ::fcntl(fd, F_GETFD) == -1 && errno == EBADF;
+}
+
+}  // namespace
+
+bool StandardOutputClosed() {
+    return IsClosed(STDOUT_FILENO);
+}
 
 bool OpenStandardDescriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        if (!IsClosed(fd)) continue;
         // The lowest free number: this one, as the ones below are open.
         const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
         if (opened < 0) return false;

@@ -10,4 +10,8 @@ namespace classlist {
 // where /dev/null cannot be opened.
 bool OpenStandardDescriptors();
 
+// Whether standard output is closed, asked before OpenStandardDescriptors
+// puts /dev/null there: what is meant for it would go nowhere.
+bool StandardOutputClosed();
+
 }  // namespace classlist

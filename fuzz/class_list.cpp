@@ -1,15 +1,20 @@
 #include "classlist/class_list.h"
+#include "classlist/csv/csv_reader.h"
 #include "classlist/request.h"
+#include "classlist/workbook/workbook.h"
 #include "fuzz/fuzz_check.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using classlist::Failure;
 
@@ -19,7 +24,11 @@ bool IsInputFailure(Failure::Kind kind) {
     return kind == Failure::Kind::UnknownColumn || kind == Failure::Kind::UnterminatedQuote ||
            kind == Failure::Kind::MisplacedQuote || kind == Failure::Kind::NoHeaderColumnName ||
            kind == Failure::Kind::EmptyList || kind == Failure::Kind::RowTooLong ||
-           kind == Failure::Kind::NotText || kind == Failure::Kind::InvalidUtf16;
+           kind == Failure::Kind::NotText || kind == Failure::Kind::InvalidUtf16 ||
+           // Bytes that start as a zip archive are read as a workbook.
+           kind == Failure::Kind::DamagedWorkbook || kind == Failure::Kind::WorkbookTooLarge ||
+           kind == Failure::Kind::WorkbookEntity || kind == Failure::Kind::NotAWorkbook ||
+           kind == Failure::Kind::WorkbookRowTooLong;
 }
 
 std::size_t Sum(const auto& counts) {
@@ -46,6 +55,60 @@ void CheckColumn(const classlist::Outcome& outcome, const classlist::ColumnOutco
         FUZZ_CHECK(*summary.lowest <= *summary.mean && *summary.mean <= *summary.highest);
 }
 
+using Fields = std::vector<std::string>;
+
+// Every row of a CSV file from its start, which must read whole.
+std::vector<Fields> ReadRows(int fd, std::optional<char> delimiter, char* found = nullptr) {
+    FUZZ_CHECK(::lseek(fd, 0, SEEK_SET) == 0);
+    classlist::CsvRowReader reader(fd, classlist::CsvReadOptions{.delimiter = delimiter});
+    const auto layout = reader.layout();
+    FUZZ_CHECK(layout.has_value());
+    if (found != nullptr) *found = layout->delimiter;
+    std::vector<Fields> rows;
+    for (;;) {
+        const auto row = reader.next();
+        FUZZ_CHECK(row.has_value());
+        if (*row == nullptr) return rows;
+        Fields& fields = rows.emplace_back();
+        for (const classlist::Cell& cell : (*row)->cells) fields.emplace_back(cell.text);
+    }
+}
+
+bool AllEmpty(const Fields& fields) {
+    return std::all_of(fields.begin(), fields.end(),
+                       [](const std::string& field) { return field.empty(); });
+}
+
+// The graded list read back: each input field where it belongs, unchanged.
+// A row keeps its fields up to the first row's width, then (shorter rows
+// filled up to it) the results, then its fields beyond that width.
+void CheckRoundTrip(int input, int output, std::optional<char> delimiter, bool header,
+                    std::size_t added) {
+    char found = ',';
+    const std::vector<Fields> in = ReadRows(input, delimiter, &found);
+    const std::vector<Fields> out = ReadRows(output, found);
+    FUZZ_CHECK(in.size() == out.size());
+    const std::size_t width = in.empty() ? 0 : in[0].size();
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (AllEmpty(in[i]) && !(header && i == 0)) {  // written back as it came
+            FUZZ_CHECK(out[i] == in[i]);
+            continue;
+        }
+        const std::size_t kept = std::min(width, in[i].size());
+        const std::size_t extra = in[i].size() - kept;
+        FUZZ_CHECK(out[i].size() == std::max(width, in[i].size()) + added);
+        FUZZ_CHECK(std::equal(in[i].begin(), in[i].begin() + std::ptrdiff_t(kept), out[i].begin()));
+        FUZZ_CHECK(std::equal(in[i].begin() + std::ptrdiff_t(kept), in[i].end(),
+                              out[i].end() - std::ptrdiff_t(extra)));
+    }
+}
+
+int MemoryFile(const char* name) {
+    const int fd = ::memfd_create(name, MFD_CLOEXEC);
+    FUZZ_CHECK(fd >= 0);
+    return fd;
+}
+
 }  // namespace
 
 // Input: a byte of choices (header or not, decimal comma, columns by name or
@@ -55,15 +118,15 @@ void CheckColumn(const classlist::Outcome& outcome, const classlist::ColumnOutco
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::uint8_t choices = data[0];
-    const int fd = ::memfd_create("class-list", MFD_CLOEXEC);
-    FUZZ_CHECK(fd >= 0);
+    const int fd = MemoryFile("class-list");
+    const int graded = MemoryFile("graded");
     FUZZ_CHECK(::write(fd, data + 1, size - 1) == ssize_t(size - 1));
     FUZZ_CHECK(::lseek(fd, 0, SEEK_SET) == 0);
 
     classlist::Options options;
     options.input = "/proc/self/fd/";
     options.input += std::to_string(fd);
-    options.output = "/dev/null";
+    options.output = "/proc/self/fd/" + std::to_string(graded);
     options.header = (choices & 1) == 0;
     options.decimalComma = (choices & 2) != 0;
     const bool byNumber = (choices & 4) != 0 || !options.header;
@@ -83,12 +146,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto request = classlist::MakeRequest(options);
     FUZZ_CHECK(request.has_value());
     const auto outcome = classlist::GradeClassList(*request);
-    ::close(fd);
-    if (!outcome) {
-        FUZZ_CHECK(IsInputFailure(outcome.error().kind));
-        return 0;
+    if (!outcome) FUZZ_CHECK(IsInputFailure(outcome.error().kind));
+    if (outcome) {
+        FUZZ_CHECK(outcome->columns.size() == options.marks.size() || outcome->rows == 0);
+        for (const classlist::ColumnOutcome& column : outcome->columns)
+            CheckColumn(*outcome, column);
+        // A workbook's cells come back as CSV of another kind; CSV comes back as it was.
+        const bool workbook = classlist::workbook::LooksLikeZip(
+            std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+        if (!workbook)
+            CheckRoundTrip(fd, graded, request->delimiter, options.header,
+                           5 * options.marks.size());
     }
-    FUZZ_CHECK(outcome->columns.size() == options.marks.size() || outcome->rows == 0);
-    for (const classlist::ColumnOutcome& column : outcome->columns) CheckColumn(*outcome, column);
+    ::close(fd);
+    ::close(graded);
     return 0;
 }

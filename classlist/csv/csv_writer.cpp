@@ -59,10 +59,16 @@ void CsvRowWriter::row(const Row& row, std::span<const Results> results) {
         endRow();
         return;
     }
-    cells(row);
+    if (!widthKnown_) width_ = row.cells.size();
+    widthKnown_ = true;
+    // The results stand under their headers: a longer row's extra fields follow them.
+    const std::size_t under =
+        results.empty() ? row.cells.size() : std::min(width_, row.cells.size());
+    for (const Cell& cell : row.cells.first(under)) field(cell.text);
     if (!results.empty())
         for (std::size_t i = row.cells.size(); i < width_; ++i) field({});
     for (const Results& each : results) this->results(each);
+    for (const Cell& cell : row.cells.subspan(under)) field(cell.text);
     endRow();
 }
 

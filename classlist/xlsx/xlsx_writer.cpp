@@ -214,9 +214,11 @@ void XlsxRowWriter::number(std::size_t column, double value, std::size_t shownWi
     widths_[column] = std::max(widths_[column], shownWidth);
 }
 
-void XlsxRowWriter::cells(const Row& row, lxw_format* format) {
-    for (std::size_t i = 0; i < row.cells.size(); ++i) {
-        const Cell& cell = row.cells[i];
+void XlsxRowWriter::cells(const Row& row, lxw_format* format, std::size_t resultColumns) {
+    for (std::size_t at = 0; at < row.cells.size(); ++at) {
+        const Cell& cell = row.cells[at];
+        // A row longer than the header: its extra cells follow the results.
+        const std::size_t i = at < resultsAt_ ? at : at + resultColumns;
         const std::optional<double> plain =
             cell.kind == CellKind::Text ? PlainNumber(cell.text) : std::nullopt;
         if (cell.kind == CellKind::Number)
@@ -235,9 +237,9 @@ void XlsxRowWriter::nextRow() {
 void XlsxRowWriter::header(const Row& row, std::span<const std::string> addedNames) {
     line_ = row.line;
     nextRow();
-    cells(row, bold_);
-    headerSeen_ = true;
     resultsAt_ = row.cells.size();
+    cells(row, bold_, 0);
+    headerSeen_ = true;
     for (std::size_t i = 0; i < addedNames.size(); ++i) text(resultsAt_ + i, addedNames[i], bold_);
     columns_ = resultsAt_ + addedNames.size();
     ++row_;
@@ -264,9 +266,9 @@ void XlsxRowWriter::results(const Results& results) {
 void XlsxRowWriter::row(const Row& row, std::span<const Results> each) {
     line_ = row.line;
     nextRow();
-    cells(row, nullptr);
     if (!headerSeen_ && row_ == 0) resultsAt_ = row.cells.size();
-    column_ = std::max(row.cells.size(), resultsAt_);
+    cells(row, nullptr, 5 * each.size());
+    column_ = resultsAt_;
     for (const Results& results : each) this->results(results);
     ++row_;
 }

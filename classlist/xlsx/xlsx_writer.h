@@ -45,7 +45,8 @@ class XlsxRowWriter final : public RowWriter {
 
   private:
     XlsxRowWriter(int fd, int spool, std::string path);
-    void cells(const Row& row, lxw_format* format);
+    // The row's cells; those beyond the header's width after `resultColumns` more.
+    void cells(const Row& row, lxw_format* format, std::size_t resultColumns);
     void results(const Results& results);
     void text(std::size_t column, std::string_view text, lxw_format* format = nullptr);
     void number(std::size_t column, double value, std::size_t shownWidth, lxw_format* format);

@@ -1,5 +1,6 @@
 #include "classlist/class_list.h"
 #include "classlist/columns.h"
+#include "classlist/mark_grader.h"
 #include "classlist/request.h"
 #include "classlist/scale.h"
 #include "classlist/summary.h"
@@ -920,6 +921,22 @@ INSTANTIATE_TEST_SUITE_P(
         MedianCase{"AcrossTheTableEdge", {"-0.5", "0.5"}, 0},
         MedianCase{"Unsorted", {"70", "10", "90", "30", "50", "80"}, 60}),
     [](const testing::TestParamInfo<MedianCase>& info) { return info.param.name; });
+
+// Grouping points are a teacher's typing; a workbook's number has none.
+TEST(ReadsGroupingPoints, InTypedTextsOnly) {
+    const MarkColumn column{.mark = "1", .fullMark = "2.000", .fullMarkColumn = std::nullopt};
+    MarkGrader grader(column, MarkPlaces{.mark = 0, .fullMark = std::nullopt}, UsualScale(), true,
+                      false);
+    EXPECT_TRUE(grader.fullMarkGrouped());
+    const Cell typed[] = {{.text = "1.000", .kind = CellKind::Text, .number = 0}};
+    MarkGrade graded = grader.grade(Row{.cells = typed, .line = 2});
+    EXPECT_EQ(graded.results.percentageText, "50 %");
+    EXPECT_EQ(graded.groupedTexts, 1u);
+    const Cell number[] = {{.text = "1.234", .kind = CellKind::Number, .number = 1.234}};
+    graded = grader.grade(Row{.cells = number, .line = 3});
+    EXPECT_EQ(graded.results.percentageText, "0.06 %");
+    EXPECT_EQ(graded.groupedTexts, 0u);
+}
 
 TEST(CountsTheMedian, LeavesItOutPastTheKindsItKeeps) {
     SummaryCounter counter;

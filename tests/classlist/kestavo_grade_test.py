@@ -6,11 +6,15 @@ among them).
 
 usage: kestavo_grade_test.py PROGRAM VERSION
 """
+import csv
+import io
 import os
 import subprocess
 import sys
 import tempfile
 import unittest
+
+import openpyxl
 
 PROGRAM = None
 VERSION = None
@@ -95,7 +99,9 @@ class KestavoGrade(unittest.TestCase):
             (["--full-mark"], "", 2,
              "kestavo-grade: --full-mark: 1 required NUMBER missing\n"
              "kestavo-grade: run with --help for the options\n"),
-            (["--full-mark", "100"], "Name,Mark\nAnn,7,5\n", 0, ""),
+            (["--full-mark", "100"], "Name,Mark\nAnn,7,5\n", 0,
+             "kestavo-grade: 1 row is longer than the header (line 2); its extra fields follow "
+             "the results\n"),
             (["--full-mark", "100", "--decimal-point"], "Name;Mark\nAnn;7,5\nBob;80\nCid;3,5\n", 1,
              "kestavo-grade: 2 rows have a mark or full mark that a comma cut short (lines 2, 4); "
              "they are read up to the comma, and --decimal-comma reads it as the decimal point\n"),
@@ -166,6 +172,53 @@ class KestavoGrade(unittest.TestCase):
                               "Ann;34,8;40;87 %;A-;3,70;Very Good;First Class\n"
                               "Bob;7,25;8;90,62 %;A;4,00;Excellent;First Class\n")
 
+    def test_decimal_commas_read_grouping_points_where_digits_are_grouped_in_threes(self):
+        cases = [  # mark, full mark, the percentage
+            ("1.234,5", "2.469", "50 %"),
+            ("1.000", "1.000", "100 %"),
+            ("12.345.678", "24.691.356", "50 %"),
+            ("-1.000", "2.000", "-50 %"),
+            (" 1.500 points", "3.000", "50 %"),
+            # Not grouped in threes: the point stops the number, or is the decimal point, as before.
+            ("1.234.5", "10", "12,34 %"),
+            ("2.5000", "10", "25 %"),
+            ("0.500", "1", "50 %"),
+            ("1.000e1", "100", "10 %"),
+            ("1.5", "3", "50 %"),
+        ]
+        stdin = "Name;Mark;Out of\n" + "".join(f"S;{m};{f}\n" for m, f, _ in cases)
+        code, out, err = run(["--full-mark-column", "Out of", "-q"], stdin.encode())
+        self.assertEqual((code, err), (0, ""))
+        got = [(row[1], row[2], row[3]) for row in csv.reader(io.StringIO(out), delimiter=";")]
+        self.assertEqual(got[1:], cases)
+        self.assertEqual(run(["--full-mark-column", "Out of"], stdin.encode())[2],
+                         "kestavo-grade: 10 marks or full marks were read with grouping points, "
+                         'as "1.234,5" is 1234.5 (lines 2, 3, 4, 5, 6)\n'
+                         "kestavo-grade: 1 row has a mark above the full mark or below 0 (line 5); "
+                         "it is graded as the window grades it\n")
+        code, out, err = run(["--full-mark", "1.000"], b"Name;Mark\nAnn;500\n")
+        self.assertEqual((code, out.splitlines()[1]), (0, "Ann;500;50 %;F;0,00;Fail;No Class"))
+        self.assertEqual(err, 'kestavo-grade: --full-mark "1.000" is read with grouping points, '
+                              "as 1000\n")
+        # Only with decimal commas: elsewhere the point is the decimal point.
+        for args, stdin, graded in (
+                (["--full-mark", "1"], b"Name,Mark\nAnn,1.000\n", "Ann,1.000,100 %"),
+                (["--full-mark", "1", "--decimal-point"], b"Name;Mark\nAnn;1.000\n",
+                 "Ann;1.000;100 %")):
+            code, out, err = run(args, stdin)
+            self.assertEqual((code, err), (0, ""))
+            self.assertTrue(out.splitlines()[1].startswith(graded), out)
+        code, scale, err = run(["--thresholds", "1.970;1.900;87;83;80;77;73;70;67;63;60",
+                                "--print-scale"])
+        self.assertEqual((code, scale.splitlines()[1:3]), (0, ["A+;1970", "A;1900"]))
+        code, out, err = run(["--thresholds", "1.970;1.900;87;83;80;77;73;70;67;63;60",
+                              "--full-mark", "1"], b"Name;Mark\nAnn;10\n")
+        self.assertEqual((code, out.splitlines()[1]), (0, "Ann;10;1000 %;A-;3,70;Very Good;First Class"))
+        self.assertEqual(err, "kestavo-grade: the scale's lowest marks are read with grouping "
+                              'points, as "1.000" is 1000\n'
+                              "kestavo-grade: 1 row has a mark above the full mark or below 0 "
+                              "(line 2); it is graded as the window grades it\n")
+
     def test_help_fits_eighty_columns_and_says_what_each_option_takes(self):
         code, out, err = run(["--help"])
         self.assertEqual((code, err), (0, ""))
@@ -182,6 +235,53 @@ class KestavoGrade(unittest.TestCase):
                       out.replace("\n", " "))
         examples = out.split("Examples:\n")[1].splitlines()
         self.assertEqual(sum(line.startswith("  kestavo-grade ") for line in examples), 2)
+
+    def test_rows_longer_than_the_header_keep_their_results_under_the_headers(self):
+        stdin = b"Name,Mark\nAnn,30,late submission\nBob,20\nCid,,x,\"y,z\"\n,,\n"
+        rows = [["Name", "Mark"] + HEADER.split(","),
+                ["Ann", "30", "75 %", "C+", "2.30", "Fair", "Third Class", "late submission"],
+                ["Bob", "20", "50 %", "F", "0.00", "Fail", "No Class"],
+                ["Cid", "", "", "", "", "", "", "x", "y,z"],
+                ["", "", ""]]
+        code, out, err = run(["--full-mark", "40"], stdin)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(list(csv.reader(io.StringIO(out))), rows)
+        self.assertEqual(err, "kestavo-grade: 2 rows are longer than the header (lines 2, 4); "
+                              "their extra fields follow the results\n"
+                              "kestavo-grade: 1 row has no mark (line 4); its results are left "
+                              "empty\n")
+        self.assertEqual(run(["--full-mark", "40", "-q"], stdin), (0, out, ""))
+        code, _, err = run(["--full-mark", "40", "--no-header", "--mark", "2"],
+                           b"Ann,30\nBob,20,late\n")
+        self.assertEqual(err, "kestavo-grade: 1 row is longer than the first row (line 2); its "
+                              "extra fields follow the results\n")
+        graded = os.path.join(self.dir.name, "graded.xlsx")
+        code, _, err = run(["--full-mark", "40", "-q", "-o", graded], stdin)
+        self.assertEqual((code, err), (0, ""))
+        sheet = openpyxl.load_workbook(graded).worksheets[0]
+        shown = [["" if cell is None else cell for cell in row]
+                 for row in sheet.iter_rows(values_only=True)]
+        self.assertEqual(shown[1], ["Ann", 30, 0.75, "C+", 2.3, "Fair", "Third Class",
+                                    "late submission", ""])
+        self.assertEqual(shown[3], ["Cid", "", "", "", "", "", "", "x", "y,z"])
+        self.assertEqual(shown[0][:7], rows[0])
+
+    def test_flags_read_a_value_given_with_them(self):
+        graded = "Name,Mark,Percentage,Grade,CGPA,Comment,Class\nAnn,30,75 %,C+,2.30,Fair,Third Class\n"
+        no_header = "Name,Mark,,,,,\nAnn,30,75 %,C+,2.30,Fair,Third Class\n"
+        cases = [
+            (["--no-header=false"], graded),
+            (["--no-header=true", "--mark", "2"], no_header),
+            (["--no-header", "--mark", "2"], no_header),
+            (["--no-header=0"], graded),
+        ]
+        for args, out in cases:
+            with self.subTest(args=args):
+                self.assertEqual(run(["--full-mark", "40"] + args, b"Name,Mark\nAnn,30\n")[:2],
+                                 (0, out))
+        code, out, _ = run(["--full-mark", "40", "--summary=false", "--quiet=true"],
+                           b"Name,Mark\nAnn,\n")
+        self.assertEqual(run(["--full-mark", "40", "-q"], b"Name,Mark\nAnn,\n"), (code, out, ""))
 
     def test_version_is_the_projects(self):
         self.assertEqual(run(["--version"])[:2], (0, f"kestavo-grade {VERSION}\n"))

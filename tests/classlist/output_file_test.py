@@ -7,6 +7,7 @@ usage: output_file_test.py PROGRAM SHIM
 SHIM is a library that, preloaded, makes every directory refuse unnamed
 files (O_TMPFILE), as some file systems do.
 """
+import io
 import os
 import pwd
 import resource
@@ -20,6 +21,7 @@ import tempfile
 import threading
 import time
 import unittest
+import zipfile
 
 PROGRAM = None
 SHIM = None
@@ -213,6 +215,18 @@ class OutputFileTest(unittest.TestCase):
         self.assertEqual(code, 0, err)
         self.assertEqual(got, [GRADED])
         self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode))
+        # A FIFO as the input, and a workbook written into one whole.
+        writer = threading.Thread(target=lambda: write(fifo, CLASS))
+        writer.start()
+        self.assertEqual(run([fifo]), (0, GRADED, ""))
+        writer.join(SECONDS)
+        got = []
+        reader = threading.Thread(target=lambda: got.append(open(fifo, "rb").read()))
+        reader.start()
+        code, _, err = run(["-o", fifo, "--to", "xlsx", self.input])
+        reader.join(SECONDS)
+        self.assertEqual((code, err), (0, ""))
+        self.assertIsNone(zipfile.ZipFile(io.BytesIO(got[0])).testzip())
 
     def test_closed_standard_descriptors_are_opened_on_dev_null(self):
         # A row that cannot be graded, so that standard error has something to say.
@@ -228,6 +242,16 @@ class OutputFileTest(unittest.TestCase):
                 self.assertEqual(done.returncode, 1)
                 self.assertEqual(read(graded), "Name,Mark,Percentage,Grade,CGPA,Comment,Class\n"
                                                "Ann,1e400,,,,,\n")
+
+    def test_a_closed_standard_output_without_an_output_file_is_an_error(self):
+        for args in (["--full-mark", "100", self.input], ["--full-mark", "100", "-"],
+                     ["--print-scale"], ["--print-scale", "-o", self.path("x.csv")]):
+            with self.subTest(args=args):
+                done = subprocess.run(["sh", "-c", 'exec "$@" < "$0" >&-', self.input, PROGRAM]
+                                      + args, capture_output=True, timeout=SECONDS)
+                self.assertEqual((done.returncode, done.stderr),
+                                 (2, b"kestavo-grade: standard output is closed\n"))
+        self.assertFalse(os.path.exists(self.path("x.csv")))
 
     def test_write_protected_files_are_refused_unless_forced(self):
         graded = self.path("graded.csv")
@@ -343,6 +367,9 @@ class OutputFileTest(unittest.TestCase):
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (100000, 100000))
 
+        code, _, err = run(["-o", "/dev/full", "--to", "xlsx"], many)
+        self.assertEqual(code, 2)
+        self.assertIn("kestavo-grade: cannot write /dev/full: No space left on device", err)
         for output, named, expected in (("/dev/full", False, "No space left on device"),
                                         (graded, False, "File too large"),
                                         (graded, True, "File too large")):
@@ -398,6 +425,12 @@ class OutputFileTest(unittest.TestCase):
                 code, _, err = run(["-o", output, "class.csv"], cwd=self.dir)
                 self.assertEqual(code, 2)
                 self.assertIn("is the input itself", err)
+        for output in ("link.csv", "sub/up/class.csv", "/proc/self/cwd/class.csv"):
+            with self.subTest(summary_csv=output):
+                code, _, err = run(["-o", "x.csv", "--summary-csv", output, "class.csv"],
+                                   cwd=self.dir)
+                self.assertEqual(code, 2)
+                self.assertIn("is the input itself", err)
         for output in ("/dev/stdin", "/dev/fd/0", "/proc/self/fd/0"):
             with self.subTest(output=output), open(self.input, "rb") as stdin:
                 done = subprocess.run([PROGRAM, "--full-mark", "100", "-o", output],
@@ -416,6 +449,15 @@ class OutputFileTest(unittest.TestCase):
             child.stderr.close()
         self.assertEqual(read(graded), GRADED)
         self.assertEqual(sorted(os.listdir(self.dir)), ["class.csv", "graded.csv"])
+        book = self.path("graded.xlsx")
+        children = [subprocess.Popen([PROGRAM, "--full-mark", "100", "-o", book, self.input],
+                                     stderr=subprocess.PIPE) for _ in range(8)]
+        for child in children:
+            child.wait(SECONDS)
+            self.assertEqual(child.returncode, 0, child.stderr.read())
+            child.stderr.close()
+        self.assertIsNone(zipfile.ZipFile(book).testzip())
+        self.assertEqual(sorted(os.listdir(self.dir)), ["class.csv", "graded.csv", "graded.xlsx"])
 
     def stopped_run(self, stop, named, preexec_fn=None):
         """A run still reading from a pipe, to the file graded.csv, that `stop`
