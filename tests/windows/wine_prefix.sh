@@ -73,7 +73,7 @@ start_display() {
 }
 
 stop_display() {
-    [ -f "$WINEPREFIX.display.pid" ] && kill "$(cat "$WINEPREFIX.display.pid")" 2>/dev/null
+    if [ -f "$WINEPREFIX.display.pid" ]; then kill "$(cat "$WINEPREFIX.display.pid")" 2>/dev/null || true; fi
     rm -f "$WINEPREFIX.display" "$WINEPREFIX.display.pid" "$WINEPREFIX.display.number"
 }
 
