@@ -1,10 +1,9 @@
 #include "classlist/class_list.h"
 
-#include "classlist/csv/csv_reader.h"
-#include "classlist/csv/csv_writer.h"
+#include "classlist/columns.h"
 #include "classlist/output_file.h"
-#include "classlist/summary_counter.h"
-#include "grading/grading.h"
+#include "classlist/row_format.h"
+#include "classlist/summary_csv.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,279 +11,140 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
+#include <memory>
 #include <span>
 
 namespace classlist {
 namespace {
 
-using grading::GradingInput;
-using grading::GradingOutcome;
-using grading::kPassingGradeCount;
-
-constexpr std::size_t kNoColumn = std::size_t(-1);
-
-Failure UsageFailure(std::string detail) {
-    return Failure::Of(Failure::Kind::Usage, std::move(detail));
+bool AllEmpty(const Row& row) {
+    return std::all_of(row.cells.begin(), row.cells.end(),
+                       [](const Cell& cell) { return cell.text.empty(); });
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-// Header names compare without case (ASCII letters) and surrounding blanks.
-bool SameName(std::string_view header, std::string_view wanted) {
-    header = TrimBlanks(header);
-    wanted = TrimBlanks(wanted);
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return header.size() == wanted.size() &&
-           std::equal(header.begin(), header.end(), wanted.begin(),
-                      [&lower](char a, char b) { return lower(a) == lower(b); });
-}
-
-// A column given by its 1-based number: digits only.
-std::optional<std::size_t> ColumnNumber(std::string_view text) {
-    text = TrimBlanks(text);
-    std::size_t number = 0;
-    const auto read = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (text.empty() || read.ec != std::errc() || read.ptr != text.data() + text.size() ||
-        number == 0)
-        return std::nullopt;
-    return number - 1;
-}
-
-// The index of a column, by a header's name first, else by its number.
-std::expected<std::size_t, Failure> FindColumn(std::string_view wanted,
-                                               std::span<const std::string> header) {
-    for (std::size_t i = 0; i < header.size(); ++i)
-        if (SameName(header[i], wanted)) return i;
-    const std::optional<std::size_t> number = ColumnNumber(wanted);
-    if (number && *number < header.size()) return *number;
-    return std::unexpected(
-        Failure::Of(Failure::Kind::UnknownColumn, std::string(wanted)).atLine(1));
-}
-
-// "7,5" read with a decimal comma is "7.5".
-void ReadCommaAsPoint(std::string& text) {
-    std::replace(text.begin(), text.end(), ',', '.');
-}
-
-// Whether a comma ends the number of a text where --decimal-comma would
-// read on, so that the two readings differ.
-bool CommaStopsNumber(std::string_view text) {
-    const std::size_t comma = text.find(',');
-    if (comma == std::string_view::npos) return false;
-    std::string asPoint(text);
-    asPoint[comma] = '.';
-    const auto plain = grading::ParseLeadingNumber(text);
-    const auto read = grading::ParseLeadingNumber(asPoint);
-    return plain.has_value() != read.has_value() || (plain && *plain != *read);
-}
-
-std::expected<std::array<std::string, kPassingGradeCount>, Failure> ThresholdTexts(
-    const Options& options) {
-    std::array<std::string, kPassingGradeCount> texts;
-    if (!options.thresholds) {
-        const grading::GradeScale& scale = grading::GetGradeScale();
-        for (std::size_t row = 0; row < kPassingGradeCount; ++row)
-            texts[row] = scale.passingRows[row].defaultLowestMark;
-        return texts;
-    }
-    const char separator = options.decimalComma ? ';' : ',';
-    std::string_view rest = *options.thresholds;
-    std::size_t count = 0;
-    for (;;) {
-        const std::size_t end = rest.find(separator);
-        if (count < kPassingGradeCount) texts[count] = rest.substr(0, end);
-        ++count;
-        if (end == std::string_view::npos) break;
-        rest.remove_prefix(end + 1);
-    }
-    if (count != kPassingGradeCount)
-        return std::unexpected(Failure::Of(Failure::Kind::ThresholdCount).withCount(count));
-    if (options.decimalComma)
-        for (std::string& text : texts) ReadCommaAsPoint(text);
-    return texts;
-}
-
-std::expected<std::optional<char>, Failure> Delimiter(const Options& options) {
-    if (!options.delimiter) return std::nullopt;
-    const std::string& text = *options.delimiter;
-    if (text == "tab" || text == "\\t") return '\t';
-    if (text.size() != 1 || text[0] == '"' || text[0] == '\r' || text[0] == '\n')
-        return std::unexpected(Failure::Of(Failure::Kind::Delimiter, text));
-    return text[0];
-}
-
-// Why a request gave no grade, from the texts it read.
-Ungraded WhyNotGraded(const GradingInput& input, const GradingOutcome& outcome) {
-    if (outcome.percentageDisplay) return Ungraded::ThresholdOutOfRange;
-    const auto fullMark = grading::ParseLeadingNumber(input.fullMarkText);
-    if (!fullMark) return Ungraded::FullMarkOutOfRange;
-    if (*fullMark == 0.0) return Ungraded::FullMarkReadsZero;
-    if (!grading::ParseLeadingNumber(input.markText)) return Ungraded::MarkOutOfRange;
-    return Ungraded::PercentageOutOfRange;
-}
-
-// A column given by its number, where there is no header to name it.
-std::expected<std::size_t, Failure> NumberedColumn(std::string_view wanted) {
-    const std::optional<std::size_t> number = ColumnNumber(wanted);
-    if (!number)
-        return std::unexpected(Failure::Of(Failure::Kind::NoHeaderColumnName, std::string(wanted)));
-    return *number;
-}
-
-// The grading of rows as they come: the header first where there is one.
-class ClassGrader final : public RowSink {
+// The run of one list: the columns from the header or the request, then
+// each row graded for every mark column and written.
+class ClassRun {
   public:
-    ClassGrader(const Options& options,
-                const std::array<std::string, kPassingGradeCount>& thresholds, CsvWriter& writer,
-                Reporter& reporter)
-        : options_(options), writer_(writer), reporter_(reporter) {
-        input_.thresholdTexts = thresholds;
-        if (options.summary) summary_.emplace();
-        if (options.fullMark) input_.fullMarkText = ReadAsTyped(*options.fullMark);
-        if (options.fullMark && !options.decimalComma && CommaStopsNumber(*options.fullMark))
-            warnOfComma({CommaPlace::In::FullMarkOption});
+    ClassRun(const Request& request, bool decimalComma, RowWriter& writer)
+        : request_(request), decimalComma_(decimalComma), writer_(writer) {
+        summarise_ = request.summary || request.summaryCsv.has_value();
     }
 
-    // Columns by number, where there is no header.
-    std::optional<Failure> numberColumns() { return takeColumns(NumberedColumn); }
-
-    std::optional<Failure> row(const CsvRow& row) override {
-        if (width_ == 0) width_ = row.fields.size();
-        if (options_.header && !headerDone_) return header(row);
+    std::optional<Failure> take(const Row& row) {
+        if (!started_) {
+            started_ = true;
+            if (request_.header) return header(row);
+            if (auto failure = numberedColumns()) return failure;
+        }
         gradeRow(row);
         return std::nullopt;
     }
 
-    Outcome outcome() {
-        Outcome outcome{.rows = rows_, .notGraded = notGraded_, .summary = std::nullopt};
-        if (summary_) outcome.summary = summary_->finish(notGraded_);
+    // After the last row: a list without even a header is no class list;
+    // columns by number are checked where there is no row.
+    std::optional<Failure> finishStart() {
+        if (started_) return std::nullopt;
+        if (request_.header) return Failure::Of(Failure::Kind::EmptyList);
+        started_ = true;
+        return numberedColumns();
+    }
+
+    Outcome finish() {
+        Outcome outcome{.rows = rows_,
+                        .blankRows = blankRows_,
+                        .decimalComma = decimalComma_,
+                        .columns = columns_};
+        for (std::size_t i = 0; i < counters_.size(); ++i)
+            outcome.columns[i].summary = counters_[i].finish();
         return outcome;
     }
 
   private:
-    std::string ReadAsTyped(std::string_view text) const {
-        std::string read(text);
-        if (options_.decimalComma) ReadCommaAsPoint(read);
-        return read;
-    }
-
-    // The mark's column, and the full mark's where a column holds it, as
-    // `find` finds them.
-    template <class Find>
-    std::optional<Failure> takeColumns(Find find) {
-        const auto mark = find(options_.markColumn);
-        if (!mark) return mark.error();
-        markColumn_ = *mark;
-        if (options_.fullMarkColumn) {
-            const auto fullMark = find(*options_.fullMarkColumn);
-            if (!fullMark) return fullMark.error();
-            fullMarkColumn_ = *fullMark;
+    // Each mark column's places, found by `find`; `name` names it in notes.
+    template <class Find, class Name>
+    std::optional<Failure> takeColumns(Find find, Name name) {
+        for (const MarkColumn& column : request_.marks) {
+            const auto mark = find(column.mark);
+            if (!mark) return mark.error();
+            MarkPlaces places{.mark = *mark, .fullMark = std::nullopt};
+            if (column.fullMarkColumn) {
+                const auto fullMark = find(*column.fullMarkColumn);
+                if (!fullMark) return fullMark.error();
+                places.fullMark = *fullMark;
+            }
+            markColumns_.push_back(*mark);
+            graders_.emplace_back(column, places, request_.scale, decimalComma_,
+                                  request_.missingAsZero);
+            ColumnOutcome outcome;
+            outcome.name = name(*mark);
+            outcome.fullMark = column.fullMark;
+            outcome.fullMarkCommaCut = graders_.back().fullMarkCommaCut();
+            columns_.push_back(std::move(outcome));
+            if (summarise_) counters_.emplace_back();
         }
+        results_.resize(graders_.size());
         return std::nullopt;
     }
 
-    std::optional<Failure> header(const CsvRow& row) {
-        headerDone_ = true;
-        const auto named = [&row](std::string_view wanted) {
-            return FindColumn(wanted, row.fields);
+    std::optional<Failure> numberedColumns() {
+        return takeColumns(NumberedColumn, [](std::size_t column) {
+            return "column " + std::to_string(column + 1);
+        });
+    }
+
+    std::optional<Failure> header(const Row& row) {
+        const auto named = [&row](std::string_view wanted) { return FindColumn(wanted, row); };
+        const auto name = [&row](std::size_t column) {
+            const std::string_view text = TrimBlanks(row.cells[column].text);
+            return text.empty() ? "column " + std::to_string(column + 1) : std::string(text);
         };
-        if (auto failure = takeColumns(named)) return failure;
-        writeFields(row);
-        for (const char* name : kResultColumns) writer_.field(name);
-        writer_.endRow();
+        if (auto failure = takeColumns(named, name)) return failure;
+        const std::vector<std::string> added = AddedNames(row.cells, markColumns_);
+        writer_.header(row, added);
         return std::nullopt;
     }
 
-    // The row's fields, and empty ones up to the width of the first line,
-    // so that the results stand under their headers.
-    void writeFields(const CsvRow& row) {
-        for (const std::string& field : row.fields) writer_.field(field);
-        for (std::size_t i = row.fields.size(); i < width_; ++i) writer_.field({});
-    }
-
-    void warnOfComma(const CommaPlace& where) {
-        if (warnedOfComma_) return;
-        warnedOfComma_ = true;
-        reporter_.commaStoppedANumber(where);
-    }
-
-    void notGraded(std::size_t line, Ungraded why) {
-        ++notGraded_;
-        reporter_.notGraded(line, why);
-    }
-
-    void gradeRow(const CsvRow& row) {
+    void gradeRow(const Row& given) {
         ++rows_;
-        writeFields(row);
-        const std::size_t needed =
-            std::max(markColumn_, fullMarkColumn_ == kNoColumn ? 0 : fullMarkColumn_);
-        if (needed >= row.fields.size()) {
-            for (std::size_t i = 0; i < kResultColumns.size(); ++i) writer_.field({});
-            writer_.endRow();
-            notGraded(row.line, Ungraded::RowTooShort);
+        if (AllEmpty(given)) {
+            ++blankRows_;
+            writer_.row(given, {});
             return;
         }
-        readTexts(row);
-        const GradingOutcome outcome = grading::EvaluateGrading(input_);
-        writeResults(outcome);
-        if (!outcome.grade) notGraded(row.line, WhyNotGraded(input_, outcome));
-        if (summary_) summary_->add(input_, outcome);
+        for (std::size_t i = 0; i < graders_.size(); ++i) results_[i] = gradeColumn(i, given);
+        writer_.row(given, results_);
     }
 
-    void readTexts(const CsvRow& row) {
-        const bool fullMarkInRow = fullMarkColumn_ != kNoColumn;
-        input_.markText.assign(row.fields[markColumn_]);
-        if (fullMarkInRow) input_.fullMarkText.assign(row.fields[fullMarkColumn_]);
-        if (options_.decimalComma) {
-            ReadCommaAsPoint(input_.markText);
-            if (fullMarkInRow) ReadCommaAsPoint(input_.fullMarkText);
-        } else if (!warnedOfComma_ && (CommaStopsNumber(input_.markText) ||
-                                       (fullMarkInRow && CommaStopsNumber(input_.fullMarkText)))) {
-            warnOfComma({CommaPlace::In::Row, row.line});
+    Results gradeColumn(std::size_t i, const Row& row) {
+        const MarkGrade graded = graders_[i].grade(row);
+        ColumnOutcome& column = columns_[i];
+        if (graded.commaCut) column.commaCut.add(row.line);
+        if (graded.outside) column.outside.add(row.line);
+        if (graded.ungraded) column.ungraded[std::size_t(*graded.ungraded)].add(row.line);
+        const Results::State state = graded.results.state;
+        if (state == Results::State::NoMark) column.noMark.add(row.line);
+        if (summarise_) {
+            if (state == Results::State::Graded) counters_[i].graded(graders_[i].outcome());
+            if (state == Results::State::NoMark) counters_[i].noMark();
+            if (state == Results::State::NotGraded) counters_[i].notGraded();
         }
+        return graded.results;
     }
 
-    void writeResults(const GradingOutcome& outcome) {
-        writer_.field(outcome.percentageDisplay ? *outcome.percentageDisplay : std::string_view());
-        if (outcome.grade) {
-            writer_.field(outcome.grade->gradeLetter);
-            writer_.field(outcome.grade->cgpaText);
-            writer_.field(outcome.grade->comment);
-            writer_.field(outcome.grade->classText);
-        } else {
-            for (int i = 0; i < 4; ++i) writer_.field({});
-        }
-        writer_.endRow();
-    }
-
-    const Options& options_;
-    CsvWriter& writer_;
-    Reporter& reporter_;
-    GradingInput input_;  // the thresholds, and --full-mark as read, stay from row to row
-    std::optional<SummaryCounter> summary_;
-    std::size_t markColumn_ = kNoColumn;
-    std::size_t fullMarkColumn_ = kNoColumn;
-    std::size_t width_ = 0;
+    const Request& request_;
+    bool decimalComma_;
+    RowWriter& writer_;
+    bool summarise_ = false;
+    bool started_ = false;
     std::size_t rows_ = 0;
-    std::size_t notGraded_ = 0;
-    bool headerDone_ = false;
-    bool warnedOfComma_ = false;
+    std::size_t blankRows_ = 0;
+    std::vector<std::size_t> markColumns_;
+    std::vector<MarkGrader> graders_;
+    std::vector<ColumnOutcome> columns_;
+    std::vector<SummaryCounter> counters_;
+    std::vector<Results> results_;
 };
-
-// The options that must hold before anything is read.
-std::optional<Failure> CheckOptions(const Options& options) {
-    if (options.fullMark && options.fullMarkColumn)
-        return UsageFailure("give either --full-mark or --full-mark-column, not both");
-    if (!options.fullMark && !options.fullMarkColumn)
-        return UsageFailure("give the full mark: --full-mark TEXT or --full-mark-column COLUMN");
-    return std::nullopt;
-}
 
 // The input's descriptor; standard input for "-".
 std::expected<int, Failure> OpenInput(const std::string& path) {
@@ -315,40 +175,80 @@ struct InputFile {
     }
 };
 
-std::expected<Outcome, Failure> Run(const Options& options, Reporter& reporter,
-                                    const std::array<std::string, kPassingGradeCount>& thresholds,
-                                    std::optional<char> delimiter, int input) {
-    if (OutputIsInput(input, options.output))
-        return std::unexpected(Failure::Of(Failure::Kind::OutputIsInput, *options.output));
-    auto output = OutputFile::Open(options.output);
-    if (!output) return std::unexpected(output.error());
+std::vector<ColumnSummary> SummariesOf(const Outcome& outcome) {
+    std::vector<ColumnSummary> summaries;
+    for (const ColumnOutcome& column : outcome.columns)
+        if (column.summary) summaries.push_back({column.name, *column.summary});
+    return summaries;
+}
 
-    CsvReader reader(input);
-    const auto layout = reader.start(delimiter);
-    if (!layout) return std::unexpected(layout.error());
-    CsvWriter writer((*output)->fd(), layout->delimiter, layout->crlf);
-    if (layout->byteOrderMark) writer.bytes("\xEF\xBB\xBF");
-    ClassGrader grader(options, thresholds, writer, reporter);
-    if (!options.header)
-        if (auto failure = grader.numberColumns()) return std::unexpected(*failure);
-    if (auto read = reader.readRows(grader); !read) return std::unexpected(read.error());
-    if (auto flushed = writer.flush(); !flushed) return std::unexpected(flushed.error());
+std::expected<Outcome, Failure> RunOn(const Request& request, int input) {
+    for (const auto& path : {request.output, request.summaryCsv})
+        if (OutputIsInput(input, path))
+            return std::unexpected(Failure::Of(Failure::Kind::OutputIsInput, *path));
+    auto output = OutputFile::Open(request.output);
+    if (!output) return std::unexpected(output.error());
+    std::unique_ptr<OutputFile> summaryFile;
+    if (request.summaryCsv) {
+        auto opened = OutputFile::Open(request.summaryCsv);
+        if (!opened) return std::unexpected(opened.error());
+        summaryFile = std::move(*opened);
+    }
+    auto format = OpenRowFormat(request, input, (*output)->fd());
+    if (!format) return std::unexpected(format.error());
+    auto outcome = GradeRows(request, format->decimalComma, *format->reader, *format->writer);
+    if (!outcome) return outcome;
+    if (summaryFile) {
+        auto written =
+            WriteSummaryCsv(summaryFile->fd(), SummariesOf(*outcome), outcome->decimalComma);
+        if (!written)
+            return std::unexpected(Failure(written.error()).withTexts({*request.summaryCsv}));
+    }
     if (auto committed = (*output)->commit(); !committed) return std::unexpected(committed.error());
-    return grader.outcome();
+    if (summaryFile)
+        if (auto committed = summaryFile->commit(); !committed)
+            return std::unexpected(committed.error());
+    return outcome;
 }
 
 }  // namespace
 
-std::expected<Outcome, Failure> GradeClassList(const Options& options, Reporter& reporter) {
-    if (auto failure = CheckOptions(options)) return std::unexpected(*failure);
-    const auto thresholds = ThresholdTexts(options);
-    if (!thresholds) return std::unexpected(thresholds.error());
-    const auto delimiter = Delimiter(options);
-    if (!delimiter) return std::unexpected(delimiter.error());
-    const auto input = OpenInput(options.input);
+std::size_t ColumnOutcome::notGraded() const {
+    std::size_t rows = 0;
+    for (const NoteLines& lines : ungraded) rows += lines.count;
+    return rows;
+}
+
+bool ColumnOutcome::mayBeWrong() const {
+    return notGraded() > 0 || commaCut.count > 0 || fullMarkCommaCut;
+}
+
+bool Outcome::mayBeWrong() const {
+    return std::any_of(columns.begin(), columns.end(),
+                       [](const ColumnOutcome& column) { return column.mayBeWrong(); });
+}
+
+std::expected<Outcome, Failure> GradeRows(const Request& request, bool decimalComma,
+                                          RowReader& reader, RowWriter& writer) {
+    ClassRun run(request, decimalComma, writer);
+    for (;;) {
+        const auto next = reader.next();
+        if (!next) return std::unexpected(next.error());
+        if (*next == nullptr) break;
+        if (auto failure = run.take(**next)) return std::unexpected(*failure);
+    }
+    if (auto failure = run.finishStart()) return std::unexpected(*failure);
+    Outcome outcome = run.finish();
+    if (request.summary || request.summaryCsv) writer.summary(SummariesOf(outcome));
+    if (auto finished = writer.finish(); !finished) return std::unexpected(finished.error());
+    return outcome;
+}
+
+std::expected<Outcome, Failure> GradeClassList(const Request& request) {
+    const auto input = OpenInput(request.input);
     if (!input) return std::unexpected(input.error());
     const InputFile keep{*input};
-    return Run(options, reporter, *thresholds, *delimiter, *input);
+    return RunOn(request, *input);
 }
 
 }  // namespace classlist

@@ -1,10 +1,14 @@
 #pragma once
 
-// Grading a whole class list: CSV rows in, the same rows out with the five
-// texts the window shows for each row's mark. Streams: one row at a time.
+// Grading a whole class list: rows from a row reader into a row writer,
+// each with the five texts the window shows for each of its marks. Streams:
+// one row at a time, and notes and summaries that do not grow with the list.
 
 #include "classlist/failure.h"
-#include "grading/grade_scale.h"
+#include "classlist/mark_grader.h"
+#include "classlist/request.h"
+#include "classlist/rows.h"
+#include "classlist/summary.h"
 
 #include <array>
 #include <cstddef>
@@ -15,67 +19,47 @@
 
 namespace classlist {
 
-// What the command line asks for. Every text is taken as given.
-struct Options {
-    std::string input = "-";                    // a path, or "-" for standard input
-    std::optional<std::string> output;          // a path; none: standard output
-    std::string markColumn = "Mark";            // a header name, or a 1-based number
-    std::optional<std::string> fullMark;        // one full mark for every row
-    std::optional<std::string> fullMarkColumn;  // or the column of each row's
-    std::optional<std::string> thresholds;      // eleven, A+ down to D
-    std::optional<std::string> delimiter;       // one character; none: found
-    bool decimalComma = false;
-    bool header = true;
-    bool summary = false;
+// How many rows a note is about, and the lines of the first of them.
+struct NoteLines {
+    static constexpr std::size_t kKept = 5;
+    std::size_t count = 0;
+    std::array<std::size_t, kKept> first{};
+    void add(std::size_t line) {
+        if (count < kKept) first[count] = line;
+        ++count;
+    }
 };
 
-// Why a row was not graded.
-enum class Ungraded {
-    FullMarkReadsZero,
-    FullMarkOutOfRange,
-    MarkOutOfRange,
-    PercentageOutOfRange,  // the quotient or the percentage
-    ThresholdOutOfRange,   // a threshold that the cascade reached
-    RowTooShort,           // no field for the mark or the full-mark column
-};
+// What the rows of one mark column gave, for the notes.
+struct ColumnOutcome {
+    std::string name;  // the mark column's header, or its number
+    NoteLines noMark;
+    NoteLines outside;   // graded at a mark above the full mark or below 0
+    NoteLines commaCut;  // a comma cut the mark or full mark short
+    std::array<NoteLines, kUngradedKinds> ungraded;
+    bool fullMarkCommaCut = false;  // in --full-mark itself
+    std::optional<std::string> fullMark;
+    std::optional<Summary> summary;
 
-// Where a comma first stopped a number that --decimal-comma reads on.
-struct CommaPlace {
-    enum class In { Row, FullMarkOption };
-    In in;
-    std::size_t line = 0;  // for a row
-};
-
-// Told of each event as it happens, so that nothing piles up in memory.
-class Reporter {
-  public:
-    virtual ~Reporter() = default;
-    // `line` is the line where the row starts.
-    virtual void notGraded(std::size_t line, Ungraded why) = 0;
-    // Once, for the first such text.
-    virtual void commaStoppedANumber(const CommaPlace& where) = 0;
-};
-
-// The figures of --summary. The percentages are those the cascade
-// compares, of every row that has one, rounded to two places.
-struct Summary {
-    std::array<std::size_t, grading::kPassingGradeCount + 1> grades{};  // A+ .. D, F
-    std::size_t notGraded = 0;
-    std::array<std::size_t, grading::kClassBandCount + 1> classes{};  // the bands, No Class
-    std::size_t percentages = 0;
-    double lowest = 0, highest = 0, mean = 0, median = 0;
+    std::size_t notGraded() const;
+    // Rows that may be graded wrong, or not at all.
+    bool mayBeWrong() const;
 };
 
 struct Outcome {
-    std::size_t rows = 0;  // data rows written
-    std::size_t notGraded = 0;
-    std::optional<Summary> summary;
+    std::size_t rows = 0;       // data rows written, blank ones too
+    std::size_t blankRows = 0;  // rows whose every cell is empty, written back as they came
+    bool decimalComma = false;
+    std::vector<ColumnOutcome> columns;
+    bool mayBeWrong() const;
 };
 
-std::expected<Outcome, Failure> GradeClassList(const Options& options, Reporter& reporter);
+// Grades every row the reader gives into the writer, and finishes the writer.
+std::expected<Outcome, Failure> GradeRows(const Request& request, bool decimalComma,
+                                          RowReader& reader, RowWriter& writer);
 
-// The names of the five added columns, as the header gets them.
-inline constexpr std::array<const char*, 5> kResultColumns = {"Percentage", "Grade", "CGPA",
-                                                              "Comment", "Class"};
+// The run as the command line asks it: the input file, a reader and a
+// writer for its format, the output replaced only when whole.
+std::expected<Outcome, Failure> GradeClassList(const Request& request);
 
 }  // namespace classlist

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace classlist {
 
@@ -22,12 +23,30 @@ struct Failure {
         CannotWrite,        // likewise
         UnterminatedQuote,  // `line`: where the field's row starts
         MisplacedQuote,     // a quote inside an unquoted field, or after a closing one
+        EmptyList,          // no header: the input holds no row at all, only blank lines
+        RowTooLong,         // `line`: where the row starts; `count`: the most bytes a row holds
+        NotText,            // `detail`: what the input looks like, "a spreadsheet workbook"
+        InvalidUtf16,       // `line`: an unpaired surrogate there, or half a character at the end
+        // The scale: `count` is the grade's position, A+ first; `detail` its text.
+        LowestMarkNotANumber,   // not a number as a whole
+        LowestMarkOutOfRange,   // beyond the range of numbers
+        LowestMarksRise,        // `detail` above `texts[0]`, the text of the grade before
+        ScaleFileHeader,        // `detail`: the file; `line`
+        ScaleFileGrade,         // `texts[0]` is not a grade of the scale; `detail`, `line`
+        ScaleFileGradeTwice,    // the grade at `count`, at `line` of `detail`
+        ScaleFileGradeMissing,  // the grade at `count` has no row in `detail`
+        ScaleFileRow,           // a row without a lowest mark, at `line` of `detail`
+        FullMarkNoNumber,       // `detail`: the --full-mark text
+        FullMarkReadsZero,      // likewise
+        FullMarkOutOfRange,     // likewise
     };
     Kind kind = Kind::Usage;
     std::string detail;
     std::size_t line = 0;
     std::size_t count = 0;
     int error = 0;
+    // More texts the message names: the header's columns of an unknown column.
+    std::vector<std::string> texts;
 
     static Failure Of(Kind kind, std::string detail = {}) {
         Failure failure;
@@ -45,6 +64,10 @@ struct Failure {
     }
     Failure& withError(int number) {
         error = number;
+        return *this;
+    }
+    Failure& withTexts(std::vector<std::string> more) {
+        texts = std::move(more);
         return *this;
     }
 };

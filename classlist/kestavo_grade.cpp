@@ -1,38 +1,197 @@
-// kestavo-grade: grades a class list from CSV with the window's rules. This
-// file turns the command line into a call of the class-list library and
-// says on the terminal what came of it.
+// kestavo-grade: grades a class list with the window's rules. This file
+// turns the command line into a request of the class-list library and says
+// on the terminal what came of it.
 #include "classlist/class_list.h"
+#include "classlist/request.h"
+#include "classlist/scale.h"
 #include "grading/grading.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 constexpr char kProgram[] = "kestavo-grade";
 constexpr int kAllGraded = 0, kSomeNotGraded = 1, kUsageOrInputError = 2;
+constexpr std::size_t kLineWidth = 80;
+
+using classlist::Failure;
+using classlist::NoteLines;
 
 std::string Number(std::size_t value) {
     char text[24];
     return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
-std::string Percent(double value) {
-    return grading::FormatGeneral(value) + " %";
-}
-
 void Say(const std::string& message) {
     std::fputs((std::string(kProgram) + ": " + message + "\n").c_str(), stderr);
 }
 
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+// ---------------------------------------------------------------------------
+// Failures
+
 std::string AtLine(std::size_t line) {
     return "line " + Number(line) + ": ";
+}
+
+std::string_view GradeLetter(std::size_t row) {
+    const grading::GradeScale& scale = grading::GetGradeScale();
+    return row < grading::kPassingGradeCount ? scale.passingRows[row].letter
+                                             : scale.failingRow.letter;
+}
+
+std::string PassingLetters() {
+    std::string letters;
+    for (std::size_t row = 0; row < grading::kPassingGradeCount; ++row)
+        letters += (row == 0                                 ? ""
+                    : row + 1 == grading::kPassingGradeCount ? " and "
+                                                             : ", ") +
+                   std::string(GradeLetter(row));
+    return letters;
+}
+
+std::string Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
+// The columns a text takes on a terminal: its UTF-8 characters.
+std::size_t Width(std::string_view text) {
+    return std::size_t(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// The header's columns, as many as fit on a line after `start` columns.
+std::string ColumnList(const std::vector<std::string>& columns, std::size_t start) {
+    if (columns.empty()) return "the header holds no column";
+    std::string list = "the columns are ";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const std::string next = list + (i == 0 ? "" : ", ") + Quoted(columns[i]);
+        const std::size_t left = columns.size() - i - 1;
+        const std::string more = left == 0 ? "" : ", … (" + Number(left) + " more)";
+        if (i > 0 && start + Width(next) + Width(more) > kLineWidth)
+            return list + ", … (" + Number(columns.size() - i) + " more)";
+        list = next;
+    }
+    return list;
+}
+
+// Where a failure of a file's rows stands: "scale.csv, line 3: ".
+std::string InFileAtLine(const Failure& failure) {
+    return (failure.detail.empty() ? "" : failure.detail + ", ") + AtLine(failure.line);
+}
+
+std::string DescribeScale(const Failure& failure) {
+    using Kind = Failure::Kind;
+    const std::string grade(GradeLetter(failure.count));
+    switch (failure.kind) {
+        case Kind::LowestMarkNotANumber:
+            return "the lowest mark of " + grade + ", " + Quoted(Trimmed(failure.detail)) +
+                   ", is not a number";
+        case Kind::LowestMarkOutOfRange:
+            return "the lowest mark of " + grade + ", " + Quoted(Trimmed(failure.detail)) +
+                   ", is beyond the range of numbers";
+        case Kind::LowestMarksRise:
+            return "the lowest marks must not rise from A+ down to D: " + grade + " (" +
+                   Trimmed(failure.detail) + ") is above " +
+                   std::string(GradeLetter(failure.count - 1)) + " (" +
+                   Trimmed(failure.texts.at(0)) + ")";
+        case Kind::ScaleFileHeader:
+            return InFileAtLine(failure) + "a scale starts with the header \"Grade,Lowest mark\"";
+        case Kind::ScaleFileGrade:
+            return InFileAtLine(failure) + Quoted(failure.texts.at(0)) +
+                   " is not a grade of the scale, which are " + PassingLetters();
+        case Kind::ScaleFileGradeTwice:
+            return InFileAtLine(failure) + grade + " is given a second time";
+        case Kind::ScaleFileGradeMissing:
+            return failure.detail + " gives no lowest mark of " + grade;
+        case Kind::ScaleFileRow:
+            return InFileAtLine(failure) + "the row holds no lowest mark";
+        default:
+            return {};
+    }
+}
+
+std::string Describe(const Failure& failure, const std::string& input) {
+    using Kind = Failure::Kind;
+    const std::string reason = failure.error != 0 ? std::strerror(failure.error) : "";
+    switch (failure.kind) {
+        case Kind::Usage:
+            return failure.detail;
+        case Kind::ThresholdCount:
+            return "--thresholds takes the 11 lowest marks of A+ down to D, not " +
+                   Number(failure.count);
+        case Kind::Delimiter:
+            return "--delimiter takes one character that can separate fields, or \"tab\", not " +
+                   Quoted(failure.detail);
+        case Kind::NoHeaderColumnName:
+            return "with --no-header, give columns by number, not " + Quoted(failure.detail);
+        case Kind::UnknownColumn:
+            return AtLine(failure.line) + "no column " + Quoted(failure.detail);
+        case Kind::OutputIsInput:
+            return "the output " + Quoted(failure.detail) + " is the input itself";
+        case Kind::CannotRead:
+            return "cannot read " + (failure.detail.empty() ? "the input" : failure.detail) + ": " +
+                   reason;
+        case Kind::CannotWrite:
+            return "cannot write " + (failure.detail.empty() ? "the output" : failure.detail) +
+                   ": " + reason;
+        case Kind::UnterminatedQuote:
+            return InFileAtLine(failure) + "a quoted field has no closing quote";
+        case Kind::MisplacedQuote:
+            return InFileAtLine(failure) +
+                   "a quote stands inside a field that is not quoted, or after a closing quote";
+        case Kind::EmptyList:
+            return "the class list is empty: no header";
+        case Kind::RowTooLong:
+            return InFileAtLine(failure) + "the row is longer than " + Number(failure.count >> 20) +
+                   " MiB, the most a row may hold (a quote never closed, or no line end?)";
+        case Kind::NotText:
+            return (input == "-" ? std::string("standard input") : input) + " is " +
+                   failure.detail + ", not CSV text; save the class list as CSV";
+        case Kind::InvalidUtf16:
+            return InFileAtLine(failure) +
+                   "the text is not valid UTF-16 (half a character, or an unpaired surrogate)";
+        case Kind::FullMarkNoNumber:
+            return "--full-mark " + Quoted(failure.detail) + " holds no number";
+        case Kind::FullMarkReadsZero:
+            return "--full-mark " + Quoted(failure.detail) +
+                   " reads 0: nothing can be graded out of it";
+        case Kind::FullMarkOutOfRange:
+            return "--full-mark " + Quoted(failure.detail) + " is beyond the range of numbers";
+        default:
+            return DescribeScale(failure);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Notes: one line for each kind, never one for each row.
+
+std::string Rows(std::size_t count, const char* one, const char* many) {
+    return Number(count) + (count == 1 ? " row " + std::string(one) : " rows " + std::string(many));
+}
+
+std::string Lines(const NoteLines& lines) {
+    std::string text = lines.count == 1 ? "(line " : "(lines ";
+    const std::size_t shown = std::min(lines.count, NoteLines::kKept);
+    for (std::size_t i = 0; i < shown; ++i) text += (i == 0 ? "" : ", ") + Number(lines.first[i]);
+    return text + (lines.count > shown ? ", …)" : ")");
 }
 
 const char* Why(classlist::Ungraded why) {
@@ -54,132 +213,292 @@ const char* Why(classlist::Ungraded why) {
     return "";
 }
 
-class TerminalReporter final : public classlist::Reporter {
-  public:
-    void notGraded(std::size_t line, classlist::Ungraded why) override {
-        Say(AtLine(line) + "not graded: " + Why(why));
+// What makes the exit status 1: rows not graded, or perhaps graded wrong.
+void TellFailedRows(const classlist::ColumnOutcome& column, const std::string& in) {
+    for (std::size_t kind = 0; kind < classlist::kUngradedKinds; ++kind) {
+        const NoteLines& lines = column.ungraded[kind];
+        if (lines.count > 0)
+            Say(Rows(lines.count, "is", "are") + " not graded" + in + ": " +
+                Why(classlist::Ungraded(kind)) + " " + Lines(lines));
     }
-    void commaStoppedANumber(const classlist::CommaPlace& where) override {
-        const std::string place = where.in == classlist::CommaPlace::In::Row
-                                      ? AtLine(where.line)
-                                      : std::string("--full-mark: ");
-        Say("warning: " + place +
-            "a comma stopped a number, which is read up to the comma; "
-            "--decimal-comma reads a comma as the decimal point");
+    if (column.commaCut.count > 0)
+        Say(Rows(column.commaCut.count, "has", "have") +
+            " a mark or full mark that a comma cut short" + in + " " + Lines(column.commaCut) +
+            "; they are read up to the comma, and --decimal-comma reads it as the decimal point");
+    if (column.fullMarkCommaCut) {
+        const auto read = grading::ParseLeadingNumber(*column.fullMark);
+        Say("--full-mark " + Quoted(*column.fullMark) + " is read up to its comma, as " +
+            (read ? grading::FormatGeneral(*read) : std::string("0")) + in +
+            ", so every row may be graded wrong; --decimal-comma reads the comma as the decimal "
+            "point");
     }
+}
+
+// Normal in a class list, and left out with --quiet.
+void TellNotes(const classlist::ColumnOutcome& column, const std::string& in) {
+    if (column.noMark.count > 0)
+        Say(Rows(column.noMark.count, "has", "have") + " no mark" + in + " " +
+            Lines(column.noMark) +
+            (column.noMark.count == 1 ? "; its results are left empty"
+                                      : "; their results are left empty"));
+    if (column.outside.count > 0)
+        Say(Rows(column.outside.count, "has", "have") + " a mark above the full mark or below 0" +
+            in + " " + Lines(column.outside) +
+            (column.outside.count == 1 ? "; it is graded as the window grades it"
+                                       : "; they are graded as the window grades them"));
+}
+
+void TellOutcome(const classlist::Outcome& outcome, bool quiet) {
+    for (const classlist::ColumnOutcome& column : outcome.columns) {
+        const std::string in = outcome.columns.size() > 1 ? " in " + Quoted(column.name) : "";
+        if (!quiet) TellNotes(column, in);
+        TellFailedRows(column, in);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The summary table
+
+std::string Percent(double value) {
+    return grading::FormatGeneral(value) + " %";
+}
+
+std::string Padded(std::string text, std::size_t width, bool right = false) {
+    if (text.size() >= width) return text;
+    const std::string room(width - text.size(), ' ');
+    return right ? room + text : text + room;
+}
+
+struct Line {
+    std::string name;
+    std::size_t count;
 };
 
-std::string Describe(const classlist::Failure& failure) {
-    using Kind = classlist::Failure::Kind;
-    const std::string reason = failure.error != 0 ? std::strerror(failure.error) : "";
-    const std::string path = failure.detail.empty() ? "the output" : failure.detail;
-    switch (failure.kind) {
-        case Kind::Usage:
-            return failure.detail;
-        case Kind::ThresholdCount:
-            return "--thresholds takes the 11 lowest marks of A+ down to D, not " +
-                   Number(failure.count);
-        case Kind::Delimiter:
-            return "--delimiter takes one character that can separate fields, or \"tab\", not \"" +
-                   failure.detail + "\"";
-        case Kind::NoHeaderColumnName:
-            return "with --no-header, give columns by number, not \"" + failure.detail + "\"";
-        case Kind::UnknownColumn:
-            return AtLine(failure.line) + "no column \"" + failure.detail + "\"";
-        case Kind::OutputIsInput:
-            return "the output \"" + failure.detail + "\" is the input itself";
-        case Kind::CannotRead:
-            return "cannot read " + (failure.detail.empty() ? "the input" : failure.detail) + ": " +
-                   reason;
-        case Kind::CannotWrite:
-            return "cannot write " + path + ": " + reason;
-        case Kind::UnterminatedQuote:
-            return AtLine(failure.line) + "a quoted field has no closing quote";
-        case Kind::MisplacedQuote:
-            return AtLine(failure.line) +
-                   "a quote stands inside a field that is not quoted, or after a closing quote";
+// One line for each name: its count, its share of the graded rows, and a
+// bar scaled to the largest count.
+void PrintBars(const std::vector<Line>& lines, std::size_t graded) {
+    constexpr std::size_t kBarWidth = 40;
+    std::size_t largest = 0;
+    for (const Line& line : lines) largest = std::max(largest, line.count);
+    for (const Line& line : lines) {
+        const double share =
+            graded == 0 ? 0
+                        : grading::RoundHalfEven(100.0 * double(line.count) / double(graded), 1);
+        const std::size_t bar = largest == 0 ? 0 : (line.count * kBarWidth + largest / 2) / largest;
+        std::string text = "  " + Padded(line.name, 13) + Padded(Number(line.count), 7, true) +
+                           Padded(Percent(share), 9, true) + "  ";
+        for (std::size_t i = 0; i < bar; ++i) text += "\u2588";
+        std::fputs((text + "\n").c_str(), stderr);
     }
-    return "";
 }
 
-void PrintSummary(const classlist::Summary& summary) {
+void PrintSummary(const std::string& column, const classlist::Summary& summary) {
     const grading::GradeScale& scale = grading::GetGradeScale();
-    std::string grades = "grades:";
-    for (std::size_t row = 0; row < grading::kPassingGradeCount; ++row)
-        grades += " " + std::string(scale.passingRows[row].letter) + " " +
-                  Number(summary.grades[row]) + ",";
-    grades += " " + std::string(scale.failingRow.letter) + " " +
-              Number(summary.grades[grading::kPassingGradeCount]) + "; not graded " +
-              Number(summary.notGraded);
-    std::string classes = "classes:";
+    std::fputs(("Summary of " + Quoted(column) + ": " + Number(summary.graded) + " graded, " +
+                Number(summary.noMark) + " no mark, " + Number(summary.notGraded) + " not graded\n")
+                   .c_str(),
+               stderr);
+    std::vector<Line> grades;
+    for (std::size_t row = 0; row <= grading::kPassingGradeCount; ++row)
+        grades.push_back({std::string(GradeLetter(row)), summary.grades[row]});
+    PrintBars(grades, summary.graded);
+    std::vector<Line> classes;
     for (std::size_t band = 0; band < grading::kClassBandCount; ++band)
-        classes += " " + std::string(scale.classBands[band].classText) + " " +
-                   Number(summary.classes[band]) + ",";
-    classes += " " + std::string(scale.noClassText) + " " +
-               Number(summary.classes[grading::kClassBandCount]);
-    const std::string percentages = summary.percentages == 0
-                                        ? std::string("percentage: none")
-                                        : "percentage: lowest " + Percent(summary.lowest) +
-                                              ", highest " + Percent(summary.highest) + ", mean " +
-                                              Percent(summary.mean) + ", median " +
-                                              Percent(summary.median);
-    for (const std::string& line : {grades, classes, percentages})
-        std::fputs(("summary: " + line + "\n").c_str(), stderr);
+        classes.push_back({std::string(scale.classBands[band].classText), summary.classes[band]});
+    classes.push_back({std::string(scale.noClassText), summary.classes[grading::kClassBandCount]});
+    PrintBars(classes, summary.graded);
+    std::string figures = "  no mark " + Number(summary.noMark) + ", not graded " +
+                          Number(summary.notGraded) + "\n  percentage: ";
+    if (!summary.lowest) {
+        figures += "none graded";
+    } else {
+        figures += "lowest " + Percent(*summary.lowest) + ", highest " + Percent(*summary.highest) +
+                   ", mean " + Percent(*summary.mean) + ", median " +
+                   (summary.median ? Percent(*summary.median)
+                                   : std::string("left out (too many kinds beyond 0 % to 100 %)"));
+    }
+    std::fputs((figures + "\n").c_str(), stderr);
 }
 
-void DefineOptions(CLI::App& app, classlist::Options& options) {
-    app.add_option("FILE", options.input, "the class list, CSV; - or none: standard input");
-    app.add_option("-o,--output", options.output,
-                   "write the graded list there, whole, instead of standard output");
-    app.add_option("--mark", options.markColumn,
-                   "the column of the mark obtained, by header name or 1-based number "
-                   "(default: Mark)");
-    auto* fullMark = app.add_option("--full-mark", options.fullMark, "one full mark for every row");
-    auto* fullMarkColumn = app.add_option("--full-mark-column", options.fullMarkColumn,
-                                          "the column that holds each row's full mark");
-    fullMark->excludes(fullMarkColumn);
-    app.add_option("--thresholds", options.thresholds,
-                   "the lowest marks of A+ down to D, eleven, separated by commas "
-                   "(semicolons with --decimal-comma); default 97,90,87,83,80,77,73,70,67,63,60");
-    app.add_option("--delimiter", options.delimiter,
-                   "the field separator: one character, or \"tab\" (default: found from the "
-                   "first line)");
-    app.add_flag("--decimal-comma", options.decimalComma,
-                 "read a comma in marks, full marks and thresholds as the decimal point");
+// ---------------------------------------------------------------------------
+// The command line
+
+struct HelpEntry {
+    const char* option;
+    const char* text;
+};
+
+constexpr HelpEntry kHelp[] = {
+    {"-o, --output FILE",
+     "write the graded list to FILE, replaced only once it is whole (default: standard output)"},
+    {"--mark COLUMN",
+     "the column of the marks, by header or 1-based number (default: Mark); give it again to "
+     "grade more columns, each with its own five results"},
+    {"--full-mark NUMBER", "the full mark of every row: once, or once for each --mark"},
+    {"--full-mark-column COLUMN",
+     "the column of each row's full mark: once, or once for each --mark"},
+    {"--missing-as-zero",
+     "grade a mark cell that holds no number (empty, \"absent\") as 0, as the window does, "
+     "instead of leaving its results empty"},
+    {"--thresholds LIST",
+     "the 11 lowest marks of A+ down to D, in percent, separated by commas, or by semicolons "
+     "with decimal commas"},
+    {"--scale FILE", "the lowest marks from a CSV file with the header \"Grade,Lowest mark\""},
+    {"--print-scale", "write the scale in use in that form to standard output, and end"},
+    {"-d, --delimiter CHAR", "the field separator, or \"tab\" (default: found in the first line)"},
+    {"--decimal-comma", "read \"7,5\" as 7.5; the default where \";\" separates the fields"},
+    {"--decimal-point", "read \"7,5\" as 7, even where \";\" separates the fields"},
+    {"--no-header", "the first line is data; give columns by number"},
+    {"--summary", "after the notes, a table of the grades and classes on standard error"},
+    {"--summary-csv FILE", "the same figures as CSV in FILE, replaced only once it is whole"},
+    {"-q, --quiet", "leave out the notes that do not change the exit status"},
+    {"-h, --help", "show this help, and end"},
+    {"--version", "show the version, and end"},
+};
+
+// `text` in lines of at most kLineWidth columns, each after `indent` blanks.
+std::string Wrapped(std::string_view text, std::size_t indent, std::size_t firstIndent) {
+    std::string out;
+    std::size_t column = firstIndent;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        const bool startOfLine = column == firstIndent || column == indent;
+        if (!startOfLine && column + 1 + word.size() > kLineWidth) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (!startOfLine) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+    }
+    return out;
+}
+
+std::string UsualScaleText() {
+    const grading::GradeScale& scale = grading::GetGradeScale();
+    std::string text = "The usual scale, the lowest mark of each grade in percent:";
+    for (std::size_t row = 0; row < grading::kPassingGradeCount; ++row)
+        text += " " + std::string(scale.passingRows[row].letter) + " " +
+                std::string(scale.passingRows[row].defaultLowestMark) +
+                (row + 1 == grading::kPassingGradeCount ? ";" : ",");
+    return text + " below D is " + std::string(scale.failingRow.letter) + ".";
+}
+
+std::string HelpText() {
+    constexpr std::size_t kTextColumn = 28;
+    std::string help = "Usage: kestavo-grade [OPTIONS] [FILE]\n\n";
+    help += Wrapped(
+                "Grades a class list with Kestavo's rules: adds the percentage, grade, CGPA, "
+                "comment and class of each mark to its row. FILE is CSV; without it, or with -, "
+                "the list is read from standard input.",
+                0, 0) +
+            "\n\nOptions:\n";
+    for (const HelpEntry& entry : kHelp) {
+        std::string option = std::string("  ") + entry.option;
+        if (option.size() + 2 > kTextColumn)
+            option += "\n" + std::string(kTextColumn, ' ');
+        else
+            option = Padded(option, kTextColumn);
+        help += option + Wrapped(entry.text, kTextColumn, kTextColumn) + "\n";
+    }
+    help += "\n" + Wrapped(UsualScaleText(), 0, 0) + "\n\n";
+    help += Wrapped(
+                "Exit status: 0 when every row with a mark is graded, 1 when some rows are not "
+                "graded or may be graded wrong (they are written all the same, and named), 2 for "
+                "a usage or input error.",
+                0, 0) +
+            "\n\nExamples:\n"
+            "  kestavo-grade --full-mark 40 -o graded.csv class.csv\n"
+            "  kestavo-grade --mark \"Test 1\" --mark \"Test 2\" --full-mark-column \"Out of\" \\\n"
+            "      --summary -o graded.csv class.csv\n";
+    return help;
+}
+
+struct CommandLine {
+    classlist::Options options;
+    bool printScale = false;
+    bool quiet = false;
+};
+
+void DefineOptions(CLI::App& app, CommandLine& line) {
+    classlist::Options& options = line.options;
+    app.add_option("FILE", options.input)->type_name("FILE");
+    app.add_option("-o,--output", options.output)->type_name("FILE");
+    app.add_option("--mark", options.marks)->type_name("COLUMN")->allow_extra_args(false);
+    app.add_option("--full-mark", options.fullMarks)->type_name("NUMBER")->allow_extra_args(false);
+    app.add_option("--full-mark-column", options.fullMarkColumns)
+        ->type_name("COLUMN")
+        ->allow_extra_args(false);
+    app.add_flag("--missing-as-zero", options.missingAsZero);
+    app.add_option("--thresholds", options.thresholds)->type_name("LIST");
+    app.add_option("--scale", options.scaleFile)->type_name("FILE");
+    app.add_flag("--print-scale", line.printScale);
+    app.add_option("-d,--delimiter", options.delimiter)->type_name("CHAR");
+    app.add_flag("--decimal-comma", options.decimalComma);
+    app.add_flag("--decimal-point", options.decimalPoint);
     app.add_flag(
-        "--no-header", [&options](std::int64_t) { options.header = false; },
-        "the first line is data; give columns by number");
-    app.add_flag("--summary", options.summary,
-                 "after the rows, counts and percentages on standard error");
-    app.set_version_flag("--version", std::string(kProgram) + " 1.0");
+        "--no-header", [&options](std::int64_t) { options.header = false; }, "");
+    app.add_flag("--summary", options.summary);
+    app.add_option("--summary-csv", options.summaryCsv)->type_name("FILE");
+    app.add_flag("-q,--quiet", line.quiet);
+    app.set_version_flag("--version", std::string(kProgram) + " " + KESTAVO_VERSION);
+}
+
+// Parses the command line; an exit status where the run ends here.
+std::optional<int> Parse(CLI::App& app, int argc, char** argv) {
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(HelpText().c_str(), stdout);
+        return kAllGraded;
+    } catch (const CLI::Success& done) {  // --version
+        return app.exit(done);
+    } catch (const CLI::ParseError& error) {
+        Say(error.what());
+        Say("run with --help for the options");
+        return kUsageOrInputError;
+    }
+    return std::nullopt;
+}
+
+int Fail(const Failure& failure, const std::string& input) {
+    Say(Describe(failure, input));
+    if (failure.kind == Failure::Kind::UnknownColumn)
+        Say(ColumnList(failure.texts, std::strlen(kProgram) + 2));
+    if (failure.kind == Failure::Kind::Usage) Say("run with --help for the options");
+    return kUsageOrInputError;
+}
+
+int PrintScale(const classlist::Options& options) {
+    const auto scale = classlist::ScaleOf(options);
+    if (!scale) return Fail(scale.error(), options.input);
+    std::fputs(classlist::ScaleText(*scale).c_str(), stdout);
+    return std::fflush(stdout) == 0 ? kAllGraded : kUsageOrInputError;
+}
+
+int Grade(const CommandLine& line) {
+    const auto request = classlist::MakeRequest(line.options);
+    if (!request) return Fail(request.error(), line.options.input);
+    const auto outcome = classlist::GradeClassList(*request);
+    if (!outcome) return Fail(outcome.error(), line.options.input);
+    TellOutcome(*outcome, line.quiet);
+    if (request->summary)
+        for (const classlist::ColumnOutcome& column : outcome->columns)
+            PrintSummary(column.name, *column.summary);
+    return outcome->mayBeWrong() ? kSomeNotGraded : kAllGraded;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app(
-        "Grades a class list with Kestavo's rules: adds the percentage, grade, CGPA, "
-        "comment and class to each row of a CSV file.",
-        kProgram);
-    classlist::Options options;
-    DefineOptions(app, options);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::Success& done) {  // --help, --version
-        return app.exit(done);
-    } catch (const CLI::ParseError& error) {
-        app.exit(error);
-        return kUsageOrInputError;
-    }
-
-    TerminalReporter reporter;
-    const auto outcome = classlist::GradeClassList(options, reporter);
-    if (!outcome) {
-        Say(Describe(outcome.error()));
-        if (outcome.error().kind == classlist::Failure::Kind::Usage)
-            Say("run with --help for the options");
-        return kUsageOrInputError;
-    }
-    if (outcome->summary) PrintSummary(*outcome->summary);
-    return outcome->notGraded == 0 ? kAllGraded : kSomeNotGraded;
+    CLI::App app("", kProgram);
+    app.set_help_flag("-h,--help");
+    CommandLine line;
+    DefineOptions(app, line);
+    if (const std::optional<int> ended = Parse(app, argc, argv)) return *ended;
+    return line.printScale ? PrintScale(line.options) : Grade(line);
 }

@@ -6,6 +6,7 @@
 // one writer; other formats stand beside it, each in a folder of its own.
 
 #include "classlist/failure.h"
+#include "classlist/summary.h"
 
 #include <cstddef>
 #include <expected>
@@ -68,6 +69,9 @@ class RowWriter {
     // A data row and the results of each mark column; none for a row that
     // is written back as it came (a row whose every cell is empty).
     virtual void row(const Row& row, std::span<const Results> results) = 0;
+    // After the last row, where a summary was asked for: the figures of
+    // each mark column, in the order of the columns.
+    virtual void summary(std::span<const ColumnSummary> /*columns*/) {}
     // Everything written; the first failure of any write before, if one failed.
     virtual std::expected<void, Failure> finish() = 0;
 };

@@ -1,4 +1,5 @@
 #include "classlist/class_list.h"
+#include "classlist/request.h"
 #include "fuzz/fuzz_check.h"
 
 #include <sys/mman.h>
@@ -14,26 +15,43 @@ using classlist::Failure;
 
 namespace {
 
-class Quiet final : public classlist::Reporter {
-  public:
-    void notGraded(std::size_t line, classlist::Ungraded) override { FUZZ_CHECK(line >= 1); }
-    void commaStoppedANumber(const classlist::CommaPlace& where) override {
-        FUZZ_CHECK(!commaSeen);  // once at most
-        commaSeen = true;
-        if (where.in == classlist::CommaPlace::In::Row) FUZZ_CHECK(where.line >= 1);
-    }
-    bool commaSeen = false;
-};
-
 bool IsInputFailure(Failure::Kind kind) {
     return kind == Failure::Kind::UnknownColumn || kind == Failure::Kind::UnterminatedQuote ||
-           kind == Failure::Kind::MisplacedQuote || kind == Failure::Kind::NoHeaderColumnName;
+           kind == Failure::Kind::MisplacedQuote || kind == Failure::Kind::NoHeaderColumnName ||
+           kind == Failure::Kind::EmptyList || kind == Failure::Kind::RowTooLong ||
+           kind == Failure::Kind::NotText || kind == Failure::Kind::InvalidUtf16;
+}
+
+std::size_t Sum(const auto& counts) {
+    return std::accumulate(counts.begin(), counts.end(), std::size_t(0));
+}
+
+void CheckColumn(const classlist::Outcome& outcome, const classlist::ColumnOutcome& column) {
+    FUZZ_CHECK(column.noMark.count + column.notGraded() <= outcome.rows);
+    for (std::size_t i = 0; i < std::min(column.noMark.count, column.noMark.kKept); ++i)
+        FUZZ_CHECK(column.noMark.first[i] >= 1 &&
+                   (i == 0 || column.noMark.first[i] > column.noMark.first[i - 1]));
+    if (!column.summary) return;
+    const classlist::Summary& summary = *column.summary;
+    FUZZ_CHECK(Sum(summary.grades) == summary.graded);
+    FUZZ_CHECK(Sum(summary.classes) == summary.graded);
+    FUZZ_CHECK(summary.noMark == column.noMark.count);
+    FUZZ_CHECK(summary.notGraded == column.notGraded());
+    FUZZ_CHECK(summary.graded + summary.noMark + summary.notGraded + outcome.blankRows ==
+               outcome.rows);
+    FUZZ_CHECK(summary.lowest.has_value() == (summary.graded > 0));
+    if (summary.median)
+        FUZZ_CHECK(*summary.lowest <= *summary.median && *summary.median <= *summary.highest);
+    if (summary.mean)
+        FUZZ_CHECK(*summary.lowest <= *summary.mean && *summary.mean <= *summary.highest);
 }
 
 }  // namespace
 
 // Input: a byte of choices (header or not, decimal comma, columns by name or
-// number, one full mark or a column, summary), then the class list itself.
+// number, one full mark or a column, another full mark, summary, ";" as the
+// delimiter, a second mark column read with missing marks as 0), then the
+// class list itself.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::uint8_t choices = data[0];
@@ -50,32 +68,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.decimalComma = (choices & 2) != 0;
     const bool byNumber = (choices & 4) != 0 || !options.header;
     const bool other = (choices & 16) != 0;
-    options.markColumn = std::string_view(byNumber ? "2" : "Mark");
+    options.marks.emplace_back(byNumber ? "2" : "Mark");
     if ((choices & 8) != 0)
-        options.fullMarkColumn.emplace(std::string_view(byNumber || other ? "3" : "Out of"));
+        options.fullMarkColumns.emplace_back(byNumber || other ? "3" : "Out of");
     else
-        options.fullMark.emplace(std::string_view(other ? "7,5" : "100"));
+        options.fullMarks.emplace_back(other ? "7,5" : "100");
     options.summary = (choices & 32) != 0;
     if ((choices & 64) != 0) options.delimiter.emplace(1, ';');
+    if ((choices & 128) != 0) {
+        options.marks.emplace_back("1");
+        options.missingAsZero = true;
+    }
 
-    Quiet reporter;
-    const auto outcome = classlist::GradeClassList(options, reporter);
+    const auto request = classlist::MakeRequest(options);
+    FUZZ_CHECK(request.has_value());
+    const auto outcome = classlist::GradeClassList(*request);
     ::close(fd);
     if (!outcome) {
         FUZZ_CHECK(IsInputFailure(outcome.error().kind));
         return 0;
     }
-    FUZZ_CHECK(outcome->notGraded <= outcome->rows);
-    if (outcome->summary) {
-        const classlist::Summary& summary = *outcome->summary;
-        const std::size_t graded =
-            std::accumulate(summary.grades.begin(), summary.grades.end(), std::size_t(0));
-        FUZZ_CHECK(graded + summary.notGraded == outcome->rows);
-        FUZZ_CHECK(std::accumulate(summary.classes.begin(), summary.classes.end(),
-                                   std::size_t(0)) == graded);
-        FUZZ_CHECK(summary.percentages <= outcome->rows);
-        if (summary.percentages > 0)
-            FUZZ_CHECK(summary.lowest <= summary.median && summary.median <= summary.highest);
-    }
+    FUZZ_CHECK(outcome->columns.size() == options.marks.size() || outcome->rows == 0);
+    for (const classlist::ColumnOutcome& column : outcome->columns) CheckColumn(*outcome, column);
     return 0;
 }

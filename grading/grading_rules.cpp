@@ -4,6 +4,7 @@
 #include "grading/number_text.h"
 
 #include <cmath>
+#include <expected>
 
 namespace grading {
 namespace {
@@ -30,66 +31,95 @@ std::string ShownPercentage(double percentage) {
     return shown;
 }
 
-// The cascade: the first passing row whose threshold the percentage
-// reaches, else F. Null when a threshold that it reads is beyond the
-// double range; the rows below the winner are not read.
-const GradeRow* WinningRow(const GradeScale& scale, double percentage,
-                           const std::array<std::string, kPassingGradeCount>& thresholds) {
+// The cascade: the position of the first passing row whose threshold the
+// percentage reaches, else kPassingGradeCount for F. None when a threshold
+// that it reads is beyond the double range; the rows below the winner are
+// not read.
+std::optional<std::size_t> WinningRow(
+    double percentage, const std::array<std::string, kPassingGradeCount>& thresholds) {
     for (std::size_t row = 0; row < kPassingGradeCount; ++row) {
         const Converted<double> threshold = ParseLeadingNumber(thresholds[row]);
-        if (!threshold) return nullptr;
-        if (!(*threshold > percentage)) return &scale.passingRows[row];
+        if (!threshold) return std::nullopt;
+        if (!(*threshold > percentage)) return row;
     }
-    return &scale.failingRow;
+    return kPassingGradeCount;
 }
 
-// The class of a CGPA text: the first band whose lowest CGPA it reaches.
-std::string_view ClassOf(const GradeScale& scale, std::string_view cgpaText) {
+// The position of a CGPA text's class: the first band whose lowest CGPA it
+// reaches, else kClassBandCount.
+std::size_t ClassBandOf(const GradeScale& scale, std::string_view cgpaText) {
     const Converted<double> cgpa = ParseNumberText(cgpaText);
     if (cgpa) {
-        for (const ClassBand& band : scale.classBands)
-            if (!(band.lowestCgpa > *cgpa)) return band.classText;
+        for (std::size_t band = 0; band < kClassBandCount; ++band)
+            if (!(scale.classBands[band].lowestCgpa > *cgpa)) return band;
     }
-    return scale.noClassText;
+    return kClassBandCount;
 }
 
-GradeResult ResultOf(const GradeScale& scale, const GradeRow& winner) {
+const GradeRow& RowAt(const GradeScale& scale, std::size_t row) {
+    return row < kPassingGradeCount ? scale.passingRows[row] : scale.failingRow;
+}
+
+std::string_view ClassText(const GradeScale& scale, std::size_t band) {
+    return band < kClassBandCount ? scale.classBands[band].classText : scale.noClassText;
+}
+
+GradeResult ResultOf(const GradeScale& scale, const GradeRow& winner, std::size_t band) {
     return GradeResult{
         .gradeLetter = std::string(winner.letter),
         .cgpaText = std::string(winner.cgpaText),
         .comment = std::string(winner.comment),
-        .classText = std::string(ClassOf(scale, winner.cgpaText)),
+        .classText = std::string(ClassText(scale, band)),
     };
+}
+
+// The percentage, or why there is none.
+std::expected<double, NoGrade> PercentageOf(std::string_view markText,
+                                            std::string_view fullMarkText) {
+    const Converted<double> fullMark = ParseLeadingNumber(fullMarkText);
+    if (!fullMark) return std::unexpected(NoGrade::FullMarkOutOfRange);
+    if (*fullMark == 0.0) return std::unexpected(NoGrade::FullMarkReadsZero);
+    const Converted<double> mark = ParseLeadingNumber(markText);
+    if (!mark) return std::unexpected(NoGrade::MarkOutOfRange);
+    const Converted<double> quotient = Finite(*mark / *fullMark);
+    const Converted<double> limitedQuotient = quotient ? ThroughFifteenDigits(*quotient) : quotient;
+    const Converted<double> product =
+        limitedQuotient ? Finite(*limitedQuotient * 100.0) : limitedQuotient;
+    const Converted<double> percentage = product ? ThroughFifteenDigits(*product) : product;
+    if (!percentage) return std::unexpected(NoGrade::PercentageOutOfRange);
+    return *percentage;
 }
 
 }  // namespace
 
 std::optional<double> GradingPercentage(std::string_view markText, std::string_view fullMarkText) {
-    const Converted<double> fullMark = ParseLeadingNumber(fullMarkText);
-    if (!fullMark || *fullMark == 0.0) return std::nullopt;
-    const Converted<double> mark = ParseLeadingNumber(markText);
-    if (!mark) return std::nullopt;
-    const Converted<double> quotient = Finite(*mark / *fullMark);
-    if (!quotient) return std::nullopt;
-    const Converted<double> limitedQuotient = ThroughFifteenDigits(*quotient);
-    if (!limitedQuotient) return std::nullopt;
-    const Converted<double> product = Finite(*limitedQuotient * 100.0);
-    if (!product) return std::nullopt;
-    const Converted<double> percentage = ThroughFifteenDigits(*product);
+    const std::expected<double, NoGrade> percentage = PercentageOf(markText, fullMarkText);
     if (!percentage) return std::nullopt;
     return *percentage;
 }
 
 GradingOutcome EvaluateGrading(const GradingInput& input) {
     GradingOutcome outcome;
-    const std::optional<double> percentage = GradingPercentage(input.markText, input.fullMarkText);
-    if (!percentage) return outcome;
+    const std::expected<double, NoGrade> percentage =
+        PercentageOf(input.markText, input.fullMarkText);
+    if (!percentage) {
+        outcome.noGrade = percentage.error();
+        return outcome;
+    }
+    outcome.percentage = *percentage;
     outcome.percentageDisplay = ShownPercentage(*percentage);
 
     // Graded on the 15-digit percentage, not the rounded one that is shown.
+    const std::optional<std::size_t> winner = WinningRow(*percentage, input.thresholdTexts);
+    if (!winner) {
+        outcome.noGrade = NoGrade::ThresholdOutOfRange;
+        return outcome;
+    }
     const GradeScale& scale = GetGradeScale();
-    const GradeRow* winner = WinningRow(scale, *percentage, input.thresholdTexts);
-    if (winner != nullptr) outcome.grade = ResultOf(scale, *winner);
+    const GradeRow& row = RowAt(scale, *winner);
+    outcome.gradeRow = *winner;
+    outcome.classBand = ClassBandOf(scale, row.cgpaText);
+    outcome.grade = ResultOf(scale, row, outcome.classBand);
     return outcome;
 }
 

@@ -6,6 +6,7 @@
 #include "grading/grade_scale.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,15 @@ struct GradeResult {
     std::string classText;
 };
 
+// Why a request gave no grade.
+enum class NoGrade {
+    FullMarkReadsZero,
+    FullMarkOutOfRange,    // beyond the double range
+    MarkOutOfRange,        // likewise
+    PercentageOutOfRange,  // the quotient or the percentage
+    ThresholdOutOfRange,   // a threshold that the cascade reached
+};
+
 struct GradingOutcome {
     // Present once the percentage could be made, such as "66.67 %".
     std::optional<std::string> percentageDisplay;
@@ -32,6 +42,17 @@ struct GradingOutcome {
     // number beyond the double range in a mark box or in a threshold that the
     // cascade reaches, or a quotient or percentage beyond it.
     std::optional<GradeResult> grade;
+
+    // The percentage the thresholds are compared with, to 15 significant
+    // digits, present with percentageDisplay.
+    std::optional<double> percentage;
+    // With a grade: the winning row's position in the cascade (A+ is 0, F is
+    // kPassingGradeCount) and its class's among the bands (kClassBandCount
+    // for the class of none).
+    std::size_t gradeRow = 0;
+    std::size_t classBand = 0;
+    // Present exactly when there is no grade.
+    std::optional<NoGrade> noGrade;
 };
 
 GradingOutcome EvaluateGrading(const GradingInput& input);

@@ -297,6 +297,20 @@ Converted<double> ParseLeadingNumber(std::string_view text) {
     return ParseLeadingNumberInFull(text);
 }
 
+bool StartsWithNumber(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const auto skipBlanks = [end](const char* from) {
+        while (from != end && IsBlank(*from)) ++from;
+        return from;
+    };
+    p = skipBlanks(p);
+    ReadSign(p, end);
+    p = skipBlanks(p);
+    if (p != end && *p == '.') p = skipBlanks(p + 1);
+    return p != end && IsDigit(*p);
+}
+
 Converted<double> ParseNumberText(std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();

@@ -23,6 +23,10 @@ using Converted = std::expected<T, ConversionError>;
 // small for a double reads as its nearest double (0 with its sign).
 Converted<double> ParseLeadingNumber(std::string_view text);
 
+// Whether a typed text holds a number where ParseLeadingNumber looks for
+// one: a digit after blanks, a sign and a point. Without one, a text reads 0.
+bool StartsWithNumber(std::string_view text);
+
 // Writes a finite double with at most 15 significant digits: plain form for
 // decimal exponents -4 to 14 ("85.5", "0.0001"), "1.5E+15" above, "1E-05"
 // below. Zeros of either sign give "0". A non-finite value (which the

@@ -165,6 +165,63 @@ TEST(GradingPercentage, IsTheFifteenDigitPercentage) {
     EXPECT_EQ(GradingPercentage("1e300", "1e-300"), std::nullopt);
 }
 
+// What the engine hands over besides the texts: the number behind the
+// percentage, the positions of the grade and the class, and why not.
+struct OutcomeCase {
+    const char* name;
+    GradingInput input;
+    std::optional<double> percentage;
+    std::size_t gradeRow, classBand;
+    std::optional<NoGrade> noGrade;
+};
+
+std::ostream& operator<<(std::ostream& out, const OutcomeCase& c) {
+    return out << c.name;
+}
+
+class OutcomeFiguresTest : public testing::TestWithParam<OutcomeCase> {};
+
+TEST_P(OutcomeFiguresTest, AreThoseOfTheRequest) {
+    const OutcomeCase& c = GetParam();
+    const GradingOutcome outcome = EvaluateGrading(c.input);
+    EXPECT_EQ(outcome.percentage, c.percentage);
+    EXPECT_EQ(outcome.noGrade, c.noGrade);
+    EXPECT_EQ(outcome.grade.has_value(), !c.noGrade.has_value());
+    if (!outcome.grade) return;
+    EXPECT_EQ(outcome.gradeRow, c.gradeRow);
+    EXPECT_EQ(outcome.classBand, c.classBand);
+}
+
+constexpr std::size_t kFRow = kPassingGradeCount, kNoClass = kClassBandCount;
+constexpr std::size_t kAminus = 2, kB = 4, kBminus = 5, kC = 7;
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, OutcomeFiguresTest,
+    testing::Values(
+        OutcomeCase{"TwoOfThree", Request("2", "3"), 66.6666666666667, 9, kNoClass, std::nullopt},
+        OutcomeCase{"APlusFirst", Request("97", "100"), 97, kAplus, 0, std::nullopt},
+        OutcomeCase{"AMinus", Request("34.8", "40"), 87, kAminus, 0, std::nullopt},
+        OutcomeCase{"BFirstClass", Request("80", "100"), 80, kB, 0, std::nullopt},
+        OutcomeCase{"BMinusSecond", Request("77", "100"), 77, kBminus, 1, std::nullopt},
+        OutcomeCase{"CThird", Request("70", "100"), 70, kC, 2, std::nullopt},
+        OutcomeCase{"ShownSixtyFails", Request("59.999", "100"), 59.999, kFRow, kNoClass,
+                    std::nullopt},
+        OutcomeCase{"FullMarkZero", Request("5", "0"), std::nullopt, 0, 0,
+                    NoGrade::FullMarkReadsZero},
+        OutcomeCase{"FullMarkBlank", Request("5", ""), std::nullopt, 0, 0,
+                    NoGrade::FullMarkReadsZero},
+        OutcomeCase{"FullMarkHuge", Request("5", "1e400"), std::nullopt, 0, 0,
+                    NoGrade::FullMarkOutOfRange},
+        OutcomeCase{"MarkHuge", Request("1e400", "100"), std::nullopt, 0, 0,
+                    NoGrade::MarkOutOfRange},
+        OutcomeCase{"QuotientHuge", Request("1e300", "1e-300"), std::nullopt, 0, 0,
+                    NoGrade::PercentageOutOfRange},
+        OutcomeCase{"ProductHuge", Request("1e307", "1"), std::nullopt, 0, 0,
+                    NoGrade::PercentageOutOfRange},
+        OutcomeCase{"ThresholdHuge", WithThreshold(Request("50", "100"), kAplus, "1e400"), 50, 0, 0,
+                    NoGrade::ThresholdOutOfRange}),
+    [](const testing::TestParamInfo<OutcomeCase>& info) { return info.param.name; });
+
 TEST(GradeScale, HoldsTheDefaultScale) {
     const GradeScale& scale = GetGradeScale();
     EXPECT_EQ(&scale, &GetGradeScale());

@@ -115,6 +115,56 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"9007199254740993 ." + Repeat('0', 2000) + "1", 9007199254740994.0},
         TextCase{"0.1000000000000000055511151231257827021181583404541015625", 0.1}));
 
+// Midpoints between two neighbouring doubles, read by the digit-by-digit
+// reader (a leading blank sends a text there). A text a hair above one must
+// round up, a text on it to the even neighbour; only keeping every digit of
+// the midpoint tells them apart: 1 + 2^-53 has 55 significant digits,
+// 2^-1022 + 2^-1075 has 768, within the 800 the reader keeps.
+constexpr char kMidpointAboveOne[] = "1.00000000000000011102230246251565404236316680908203125";
+constexpr char kMidpointAboveSmallestNormal[] =
+    "2."
+    "2250738585072016301230556379556761525036124145730180130832287240495866476067594461920367"
+    "9411688695321398552054903200090343478188441232557218436756334761702051817599892294139362"
+    "9966742598285899994830148971433555578567693279306015978183162142425067962460785295885199"
+    "2724935776883207324924799248168692322471659649343292587839501022509739575795105716007383"
+    "4364573849432419299709217920738991976169431413149717326525502008499797367678374315520581"
+    "8804439163810572367791175177756227497413804253387084478193655533073867420834526162513029"
+    "4620227301090548200676540202015471120020281397001415752591234401773622442737124681517501"
+    "8974555997865323425588621961151633592416795802960447706494647018477736093430045142168360"
+    "701364747951396213837722826145437693412532098591327667236328125";
+
+class ReadsMidpointsExactly : public testing::TestWithParam<TextCase> {};
+
+TEST_P(ReadsMidpointsExactly, AndJustAboveThem) {
+    ExpectSame(ParseLeadingNumber(GetParam().text), GetParam().expected, GetParam().text);
+}
+
+const double kAboveOne = std::nextafter(1.0, 2.0);
+constexpr double kSmallestNormal = std::numeric_limits<double>::min();
+const double kAboveSmallestNormal = std::nextafter(kSmallestNormal, 1.0);
+
+INSTANTIATE_TEST_SUITE_P(
+    Midpoints, ReadsMidpointsExactly,
+    testing::Values(
+        TextCase{std::string(" ") + kMidpointAboveOne, 1.0},
+        TextCase{std::string(" ") + kMidpointAboveOne + "1", kAboveOne},
+        TextCase{std::string(" ") + kMidpointAboveOne + "0000000001", kAboveOne},
+        TextCase{std::string(" ") + kMidpointAboveSmallestNormal + "e-308", kSmallestNormal},
+        TextCase{std::string(" ") + kMidpointAboveSmallestNormal + "1e-308", kAboveSmallestNormal},
+        TextCase{std::string(" 0.") + std::string(307, '0') + "2" +
+                     (kMidpointAboveSmallestNormal + 2) + "1",
+                 kAboveSmallestNormal}));
+
+TEST(StartsWithNumber, WhereTheReaderFindsOne) {
+    for (const char* text : {"0", "-0", " 5", "- 5", "+.5", ". 5", "7,5", "90 %", "1e400", "\t\n3"})
+        EXPECT_TRUE(StartsWithNumber(text)) << text;
+    for (const char* text :
+         {"", "   ", "absent", "ABS", "-", "n/a", "#DIV/0!", ".", "- .", "+-5", "e5", "$5",
+          "\xC2\xA0"
+          "5"})
+        EXPECT_FALSE(StartsWithNumber(text)) << text;
+}
+
 // ---------------------------------------------------------------------------
 // ParseNumberText
 

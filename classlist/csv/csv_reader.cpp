@@ -1,5 +1,7 @@
 #include "classlist/csv/csv_reader.h"
 
+#include "classlist/csv/text_encoding.h"
+
 #include <csv.h>
 #include <unistd.h>
 
@@ -10,8 +12,8 @@
 namespace classlist {
 namespace {
 
-constexpr std::size_t kChunk = 1 << 16;
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr char kCandidates[] = {'\t', ';', ','};  // in the order that wins a tie
+constexpr std::size_t kSmallestBlock = 4096;
 
 // Blanks around an unquoted field are part of it: nothing is trimmed.
 int NoSpace(unsigned char) {
@@ -28,147 +30,296 @@ std::size_t LineBreaks(std::string_view bytes) {
     return breaks;
 }
 
-// Where the first line that is not blank ends, outside quotes: at its CR
-// or LF, or npos.
-std::size_t FirstLineEnd(std::string_view text) {
-    bool quoted = false;
-    std::size_t i = text.find_first_not_of("\r\n");
-    if (i == std::string_view::npos) return i;
-    for (; i < text.size(); ++i) {
-        if (text[i] == '"') quoted = !quoted;
-        if (!quoted && (text[i] == '\n' || text[i] == '\r')) return i;
-    }
-    return std::string_view::npos;
+bool HoldsLineBreak(std::string_view bytes) {
+    return !bytes.empty() && (std::memchr(bytes.data(), '\n', bytes.size()) != nullptr ||
+                              std::memchr(bytes.data(), '\r', bytes.size()) != nullptr);
 }
 
 Failure ReadFailure(int error) {
     return Failure::Of(Failure::Kind::CannotRead).withError(error);
 }
 
-}  // namespace
-
-char FoundDelimiter(std::string_view firstLine) {
-    constexpr char kCandidates[] = {',', ';', '\t'};
-    std::size_t counts[std::size(kCandidates)] = {};
-    bool quoted = false;
-    for (const char c : firstLine) {
-        if (c == '"') quoted = !quoted;
-        if (quoted) continue;
-        for (std::size_t k = 0; k < std::size(kCandidates); ++k) counts[k] += c == kCandidates[k];
-    }
-    // The first of the most frequent, so "," wins ties and an empty line.
-    const std::size_t best = std::size_t(std::max_element(counts, counts + 3) - counts);
-    return kCandidates[best];
-}
-
-CsvReader::CsvReader(int fd) : fd_(fd), buffer_(kChunk) {}
-
-CsvReader::~CsvReader() {
-    if (parser_ != nullptr) {
-        csv_free(parser_);
-        delete parser_;
-    }
-}
-
-std::expected<std::size_t, Failure> CsvReader::readMore(std::size_t atLeast) {
-    if (buffer_.size() - filled_ < atLeast) buffer_.resize(filled_ + atLeast);
+// Up to `size` bytes into `into`; 0 at the end of the file.
+std::expected<std::size_t, Failure> ReadSome(int fd, char* into, std::size_t size) {
     for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data() + filled_, buffer_.size() - filled_);
-        if (got >= 0) {
-            filled_ += std::size_t(got);
-            return std::size_t(got);
-        }
+        const ssize_t got = ::read(fd, into, size);
+        if (got >= 0) return std::size_t(got);
         if (errno != EINTR) return std::unexpected(ReadFailure(errno));
     }
 }
 
-std::expected<CsvLayout, Failure> CsvReader::start(std::optional<char> delimiter) {
-    // Enough of the file to hold its first line, however long.
-    std::size_t end = std::string_view::npos;
-    for (;;) {
-        const std::string_view text(buffer_.data(), filled_);
-        end = FirstLineEnd(text);
-        if (end != std::string_view::npos && end + 1 < filled_) break;  // the byte after a CR too
-        const auto got = readMore(std::max(kChunk, filled_));
-        if (!got) return std::unexpected(got.error());
-        if (*got == 0) break;
+}  // namespace
+
+bool CsvRowReader::FirstLineScan::take(char c) {
+    if (afterCarriageReturn) {
+        end = c == '\n' ? LineEnd::CrLf : LineEnd::Cr;
+        return true;
     }
-    std::string_view text(buffer_.data(), filled_);
-    CsvLayout layout;
-    layout.byteOrderMark = text.starts_with(kByteOrderMark);
-    skip_ = layout.byteOrderMark ? kByteOrderMark.size() : 0;
-    text.remove_prefix(skip_);
-    end = FirstLineEnd(text);
-    const std::size_t begin = std::min(text.find_first_not_of("\r\n"), text.size());
-    const std::string_view firstLine = text.substr(begin, end - begin);
-    layout.delimiter = delimiter ? *delimiter : FoundDelimiter(firstLine);
-    delimiter_ = layout.delimiter;
-    layout.crlf = end != std::string_view::npos && text.substr(end).starts_with("\r\n");
-    return layout;
+    if (c == '"') {
+        // A quote opens a quoted run where a field starts, or right after
+        // the quote that closed one (a doubled quote); a stray quote opens
+        // nothing, and libcsv refuses it.
+        const bool opens = !quoted && (fieldStart || justClosed);
+        justClosed = quoted;
+        quoted = opens;
+        fieldStart = false;
+        return false;
+    }
+    justClosed = false;
+    if (quoted) return false;
+    if (c == '\n') end = LineEnd::Lf;
+    afterCarriageReturn = c == '\r';
+    fieldStart = c == given;
+    for (std::size_t k = 0; k < std::size(kCandidates); ++k) {
+        counts[k] += c == kCandidates[k];
+        fieldStart = fieldStart || c == kCandidates[k];
+    }
+    return end.has_value();
 }
 
-std::expected<void, Failure> CsvReader::readRows(RowSink& sink) {
-    sink_ = &sink;
-    parser_ = new csv_parser;
-    if (csv_init(parser_, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) != 0) {
-        delete parser_;
-        parser_ = nullptr;
-        return std::unexpected(ReadFailure(ENOMEM));
-    }
-    csv_set_space_func(parser_, NoSpace);
-    csv_set_delim(parser_, static_cast<unsigned char>(delimiter_));
-    if (auto parsed = parse({buffer_.data() + skip_, filled_ - skip_}); !parsed) return parsed;
-    for (;;) {
-        filled_ = 0;
-        const auto got = readMore(kChunk);
-        if (!got) return std::unexpected(got.error());
-        if (*got == 0) break;
-        if (auto parsed = parse({buffer_.data(), filled_}); !parsed) return parsed;
-    }
-    if (csv_fini(parser_, OnField, OnRowEnd, this) != 0)
-        return std::unexpected(Failure::Of(Failure::Kind::UnterminatedQuote).atLine(line_));
-    if (stopped_) return std::unexpected(*stopped_);
-    return {};
+char CsvRowReader::FirstLineScan::delimiter() const {
+    char best = ',';
+    std::size_t most = 0;
+    for (std::size_t k = 0; k < std::size(kCandidates); ++k)
+        if (counts[k] > most) {
+            most = counts[k];
+            best = kCandidates[k];
+        }
+    return best;
 }
 
-std::expected<void, Failure> CsvReader::parse(std::string_view bytes) {
+char FoundDelimiter(std::string_view firstLine) {
+    CsvRowReader::FirstLineScan scan;
+    for (const char c : firstLine)
+        if (scan.take(c)) break;
+    return scan.delimiter();
+}
+
+void CsvRowReader::ParserDeleter::operator()(csv_parser* parser) const {
+    csv_free(parser);
+    delete parser;
+}
+
+CsvRowReader::CsvRowReader(int fd, CsvReadOptions options)
+    : fd_(fd), options_(options), raw_(std::max(options.readSize, kFirstBlockSize)) {
+    options_.readSize = std::max<std::size_t>(options_.readSize, 1);
+    if (options_.delimiter) scan_.given = *options_.delimiter;
+}
+
+CsvRowReader::~CsvRowReader() = default;
+
+std::expected<CsvLayout, Failure> CsvRowReader::layout() {
+    while (!layout_ && !failure_) pump();
+    if (!layout_) return std::unexpected(*failure_);
+    return *layout_;
+}
+
+std::expected<const Row*, Failure> CsvRowReader::next() {
+    if (handed_ == rows_.size()) dropHandedRows();
+    while (rows_.empty() && !failure_ && !finished_) pump();
+    if (handed_ < rows_.size()) return handOut();
+    if (failure_) return std::unexpected(*failure_);
+    return nullptr;
+}
+
+// One step of reading: the first block, a later piece, or the end.
+void CsvRowReader::pump() {
+    if (!started_) {
+        started_ = true;
+        fail(readFirstBlock());
+    } else if (!atEnd_) {
+        fail(readChunk());
+    } else {
+        fail(finishText());
+        finished_ = true;
+    }
+}
+
+void CsvRowReader::fail(std::optional<Failure> failure) {
+    if (failure && !failure_) failure_ = std::move(failure);
+}
+
+// The first block tells the encoding, or that the file is not text.
+std::optional<Failure> CsvRowReader::readFirstBlock() {
+    std::size_t filled = 0;
+    while (filled < kFirstBlockSize) {
+        const auto got = ReadSome(fd_, raw_.data() + filled,
+                                  std::min(options_.readSize, kFirstBlockSize - filled));
+        if (!got) return got.error();
+        if (*got == 0) {
+            atEnd_ = true;
+            break;
+        }
+        filled += *got;
+    }
+    const std::string_view block(raw_.data(), filled);
+    const auto start = FindTextStart(block);
+    if (!start) return start.error();
+    encoding_ = start->encoding;
+    if (encoding_ == CsvEncoding::Utf16Le || encoding_ == CsvEncoding::Utf16Be)
+        utf16_ = std::make_unique<Utf16Decoder>(encoding_ == CsvEncoding::Utf16Be);
+    return takeBytes(block.substr(start->markSize));
+}
+
+std::optional<Failure> CsvRowReader::readChunk() {
+    const auto got = ReadSome(fd_, raw_.data(), options_.readSize);
+    if (!got) return got.error();
+    if (*got == 0) {
+        atEnd_ = true;
+        return std::nullopt;
+    }
+    return takeBytes({raw_.data(), *got});
+}
+
+// The bytes as read, as UTF-8 text where the file is UTF-16.
+std::optional<Failure> CsvRowReader::takeBytes(std::string_view bytes) {
+    if (!utf16_) return take(bytes);
+    decoded_.clear();
+    if (auto failed = utf16_->decode(bytes, decoded_)) return failed;
+    return take(decoded_);
+}
+
+std::optional<Failure> CsvRowReader::take(std::string_view text) {
+    if (layout_) return parse(text);
+    return scanFirstLine(text);
+}
+
+// Blank lines go to libcsv as they come, to be counted; the first line
+// after them is held until its end shows the layout.
+std::optional<Failure> CsvRowReader::scanFirstLine(std::string_view text) {
+    std::size_t i = 0;
+    if (scan_.inBlankLines) {
+        i = std::min(text.find_first_not_of("\r\n"), text.size());
+        if (auto failed = parse(text.substr(0, i))) return failed;
+        if (i == text.size()) return std::nullopt;
+        scan_.inBlankLines = false;
+    }
+    const std::size_t begin = i;
+    while (i < text.size() && !scan_.take(text[i])) ++i;
+    if (!scan_.end) {
+        firstLine_.append(text.substr(begin));
+        return firstLine_.size() > options_.maxRowBytes ? rowTooLong() : std::nullopt;
+    }
+    firstLine_.append(text.substr(begin));
+    settleLayout(*scan_.end);
+    const std::string held = std::move(firstLine_);
+    firstLine_ = {};
+    return parse(held);
+}
+
+void CsvRowReader::settleLayout(LineEnd end) {
+    CsvLayout found;
+    found.delimiter = options_.delimiter ? *options_.delimiter : scan_.delimiter();
+    found.encoding = encoding_;
+    found.lineEnd = end;
+    layout_ = found;
+    if (parser_) csv_set_delim(parser_.get(), static_cast<unsigned char>(found.delimiter));
+}
+
+// At the end of the file: the last row, and a quote left open.
+std::optional<Failure> CsvRowReader::finishText() {
+    if (utf16_)
+        if (auto failed = utf16_->finish()) return failed;
+    if (!layout_) {
+        settleLayout(scan_.afterCarriageReturn ? LineEnd::Cr : LineEnd::Lf);
+        const std::string held = std::move(firstLine_);
+        if (auto failed = parse(held)) return failed;
+    }
+    if (!parser_) return std::nullopt;
+    if (csv_fini(parser_.get(), OnField, OnRowEnd, this) != 0)
+        return Failure::Of(Failure::Kind::UnterminatedQuote).atLine(line_);
+    return failure_;
+}
+
+std::optional<Failure> CsvRowReader::parse(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    if (!parser_) {
+        parser_.reset(new csv_parser);
+        if (csv_init(parser_.get(), CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) != 0) {
+            parser_.reset();
+            return ReadFailure(ENOMEM);
+        }
+        csv_set_space_func(parser_.get(), NoSpace);
+        csv_set_delim(parser_.get(),
+                      static_cast<unsigned char>(layout_ ? layout_->delimiter : ','));
+    }
+    // libcsv grows its field buffer by the block size: as large as the
+    // buffer already is, it grows geometrically, and at most once for each
+    // piece, and no further than the limit allows.
+    const std::size_t size = parser_->entry_size;
+    const std::size_t room = size < options_.maxRowBytes ? options_.maxRowBytes - size : 0;
+    csv_set_blk_size(parser_.get(), std::max({kSmallestBlock, text.size(), std::min(size, room)}));
     const std::size_t parsed =
-        csv_parse(parser_, bytes.data(), bytes.size(), OnField, OnRowEnd, this);
-    if (stopped_) return std::unexpected(*stopped_);
-    if (parsed == bytes.size()) return {};
-    if (csv_error(parser_) == CSV_EPARSE)
-        return std::unexpected(Failure::Of(Failure::Kind::MisplacedQuote).atLine(line_));
-    return std::unexpected(ReadFailure(ENOMEM));
+        csv_parse(parser_.get(), text.data(), text.size(), OnField, OnRowEnd, this);
+    if (failure_) return failure_;
+    if (parsed < text.size()) {
+        if (csv_error(parser_.get()) == CSV_EPARSE)
+            return Failure::Of(Failure::Kind::MisplacedQuote).atLine(line_);
+        return ReadFailure(ENOMEM);
+    }
+    if (rowBytes_ + parser_->entry_pos > options_.maxRowBytes) return rowTooLong();
+    return std::nullopt;
 }
 
-void CsvReader::OnField(void* bytes, std::size_t size, void* reader) {
-    static_cast<CsvReader*>(reader)->field(
+std::optional<Failure> CsvRowReader::rowTooLong() const {
+    return Failure::Of(Failure::Kind::RowTooLong).atLine(line_).withCount(options_.maxRowBytes);
+}
+
+// The rows handed out make room; the fields of the row being read stay.
+void CsvRowReader::dropHandedRows() {
+    const std::size_t keepFrom =
+        rowFirstField_ < fields_.size() ? fields_[rowFirstField_].offset : bytes_.size();
+    bytes_.erase(0, keepFrom);
+    for (std::size_t i = rowFirstField_; i < fields_.size(); ++i) fields_[i].offset -= keepFrom;
+    fields_.erase(fields_.begin(), fields_.begin() + std::ptrdiff_t(rowFirstField_));
+    rowFirstField_ = 0;
+    rows_.clear();
+    handed_ = 0;
+}
+
+const Row* CsvRowReader::handOut() {
+    const QueuedRow& queued = rows_[handed_++];
+    cells_.resize(queued.fieldCount);
+    for (std::size_t k = 0; k < queued.fieldCount; ++k) {
+        const FieldPlace& place = fields_[queued.firstField + k];
+        cells_[k] = Cell{std::string_view(bytes_).substr(place.offset, place.size)};
+    }
+    row_ = Row{cells_, queued.line};
+    return &row_;
+}
+
+void CsvRowReader::OnField(void* bytes, std::size_t size, void* reader) {
+    static_cast<CsvRowReader*>(reader)->field(
         bytes == nullptr ? std::string_view() : std::string_view(static_cast<char*>(bytes), size));
 }
 
-void CsvReader::OnRowEnd(int terminator, void* reader) {
-    static_cast<CsvReader*>(reader)->rowEnd(terminator);
+void CsvRowReader::OnRowEnd(int terminator, void* reader) {
+    static_cast<CsvRowReader*>(reader)->rowEnd(terminator);
 }
 
-void CsvReader::field(std::string_view bytes) {
-    if (fieldCount_ == fields_.size()) fields_.emplace_back();
-    fields_[fieldCount_++].assign(bytes);
-    if (!bytes.empty() && (std::memchr(bytes.data(), '\n', bytes.size()) != nullptr ||
-                           std::memchr(bytes.data(), '\r', bytes.size()) != nullptr))
-        lineBreaksInRow_ += LineBreaks(bytes);
+void CsvRowReader::field(std::string_view bytes) {
+    if (failure_) return;
+    fields_.push_back({bytes_.size(), bytes.size()});
+    bytes_.append(bytes);
+    rowBytes_ += bytes.size() + 1;
+    if (HoldsLineBreak(bytes)) lineBreaksInRow_ += LineBreaks(bytes);
+    if (rowBytes_ > options_.maxRowBytes || fields_.size() - rowFirstField_ > kMaxRowFields)
+        failure_ = rowTooLong();
 }
 
-void CsvReader::rowEnd(int terminator) {
+void CsvRowReader::rowEnd(int terminator) {
+    if (failure_) return;
+    const std::size_t fieldCount = fields_.size() - rowFirstField_;
     // libcsv reports the CR and the LF of a CR LF apart; the LF ends no line.
-    if (terminator == '\n' && afterCarriageReturn_ && fieldCount_ == 0) {
+    if (terminator == '\n' && afterCarriageReturn_ && fieldCount == 0) {
         afterCarriageReturn_ = false;
         return;
     }
-    if (fieldCount_ > 0 && !stopped_)
-        stopped_ = sink_->row(CsvRow{{fields_.data(), fieldCount_}, line_});
+    if (fieldCount > 0) rows_.push_back({rowFirstField_, fieldCount, line_});
     line_ += lineBreaksInRow_ + (terminator == -1 ? 0 : 1);
     afterCarriageReturn_ = terminator == '\r';
-    fieldCount_ = 0;
+    rowFirstField_ = fields_.size();
+    rowBytes_ = 0;
     lineBreaksInRow_ = 0;
 }
 

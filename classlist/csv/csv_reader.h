@@ -1,14 +1,18 @@
 #pragma once
 
 // Rows of a CSV file as spreadsheets write them (RFC 4180), read with
-// libcsv one row at a time, with the line each row starts on.
+// libcsv's push parser and handed out one at a time, with the line each row
+// starts on. The file may be UTF-8 (with or without a byte-order mark), any
+// other bytes (passed through), or UTF-16 after its byte-order mark, which
+// is read as UTF-8.
 
-#include "classlist/class_list.h"
+#include "classlist/csv/csv_layout.h"
+#include "classlist/rows.h"
 
 #include <cstddef>
 #include <expected>
+#include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,66 +21,115 @@ struct csv_parser;
 
 namespace classlist {
 
-// What the first line of a file tells about the rest.
-struct CsvLayout {
-    char delimiter = ',';
-    bool byteOrderMark = false;  // a UTF-8 byte-order mark before the first field
-    bool crlf = false;           // lines end in CR LF
+class Utf16Decoder;
+
+// The most a row may hold: its text, with each field counted one byte more,
+// and its fields. A longer row (a file with no line end, a quote that is
+// never closed) is refused at the line where it starts, so that memory stays
+// bounded, at a few times this limit at most.
+inline constexpr std::size_t kMaxRowBytes = std::size_t(64) << 20;
+inline constexpr std::size_t kMaxRowFields = std::size_t(1) << 20;
+
+struct CsvReadOptions {
+    std::optional<char> delimiter;                // none: found in the first line
+    std::size_t maxRowBytes = kMaxRowBytes;       // the limit above
+    std::size_t readSize = std::size_t(1) << 16;  // bytes asked of each read
 };
 
-// The fields of a row, as bytes, and the line where it starts.
-struct CsvRow {
-    std::span<const std::string> fields;
-    std::size_t line = 0;
-};
-
-// Takes the rows; a failure stops the reading.
-class RowSink {
-  public:
-    virtual ~RowSink() = default;
-    virtual std::optional<Failure> row(const CsvRow& row) = 0;
-};
-
-// The delimiter found in a first line: of ",", ";" and tab the one that
-// stands there most often outside quotes; "," where none does.
+// The delimiter found in a first line: of tab, ";" and "," the one that
+// stands there most often outside quotes. A tie goes to the one that
+// ordinary text holds least, in that order: a header "Name, given;Mark" is
+// separated by ";". "," where none stands there.
 char FoundDelimiter(std::string_view firstLine);
 
-class CsvReader {
+class CsvRowReader final : public RowReader {
   public:
     // Reads from an open file descriptor, which the caller keeps.
-    explicit CsvReader(int fd);
-    ~CsvReader();
-    CsvReader(const CsvReader&) = delete;
-    CsvReader& operator=(const CsvReader&) = delete;
+    explicit CsvRowReader(int fd, CsvReadOptions options = {});
+    ~CsvRowReader() override;
+    CsvRowReader(const CsvRowReader&) = delete;
+    CsvRowReader& operator=(const CsvRowReader&) = delete;
 
-    // Reads the first line, and finds the layout; `delimiter` overrides the
-    // one found.
-    std::expected<CsvLayout, Failure> start(std::optional<char> delimiter);
-    // Hands every row to the sink, in order; blank lines hold no row.
-    std::expected<void, Failure> readRows(RowSink& sink);
+    // The layout, read from the file's first bytes and its first line that
+    // is not blank. Reads that far on the first call; a file that is not
+    // text fails here (NotText).
+    std::expected<CsvLayout, Failure> layout();
+    // The next row, its cells of kind Text; blank lines hold no row. The
+    // first row is the header, where there is one, at its own line.
+    std::expected<const Row*, Failure> next() override;
 
   private:
+    struct ParserDeleter {
+        void operator()(csv_parser* parser) const;
+    };
+    struct FieldPlace {
+        std::size_t offset, size;
+    };
+    struct QueuedRow {
+        std::size_t firstField, fieldCount, line;
+    };
+    // The first line that is not blank, taken byte by byte until its end is
+    // known: the layout is found there before libcsv reads it.
+    struct FirstLineScan {
+        char given = '\0';  // a delimiter given, which starts a field too
+        bool inBlankLines = true;
+        bool quoted = false;
+        bool fieldStart = true;
+        bool justClosed = false;
+        bool afterCarriageReturn = false;
+        std::size_t counts[3] = {};  // tab, ";", ","
+        std::optional<LineEnd> end;
+        bool take(char c);  // true once the line's end is known
+        char delimiter() const;
+    };
+    friend char FoundDelimiter(std::string_view firstLine);
+
+    void pump();
+    void fail(std::optional<Failure> failure);
+    std::optional<Failure> readFirstBlock();
+    std::optional<Failure> readChunk();
+    std::optional<Failure> finishText();
+    std::optional<Failure> takeBytes(std::string_view bytes);
+    std::optional<Failure> take(std::string_view text);
+    std::optional<Failure> scanFirstLine(std::string_view text);
+    void settleLayout(LineEnd end);
+    std::optional<Failure> parse(std::string_view text);
+    std::optional<Failure> rowTooLong() const;
+    void dropHandedRows();
+    const Row* handOut();
     static void OnField(void* bytes, std::size_t size, void* reader);
     static void OnRowEnd(int terminator, void* reader);
     void field(std::string_view bytes);
     void rowEnd(int terminator);
-    std::expected<void, Failure> parse(std::string_view bytes);
-    std::expected<std::size_t, Failure> readMore(std::size_t atLeast);
 
     int fd_;
-    csv_parser* parser_ = nullptr;
-    std::vector<char> buffer_;
-    std::size_t filled_ = 0;  // bytes of buffer_ read and not yet parsed
-    std::size_t skip_ = 0;    // bytes at the start of buffer_ not to parse (a byte-order mark)
-    RowSink* sink_ = nullptr;
-    std::optional<Failure> stopped_;  // the sink's failure; later rows are not handed out
-    char delimiter_ = ',';
+    CsvReadOptions options_;
+    std::unique_ptr<csv_parser, ParserDeleter> parser_;
+    std::vector<char> raw_;
+    std::string decoded_;  // UTF-8 of the last piece of UTF-16
+    std::unique_ptr<Utf16Decoder> utf16_;
+    bool started_ = false, atEnd_ = false, finished_ = false;
+    std::optional<Failure> failure_;  // handed out after the rows read before it
 
-    std::vector<std::string> fields_;  // reused from row to row
-    std::size_t fieldCount_ = 0;
-    std::size_t line_ = 1;              // where the next row starts
-    std::size_t lineBreaksInRow_ = 0;   // inside quoted fields
-    bool afterCarriageReturn_ = false;  // the last terminator was a CR, nothing since
+    CsvEncoding encoding_ = CsvEncoding::Utf8;
+    FirstLineScan scan_;
+    std::string firstLine_;  // held until the layout is known
+    std::optional<CsvLayout> layout_;
+
+    // Rows read and not yet handed out, their fields' bytes one after the
+    // other, and the fields of the row being read after them.
+    std::string bytes_;
+    std::vector<FieldPlace> fields_;
+    std::vector<QueuedRow> rows_;
+    std::size_t handed_ = 0;
+    std::size_t rowFirstField_ = 0;
+    std::size_t rowBytes_ = 0;
+    std::size_t line_ = 1;              // where the row being read starts
+    std::size_t lineBreaksInRow_ = 0;   // inside its quoted fields
+    bool afterCarriageReturn_ = false;  // the last row end was a CR, nothing since
+
+    std::vector<Cell> cells_;
+    Row row_;
 };
 
 }  // namespace classlist

@@ -1,83 +1,134 @@
 #include "classlist/csv/csv_writer.h"
 
+#include "classlist/csv/text_encoding.h"
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace classlist {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // U+FEFF, in any encoding after this
+
+std::string_view RowEnd(LineEnd end) {
+    switch (end) {
+        case LineEnd::Lf:
+            return "\n";
+        case LineEnd::CrLf:
+            return "\r\n";
+        case LineEnd::Cr:
+            return "\r";
+    }
+    return "\n";
+}
+
+bool IsUtf16(CsvEncoding encoding) {
+    return encoding == CsvEncoding::Utf16Le || encoding == CsvEncoding::Utf16Be;
+}
 
 }  // namespace
 
-CsvWriter::CsvWriter(int fd, char delimiter, bool crlf)
-    : fd_(fd), delimiter_(delimiter), crlf_(crlf), buffer_(kBufferSize) {}
-
-void CsvWriter::drain() {
-    std::size_t done = 0;
-    while (done < used_ && error_ == 0) {
-        const ssize_t wrote = ::write(fd_, buffer_.data() + done, used_ - done);
-        if (wrote >= 0)
-            done += std::size_t(wrote);
-        else if (errno != EINTR)
-            error_ = errno;
-    }
-    used_ = 0;
+CsvRowWriter::CsvRowWriter(int fd, const CsvLayout& layout, CsvWriteOptions options)
+    : fd_(fd), layout_(layout), options_(options) {
+    text_.reserve(kBufferSize);
+    if (layout.encoding != CsvEncoding::Utf8) text_ += kByteOrderMark;
 }
 
-void CsvWriter::put(char c) {
-    if (used_ == buffer_.size()) drain();
-    buffer_[used_++] = c;
+void CsvRowWriter::header(const Row& row, std::span<const std::string> addedNames) {
+    cells(row);
+    for (const std::string& name : addedNames) field(name);
+    endRow();
 }
 
-void CsvWriter::put(std::string_view text) {
-    while (!text.empty()) {
-        if (used_ == buffer_.size()) drain();
-        const std::size_t room = std::min(text.size(), buffer_.size() - used_);
-        std::memcpy(buffer_.data() + used_, text.data(), room);
-        used_ += room;
-        text.remove_prefix(room);
-    }
-}
-
-void CsvWriter::bytes(std::string_view text) {
-    put(text);
-}
-
-void CsvWriter::field(std::string_view text) {
-    if (rowStarted_) put(delimiter_);
-    rowStarted_ = true;
-    const bool needsQuotes = std::any_of(text.begin(), text.end(), [this](char c) {
-        return c == delimiter_ || c == '"' || c == '\n' || c == '\r';
-    });
-    if (!needsQuotes) {
-        put(text);
+void CsvRowWriter::row(const Row& row, std::span<const Results> results) {
+    if (results.empty() && row.cells.size() == 1 && row.cells[0].text.empty()) {
+        text_ += "\"\"";  // unquoted, a row of one empty field would be a blank line
+        endRow();
         return;
     }
-    put('"');
-    for (std::size_t quote; (quote = text.find('"')) != std::string_view::npos;) {
-        put(text.substr(0, quote + 1));
-        put('"');
-        text.remove_prefix(quote + 1);
-    }
-    put(text);
-    put('"');
+    cells(row);
+    if (!results.empty())
+        for (std::size_t i = row.cells.size(); i < width_; ++i) field({});
+    for (const Results& each : results) this->results(each);
+    endRow();
 }
 
-void CsvWriter::endRow() {
-    if (crlf_) put('\r');
-    put('\n');
-    rowStarted_ = false;
-}
-
-std::expected<void, Failure> CsvWriter::flush() {
+std::expected<void, Failure> CsvRowWriter::finish() {
     drain();
     if (error_ != 0)
         return std::unexpected(Failure::Of(Failure::Kind::CannotWrite).withError(error_));
     return {};
+}
+
+void CsvRowWriter::cells(const Row& row) {
+    if (!widthKnown_) width_ = row.cells.size();
+    widthKnown_ = true;
+    for (const Cell& cell : row.cells) field(cell.text);
+}
+
+void CsvRowWriter::results(const Results& results) {
+    const bool graded = results.state == Results::State::Graded;
+    number(results.state == Results::State::NoMark ? std::string_view()
+                                                   : results.percentageText.value_or(""));
+    field(graded ? results.grade : std::string_view());
+    number(graded ? results.cgpaText : std::string_view());
+    field(graded ? results.comment : std::string_view());
+    field(graded ? results.classText : std::string_view());
+}
+
+void CsvRowWriter::number(std::string_view text) {
+    if (!options_.decimalComma) return field(text);
+    number_.assign(text);
+    std::replace(number_.begin(), number_.end(), '.', ',');
+    field(number_);
+}
+
+void CsvRowWriter::field(std::string_view text) {
+    if (rowStarted_) text_ += layout_.delimiter;
+    rowStarted_ = true;
+    const char delimiter = layout_.delimiter;
+    const bool needsQuotes = std::any_of(text.begin(), text.end(), [delimiter](char c) {
+        return c == delimiter || c == '"' || c == '\n' || c == '\r';
+    });
+    if (!needsQuotes) {
+        text_ += text;
+        return;
+    }
+    text_ += '"';
+    for (std::size_t quote; (quote = text.find('"')) != std::string_view::npos;) {
+        text_ += text.substr(0, quote + 1);
+        text_ += '"';
+        text.remove_prefix(quote + 1);
+    }
+    text_ += text;
+    text_ += '"';
+}
+
+void CsvRowWriter::endRow() {
+    text_ += RowEnd(layout_.lineEnd);
+    rowStarted_ = false;
+    if (text_.size() >= kBufferSize) drain();
+}
+
+// Writes the whole rows held; after a failed write, nothing more.
+void CsvRowWriter::drain() {
+    std::string_view bytes = text_;
+    if (IsUtf16(layout_.encoding)) {
+        encoded_.clear();
+        AppendUtf16(text_, layout_.encoding == CsvEncoding::Utf16Be, encoded_);
+        bytes = encoded_;
+    }
+    while (!bytes.empty() && error_ == 0) {
+        const ssize_t wrote = ::write(fd_, bytes.data(), bytes.size());
+        if (wrote >= 0)
+            bytes.remove_prefix(std::size_t(wrote));
+        else if (errno != EINTR)
+            error_ = errno;
+    }
+    text_.clear();
 }
 
 }  // namespace classlist

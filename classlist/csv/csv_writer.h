@@ -1,39 +1,56 @@
 #pragma once
 
-// Rows written back as CSV.
+// Rows written back as CSV, laid out as the file they came from: its
+// delimiter, its row ends, its encoding and byte-order mark.
 
-#include "classlist/failure.h"
+#include "classlist/csv/csv_layout.h"
+#include "classlist/rows.h"
 
 #include <cstddef>
 #include <expected>
+#include <span>
+#include <string>
 #include <string_view>
-#include <vector>
 
 namespace classlist {
 
-// Rows of CSV with the given delimiter and line end: a field is quoted
-// only where it holds the delimiter, a quote or a line break. Buffered;
-// flush() reports the first write that failed.
-class CsvWriter {
-  public:
-    CsvWriter(int fd, char delimiter, bool crlf);
+struct CsvWriteOptions {
+    // The percentage and CGPA texts with a decimal comma, "87,5 %" and
+    // "3,70", for a list read with decimal commas.
+    bool decimalComma = false;
+};
 
-    void bytes(std::string_view text);  // as they stand, such as a byte-order mark
-    void field(std::string_view text);
-    void endRow();
-    std::expected<void, Failure> flush();
+// A field is quoted only where it holds the delimiter, a quote, a CR or an
+// LF (and a row of one empty field, which would read as a blank line).
+// Rows shorter than the first row written get empty fields up to its width
+// before their results, so that the results stand under their headers.
+// Whole rows are buffered: nothing is written in the middle of a row.
+class CsvRowWriter final : public RowWriter {
+  public:
+    // Writes to an open file descriptor, which the caller keeps.
+    CsvRowWriter(int fd, const CsvLayout& layout, CsvWriteOptions options = {});
+
+    void header(const Row& row, std::span<const std::string> addedNames) override;
+    void row(const Row& row, std::span<const Results> results) override;
+    std::expected<void, Failure> finish() override;
 
   private:
-    void put(std::string_view text);
-    void put(char c);
+    void cells(const Row& row);
+    void results(const Results& results);
+    void number(std::string_view text);
+    void field(std::string_view text);
+    void endRow();
     void drain();
 
     int fd_;
-    char delimiter_;
-    bool crlf_;
+    CsvLayout layout_;
+    CsvWriteOptions options_;
+    std::string text_;     // whole rows not yet written, as UTF-8
+    std::string encoded_;  // the same as UTF-16, where the file is
+    std::string number_;   // a number's text with its comma
+    std::size_t width_ = 0;
+    bool widthKnown_ = false;
     bool rowStarted_ = false;
-    std::vector<char> buffer_;
-    std::size_t used_ = 0;
     int error_ = 0;
 };
 

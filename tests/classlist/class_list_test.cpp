@@ -1,4 +1,8 @@
 #include "classlist/class_list.h"
+#include "classlist/columns.h"
+#include "classlist/request.h"
+#include "classlist/scale.h"
+#include "classlist/summary.h"
 #include "grading/grading.h"
 #include "tests/usual_scale.h"
 
@@ -34,13 +38,20 @@ struct Event {
     bool operator==(const Event&) const = default;
 };
 
-class Recorder final : public Reporter {
-  public:
-    void notGraded(std::size_t line, Ungraded why) override { events.push_back({line, why}); }
-    void commaStoppedANumber(const CommaPlace& where) override { commas.push_back(where); }
+std::vector<std::size_t> LinesOf(const NoteLines& lines) {
+    return {lines.first.begin(), lines.first.begin() + std::min(lines.count, NoteLines::kKept)};
+}
+
+// The rows not graded, in order of their lines.
+std::vector<Event> Events(const ColumnOutcome& column) {
     std::vector<Event> events;
-    std::vector<CommaPlace> commas;
-};
+    for (std::size_t kind = 0; kind < kUngradedKinds; ++kind)
+        for (const std::size_t line : LinesOf(column.ungraded[kind]))
+            events.push_back({line, Ungraded(kind)});
+    std::sort(events.begin(), events.end(),
+              [](const Event& a, const Event& b) { return a.line < b.line; });
+    return events;
+}
 
 // Each test in a directory of its own: the class list in, the graded list out.
 class ClassListTest : public testing::Test {
@@ -57,11 +68,13 @@ class ClassListTest : public testing::Test {
         Options options;
         options.input = (dir_ / "list.csv").string();
         options.output = (dir_ / "graded.csv").string();
-        options.fullMark = "100";
+        options.fullMarks = {"100"};
         return options;
     }
     std::expected<Outcome, Failure> Run(const Options& options) {
-        return GradeClassList(options, recorder_);
+        const auto request = MakeRequest(options);
+        if (!request) return std::unexpected(request.error());
+        return GradeClassList(*request);
     }
     std::string Graded() { return Read(dir_ / "graded.csv"); }
     // The directory's files, to show that nothing was left behind.
@@ -74,7 +87,6 @@ class ClassListTest : public testing::Test {
     }
 
     fs::path dir_;
-    Recorder recorder_;
 };
 
 // The five texts the window shows for a mark, as CSV cells.
@@ -100,8 +112,8 @@ std::array<std::string, 11> UsualThresholds() {
 
 // Each row's full mark from a column instead of --full-mark.
 void UseFullMarkColumn(Options& options, const char* column) {
-    options.fullMark.reset();
-    options.fullMarkColumn = column;
+    options.fullMarks.clear();
+    options.fullMarkColumns = {column};
 }
 
 constexpr char kHeaderResults[] = ",Percentage,Grade,CGPA,Comment,Class\n";
@@ -114,7 +126,13 @@ struct EngineCase {
     std::vector<std::pair<std::string, std::string>> marks;  // mark, full mark
     bool fullMarkColumn;                                     // else --full-mark with the first's
     std::optional<std::string> thresholds;
+    bool missingAsZero = false;
 };
+
+// The marks of these cases that hold no number.
+bool NoNumber(const std::string& mark) {
+    return mark.empty() || mark == "abc";
+}
 
 void PrintTo(const EngineCase& c, std::ostream* out) {
     *out << c.name;
@@ -143,15 +161,17 @@ TEST_P(GradesLikeTheWindow, RowByRow) {
                                 (c.fullMarkColumn ? "," + fullMark : std::string());
         csv += row + "\n";
         const std::string used = c.fullMarkColumn ? fullMark : c.marks.front().second;
-        expected += row + "," + WindowTexts(mark, used, thresholds) + "\n";
+        const bool empty = NoNumber(mark) && !c.missingAsZero;
+        expected += row + "," + (empty ? ",,,," : WindowTexts(mark, used, thresholds)) + "\n";
     }
     Options options = For(csv);
     if (c.fullMarkColumn) {
         UseFullMarkColumn(options, "out of");
     } else {
-        options.fullMark = c.marks.front().second;
+        options.fullMarks = {c.marks.front().second};
     }
     options.thresholds = c.thresholds;
+    options.missingAsZero = c.missingAsZero;
     ASSERT_TRUE(Run(options).has_value());
     EXPECT_EQ(Graded(), expected);
 }
@@ -165,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
     ClassLists, GradesLikeTheWindow,
     testing::Values(
         EngineCase{"UsualThresholds", kMarksOf100, false, std::nullopt},
-        EngineCase{"EditedThresholds", kMarksOf100, false, "50,,87,83,x,77,73,1e400,67,63,57"},
+        EngineCase{"EditedThresholds", kMarksOf100, false, "95,90,85,85,80,75,70,65,65,55,50"},
+        EngineCase{"MissingAsZero", kMarksOf100, false, std::nullopt, true},
         EngineCase{"OneFullMarkOfThree", {{"2", "3"}, {"1", "3"}, {"3", "3"}}, false, std::nullopt},
         EngineCase{"FullMarkColumn",
                    {{"2", "3"},
@@ -179,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"5.1", "7"},
                     {"7", "1e400"}},
                    true,
-                   std::nullopt}),
+                   std::nullopt,
+                   false}),
     [](const testing::TestParamInfo<EngineCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------
@@ -220,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
             "ByteOrderMark", "\xEF\xBB\xBFMark,Name\n80,Ann\n",
             "\xEF\xBB\xBFMark,Name" + std::string(kHeaderResults) + "80,Ann" + kEighty + "\n"},
         DialectCase{"Semicolons", "Name;Mark\n\"A;B\";80\n",
-                    "Name;Mark;Percentage;Grade;CGPA;Comment;Class\n\"A;B\";80;80 %;B;3.00;Good;"
+                    "Name;Mark;Percentage;Grade;CGPA;Comment;Class\n\"A;B\";80;80 %;B;3,00;Good;"
                     "First Class\n"},
         DialectCase{"Tabs", "Name\tMark\nA, B\t80\n",
                     "Name\tMark\tPercentage\tGrade\tCGPA\tComment\tClass\nA, B\t80\t80 %\tB\t3.00\t"
@@ -232,15 +254,16 @@ INSTANTIATE_TEST_SUITE_P(
         DialectCase{"ShortRowsArePadded", "Name,Mark,Notes\nAnn,80\nBob\n",
                     std::string("Name,Mark,Notes") + kHeaderResults + "Ann,80," + kEighty +
                         "\nBob,,,,,,,\n"},
-        DialectCase{"EmptyFieldsAndBlanksStay", "Name,Mark,Notes\n  Ann ,,\n",
-                    std::string("Name,Mark,Notes") + kHeaderResults +
-                        "  Ann ,,,0 %,F,0.00,Fail,No Class\n"},
+        DialectCase{"EmptyFieldsAndBlanksStay", "Name,Mark,Notes\n  Ann , ,\n",
+                    std::string("Name,Mark,Notes") + kHeaderResults + "  Ann , ,,,,,,\n"},
+        DialectCase{"EmptyRowsComeBackAsTheyWere", "Name;Mark;Notes\n;;\nAnn;80;\n;\n",
+                    "Name;Mark;Notes;Percentage;Grade;CGPA;Comment;Class\n;;\nAnn;80;;80 %;B;"
+                    "3,00;Good;First Class\n;\n"},
         DialectCase{
             "BytesThatAreNotUtf8", "Name,Mark\nA\xFF\xFE\x80,80\n",
             std::string("Name,Mark") + kHeaderResults + "A\xFF\xFE\x80,80" + kEighty + "\n"},
-        DialectCase{"LoneCarriageReturns", "Name,Mark\rAnn,80\r",
-                    std::string("Name,Mark") + kHeaderResults + "Ann,80" + kEighty + "\n"},
-        DialectCase{"EmptyFile", "", ""}),
+        DialectCase{"LoneCarriageReturnsStay", "Name,Mark\rAnn,80\r",
+                    "Name,Mark,Percentage,Grade,CGPA,Comment,Class\rAnn,80" + kEighty + "\r"}),
     [](const testing::TestParamInfo<DialectCase>& info) { return info.param.name; });
 
 TEST_F(ClassListTest, AFieldOfAMegabyteComesBackWhole) {
@@ -254,7 +277,7 @@ TEST_F(ClassListTest, AFieldOfAMegabyteComesBackWhole) {
 TEST_F(ClassListTest, NoHeaderTakesColumnsByNumber) {
     Options options = For("Ann,80,3\nBob,2,3\n");
     options.header = false;
-    options.markColumn = "2";
+    options.marks = {"2"};
     UseFullMarkColumn(options, "3");
     ASSERT_TRUE(Run(options).has_value());
     EXPECT_EQ(Graded(),
@@ -264,10 +287,10 @@ TEST_F(ClassListTest, NoHeaderTakesColumnsByNumber) {
 
 TEST_F(ClassListTest, ColumnsByNameIgnoreCaseAndBlanksThenByNumber) {
     Options options = For(" name , MARK \nAnn,80\n");
-    options.markColumn = "mark";
+    options.marks = {"mark"};
     ASSERT_TRUE(Run(options).has_value());
     EXPECT_EQ(Graded(), std::string(" name , MARK ") + kHeaderResults + "Ann,80" + kEighty + "\n");
-    options.markColumn = "2";
+    options.marks = {"2"};
     ASSERT_TRUE(Run(options).has_value());
     EXPECT_EQ(Graded(), std::string(" name , MARK ") + kHeaderResults + "Ann,80" + kEighty + "\n");
 }
@@ -289,12 +312,13 @@ TEST_F(ClassListTest, UngradedRowsAreWrittenAndReportedByTheirFirstLine) {
     const auto outcome = Run(options);
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(outcome->rows, 6u);
-    EXPECT_EQ(outcome->notGraded, 5u);
-    EXPECT_EQ(recorder_.events, (std::vector<Event>{{2, Ungraded::FullMarkReadsZero},
-                                                    {5, Ungraded::MarkOutOfRange},
-                                                    {6, Ungraded::RowTooShort},
-                                                    {7, Ungraded::PercentageOutOfRange},
-                                                    {9, Ungraded::FullMarkOutOfRange}}));
+    EXPECT_EQ(outcome->columns.at(0).notGraded(), 5u);
+    EXPECT_TRUE(outcome->mayBeWrong());
+    EXPECT_EQ(Events(outcome->columns[0]), (std::vector<Event>{{2, Ungraded::FullMarkReadsZero},
+                                                               {5, Ungraded::MarkOutOfRange},
+                                                               {6, Ungraded::RowTooShort},
+                                                               {7, Ungraded::PercentageOutOfRange},
+                                                               {9, Ungraded::FullMarkOutOfRange}}));
     EXPECT_EQ(Graded(),
               "Name,Mark,Out of,Percentage,Grade,CGPA,Comment,Class\r\n"
               "\"Two\r\nlines\",5,0,,,,,\r\n"
@@ -305,14 +329,14 @@ TEST_F(ClassListTest, UngradedRowsAreWrittenAndReportedByTheirFirstLine) {
               "Wide,5,1e400,,,,,\r\n");
 }
 
-TEST_F(ClassListTest, AThresholdBeyondRangeLeavesThePercentage) {
+TEST_F(ClassListTest, AThresholdBeyondRangeIsRefusedBeforeAnyRow) {
     Options options = For("Name,Mark\nAnn,50\nBob,98\n");
     options.thresholds = "1e400,90,87,83,80,77,73,70,67,63,60";
-    ASSERT_TRUE(Run(options).has_value());
-    EXPECT_EQ(recorder_.events, (std::vector<Event>{{2, Ungraded::ThresholdOutOfRange},
-                                                    {3, Ungraded::ThresholdOutOfRange}}));
-    EXPECT_EQ(Graded(),
-              std::string("Name,Mark") + kHeaderResults + "Ann,50,50 %,,,,\nBob,98,98 %,,,,\n");
+    const auto outcome = Run(options);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().kind, Kind::LowestMarkOutOfRange);
+    EXPECT_EQ(outcome.error().count, 0u);
+    EXPECT_FALSE(fs::exists(dir_ / "graded.csv"));
 }
 
 // ---------------------------------------------------------------------------
@@ -352,15 +376,44 @@ const std::string kList = "Name,Mark,Out of\nAnn,80,100\n";
 INSTANTIATE_TEST_SUITE_P(
     Failures, StopsWithNothingWritten,
     testing::Values(
-        FailureCase{"UnknownMarkColumn", kList, [](Options& o) { o.markColumn = "Score"; },
+        FailureCase{"UnknownMarkColumn", kList, [](Options& o) { o.marks = {"Score"}; },
                     Kind::UnknownColumn, 1},
-        FailureCase{"ColumnNumberBeyondTheHeader", kList, [](Options& o) { o.markColumn = "4"; },
+        FailureCase{"ColumnNumberBeyondTheHeader", kList, [](Options& o) { o.marks = {"4"}; },
                     Kind::UnknownColumn, 1},
         FailureCase{"UnknownFullMarkColumn", kList,
                     [](Options& o) { UseFullMarkColumn(o, "Total"); }, Kind::UnknownColumn, 1},
-        FailureCase{"BothFullMarks", kList, [](Options& o) { o.fullMarkColumn = "Out of"; },
+        FailureCase{"BothFullMarks", kList, [](Options& o) { o.fullMarkColumns = {"Out of"}; },
                     Kind::Usage, 0},
-        FailureCase{"NoFullMark", kList, [](Options& o) { o.fullMark.reset(); }, Kind::Usage, 0},
+        FailureCase{"NoFullMark", kList, [](Options& o) { o.fullMarks.clear(); }, Kind::Usage, 0},
+        FailureCase{"FullMarkForty", kList, [](Options& o) { o.fullMarks = {"forty"}; },
+                    Kind::FullMarkNoNumber, 0},
+        FailureCase{"FullMarkZero", kList, [](Options& o) { o.fullMarks = {"0"}; },
+                    Kind::FullMarkReadsZero, 0},
+        FailureCase{"FullMarkZeroWithADecimalComma", kList,
+                    [](Options& o) { o.fullMarks = {"0,0"}; }, Kind::FullMarkReadsZero, 0},
+        FailureCase{"FullMarkBeyondRange", kList, [](Options& o) { o.fullMarks = {"1e400"}; },
+                    Kind::FullMarkOutOfRange, 0},
+        FailureCase{"TwoFullMarksForThreeMarks", kList,
+                    [](Options& o) {
+                        o.marks = {"Mark", "Out of", "Name"};
+                        o.fullMarks = {"10", "20"};
+                    },
+                    Kind::Usage, 0},
+        FailureCase{"ThresholdsAndScale", kList,
+                    [](Options& o) {
+                        o.thresholds = "97,90,87,83,80,77,73,70,67,63,60";
+                        o.scaleFile = o.input;
+                    },
+                    Kind::Usage, 0},
+        FailureCase{"DecimalCommaAndPoint", kList,
+                    [](Options& o) { o.decimalComma = o.decimalPoint = true; }, Kind::Usage, 0},
+        FailureCase{"ThresholdsTypedFromDUp", kList,
+                    [](Options& o) { o.thresholds = "60,63,67,70,73,77,80,83,87,90,97"; },
+                    Kind::LowestMarksRise, 0},
+        FailureCase{"SummaryCsvIsTheOutput", kList, [](Options& o) { o.summaryCsv = o.output; },
+                    Kind::Usage, 0},
+        FailureCase{"SummaryCsvIsTheInput", kList, [](Options& o) { o.summaryCsv = o.input; },
+                    Kind::OutputIsInput, 0},
         FailureCase{"TenThresholds", kList,
                     [](Options& o) { o.thresholds = "97,90,87,83,80,77,73,70,67,63"; },
                     Kind::ThresholdCount, 0},
@@ -368,6 +421,10 @@ INSTANTIATE_TEST_SUITE_P(
                     0},
         FailureCase{"NamedColumnWithoutHeader", kList, [](Options& o) { o.header = false; },
                     Kind::NoHeaderColumnName, 0},
+        FailureCase{"UnknownColumnAfterBlankLines", "\n\r\n" + kList,
+                    [](Options& o) { o.marks = {"Score"}; }, Kind::UnknownColumn, 3},
+        FailureCase{"EmptyInput", "", [](Options&) {}, Kind::EmptyList, 0},
+        FailureCase{"OnlyBlankLines", "\n\r\n\r\n", [](Options&) {}, Kind::EmptyList, 0},
         FailureCase{"UnterminatedQuote", kList + "\"Bob,5\nCid,6\n", [](Options&) {},
                     Kind::UnterminatedQuote, 3},
         FailureCase{"QuoteInsideAField", kList + "Bob,5\nCid \"C\",6\n", [](Options&) {},
@@ -421,71 +478,494 @@ TEST_F(ClassListTest, ADeviceIsWrittenInPlace) {
 }
 
 // ---------------------------------------------------------------------------
-// Decimal commas.
+// Rows without a mark are not fails.
 
-TEST_F(ClassListTest, DecimalCommaReadsCommasAsThePoint) {
-    Options options = For("Name;Mark;Out of\nAnn;7,5;10\nBob;33,3;33,3\n");
-    UseFullMarkColumn(options, "Out of");
-    options.decimalComma = true;
-    options.thresholds = "97;90;87;83;80;77;75,5;70;67;63;60";
-    ASSERT_TRUE(Run(options).has_value());
-    EXPECT_EQ(Graded(),
-              "Name;Mark;Out of;Percentage;Grade;CGPA;Comment;Class\n"
-              "Ann;7,5;10;75 %;C;2.00;Fair;Third Class\n"  // 75 is below C+ at 75.5
+class LeavesRowsWithoutAMarkEmpty : public ClassListTest,
+                                    public testing::WithParamInterface<std::string> {};
 
-              "Bob;33,3;33,3;100 %;A+;4.00;Excellent;First Class\n");
-    EXPECT_TRUE(recorder_.commas.empty());
+TEST_P(LeavesRowsWithoutAMarkEmpty, AndNamesThem) {
+    const std::string list = "Name,Mark\nAnn,80\nBob," + GetParam() + "\nCid,80\n";
+    Options options = For(list);
+    auto outcome = Run(options);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(Graded(), std::string("Name,Mark") + kHeaderResults + "Ann,80" + kEighty + "\nBob," +
+                            GetParam() + ",,,,,\nCid,80" + kEighty + "\n");
+    EXPECT_EQ(LinesOf(outcome->columns.at(0).noMark), std::vector<std::size_t>{3});
+    EXPECT_FALSE(outcome->mayBeWrong());
+
+    options.missingAsZero = true;
+    outcome = Run(options);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(Graded(), std::string("Name,Mark") + kHeaderResults + "Ann,80" + kEighty + "\nBob," +
+                            GetParam() + ",0 %,F,0.00,Fail,No Class\nCid,80" + kEighty + "\n");
+    EXPECT_EQ(outcome->columns.at(0).noMark.count, 0u);
 }
 
-TEST_F(ClassListTest, WithoutDecimalCommaACommaStopsTheNumberAndIsReportedOnce) {
-    Options options = For("Name;Mark\nAnn;85, late\nBob;7,0\nCid;7,5\nDan;8,5\n");
+INSTANTIATE_TEST_SUITE_P(Cells, LeavesRowsWithoutAMarkEmpty,
+                         testing::Values("", "   ", "absent", "ABS", "-", "n/a", "#DIV/0!"));
+
+TEST_F(ClassListTest, NotesKeepTheFirstLinesAndTheCountOfEveryRow) {
+    std::string list = "Name,Mark\n";
+    for (int row = 0; row < 1000; ++row) list += row % 2 == 0 ? "A,absent\n" : "B,150\n";
+    const auto outcome = Run(For(list));
+    ASSERT_TRUE(outcome.has_value());
+    const ColumnOutcome& column = outcome->columns.at(0);
+    EXPECT_EQ(column.noMark.count, 500u);
+    EXPECT_EQ(LinesOf(column.noMark), (std::vector<std::size_t>{2, 4, 6, 8, 10}));
+    EXPECT_EQ(column.outside.count, 500u);  // graded all the same, and said so
+    EXPECT_EQ(LinesOf(column.outside), (std::vector<std::size_t>{3, 5, 7, 9, 11}));
+    EXPECT_FALSE(outcome->mayBeWrong());
+}
+
+TEST_F(ClassListTest, ARowShorterThanItsMarkHasNoMark) {
+    Options options = For("Name,Mark,Out of\nAnn\nBob,5\n");
+    UseFullMarkColumn(options, "Out of");
     const auto outcome = Run(options);
     ASSERT_TRUE(outcome.has_value());
-    ASSERT_EQ(recorder_.commas.size(), 1u);
-    EXPECT_EQ(recorder_.commas[0].in, CommaPlace::In::Row);
-    EXPECT_EQ(recorder_.commas[0].line, 4u);  // the first row whose reading would change
-    EXPECT_NE(Graded().find("Cid;7,5;7 %;F"), std::string::npos);
+    EXPECT_EQ(LinesOf(outcome->columns.at(0).noMark), std::vector<std::size_t>{2});
+    EXPECT_EQ(Events(outcome->columns[0]), (std::vector<Event>{{3, Ungraded::RowTooShort}}));
+    EXPECT_EQ(Graded(),
+              std::string("Name,Mark,Out of") + kHeaderResults + "Ann,,,,,,,\nBob,5,,,,,,\n");
 }
 
-TEST_F(ClassListTest, ACommaInTheFullMarkOptionIsReported) {
-    Options options = For("Name,Mark\nAnn,5\n");
-    options.fullMark = "7,5";
+// ---------------------------------------------------------------------------
+// Decimal commas.
+
+TEST_F(ClassListTest, SemicolonsMeanDecimalCommasBothWays) {
+    Options options = For("Name;Mark;Out of\nAnn;34,8;40\nBob;7,5;10\nCid;33,3;33,3\n");
+    UseFullMarkColumn(options, "Out of");
+    options.thresholds = "97;90;87;83;80;77;75,5;70;67;63;60";
+    const auto outcome = Run(options);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_TRUE(outcome->decimalComma);
+    EXPECT_EQ(Graded(),
+              "Name;Mark;Out of;Percentage;Grade;CGPA;Comment;Class\n"
+              "Ann;34,8;40;87 %;A-;3,70;Very Good;First Class\n"
+              "Bob;7,5;10;75 %;C;2,00;Fair;Third Class\n"  // 75 is below C+ at 75.5
+              "Cid;33,3;33,3;100 %;A+;4,00;Excellent;First Class\n");
+    EXPECT_FALSE(outcome->mayBeWrong());
+
+    Write(dir_ / "list.csv", "Name;Mark\nAnn;7,25\n");
+    options.fullMarkColumns.clear();
+    options.fullMarks = {"8"};
+    options.thresholds.reset();
     ASSERT_TRUE(Run(options).has_value());
-    ASSERT_EQ(recorder_.commas.size(), 1u);
-    EXPECT_EQ(recorder_.commas[0].in, CommaPlace::In::FullMarkOption);
+    EXPECT_EQ(Graded(),
+              "Name;Mark;Percentage;Grade;CGPA;Comment;Class\n"
+              "Ann;7,25;90,62 %;A;4,00;Excellent;First Class\n");
+}
+
+TEST_F(ClassListTest, DecimalCommaWhereCommasSeparateTheFieldsToo) {
+    Options options = For("Name\tMark\nAnn\t7,5\n");
+    options.fullMarks = {"10"};
+    options.decimalComma = true;
+    ASSERT_TRUE(Run(options).has_value());
+    EXPECT_EQ(Graded(),
+              "Name\tMark\tPercentage\tGrade\tCGPA\tComment\tClass\n"
+              "Ann\t7,5\t75 %\tC+\t2,30\tFair\tThird Class\n");
+}
+
+TEST_F(ClassListTest, WithTheDecimalPointACommaThatCutsAMarkShortFailsTheRun) {
+    Options options = For("Name;Mark\nAnn;85, late\nBob;7,0\nCid;7,5\nDan;8,5\nEve;9\n");
+    options.decimalPoint = true;
+    const auto outcome = Run(options);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_FALSE(outcome->decimalComma);
+    // "85, late" and "7,0" read the same either way.
+    EXPECT_EQ(LinesOf(outcome->columns.at(0).commaCut), (std::vector<std::size_t>{4, 5}));
+    EXPECT_TRUE(outcome->mayBeWrong());
+    EXPECT_NE(Graded().find("Cid;7,5;7 %;F;0.00"), std::string::npos);  // every row written
+}
+
+TEST_F(ClassListTest, ACommaThatCutsTheFullMarkOptionShortFailsTheRun) {
+    Options options = For("Name,Mark\nAnn,5\n");
+    options.fullMarks = {"7,5"};
+    const auto outcome = Run(options);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_TRUE(outcome->columns.at(0).fullMarkCommaCut);
+    EXPECT_TRUE(outcome->mayBeWrong());
+    options.fullMarks = {"7,0"};
+    EXPECT_FALSE(Run(options)->mayBeWrong());
+}
+
+// ---------------------------------------------------------------------------
+// Several mark columns; no two columns of one name.
+
+TEST_F(ClassListTest, EachMarkColumnGetsItsOwnResultsInTheOrderGiven) {
+    Options options = For("Name,Test 1,Test 2\nAnn,34.8,45\nBob,,20\n");
+    options.marks = {"Test 2", "test 1"};
+    options.fullMarks = {"50", "40"};
+    const auto outcome = Run(options);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(Graded(),
+              "Name,Test 1,Test 2,"
+              "Percentage (Test 2),Grade (Test 2),CGPA (Test 2),Comment (Test 2),Class (Test 2),"
+              "Percentage (Test 1),Grade (Test 1),CGPA (Test 1),Comment (Test 1),Class (Test 1)\n"
+              "Ann,34.8,45,90 %,A,4.00,Excellent,First Class,87 %,A-,3.70,Very Good,First Class\n"
+              "Bob,,20,40 %,F,0.00,Fail,No Class,,,,,\n");
+    ASSERT_EQ(outcome->columns.size(), 2u);
+    EXPECT_EQ(outcome->columns[0].name, "Test 2");
+    EXPECT_EQ(outcome->columns[1].noMark.count, 1u);
+
+    options.fullMarks = {"50"};  // once, for every mark column
+    ASSERT_TRUE(Run(options).has_value());
+    EXPECT_NE(Graded().find("Ann,34.8,45,90 %,A,4.00,Excellent,First Class,69.6 %,C-"),
+              std::string::npos);
+}
+
+struct NamesCase {
+    const char* name;
+    std::vector<std::string> header;
+    std::vector<std::size_t> markColumns;
+    std::vector<std::string> added;
+};
+
+void PrintTo(const NamesCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NamesTheAddedColumns : public testing::TestWithParam<NamesCase> {};
+
+TEST_P(NamesTheAddedColumns, NeverAsAColumnThatStands) {
+    std::vector<Cell> header;
+    for (const std::string& name : GetParam().header) header.push_back(Cell{.text = name});
+    EXPECT_EQ(AddedNames(header, GetParam().markColumns), GetParam().added);
+}
+
+const std::vector<std::string> kPlain = {"Percentage", "Grade", "CGPA", "Comment", "Class"};
+const std::vector<std::string> kOfMark = {"Percentage (Mark)", "Grade (Mark)", "CGPA (Mark)",
+                                          "Comment (Mark)", "Class (Mark)"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, NamesTheAddedColumns,
+    testing::Values(NamesCase{"Plain", {"Name", "Mark"}, {1}, kPlain},
+                    NamesCase{"AClassGroupColumn", {"Name", " class ", "Mark"}, {2}, kOfMark},
+                    NamesCase{"GradedBefore",
+                              {"Name", "Mark", "Percentage", "Grade", "CGPA", "Comment", "Class"},
+                              {1},
+                              kOfMark},
+                    NamesCase{"GradedTwiceBefore",
+                              {"Name", "Mark", "Percentage", "Grade", "CGPA", "Comment", "Class",
+                               "Percentage (Mark)", "Grade (Mark)", "CGPA (Mark)", "Comment (Mark)",
+                               "Class (Mark)"},
+                              {1},
+                              {"Percentage (Mark, 2)", "Grade (Mark, 2)", "CGPA (Mark, 2)",
+                               "Comment (Mark, 2)", "Class (Mark, 2)"}},
+                    NamesCase{"OneColumnTwice",
+                              {"Name", "Mark"},
+                              {1, 1},
+                              {"Percentage (Mark)", "Grade (Mark)", "CGPA (Mark)", "Comment (Mark)",
+                               "Class (Mark)", "Percentage (Mark, 2)", "Grade (Mark, 2)",
+                               "CGPA (Mark, 2)", "Comment (Mark, 2)", "Class (Mark, 2)"}},
+                    NamesCase{"ABlankHeader",
+                              {"Name", ""},
+                              {1, 0},
+                              {"Percentage (column 2)", "Grade (column 2)", "CGPA (column 2)",
+                               "Comment (column 2)", "Class (column 2)", "Percentage (Name)",
+                               "Grade (Name)", "CGPA (Name)", "Comment (Name)", "Class (Name)"}}),
+    [](const testing::TestParamInfo<NamesCase>& info) { return info.param.name; });
+
+TEST_F(ClassListTest, AnUnknownColumnListsTheHeadersColumns) {
+    Options options = For("Name, Student ID ,Mark\nAnn,S1,5\n");
+    options.marks = {"Score"};
+    const auto outcome = Run(options);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().kind, Kind::UnknownColumn);
+    EXPECT_EQ(outcome.error().detail, "Score");
+    EXPECT_EQ(outcome.error().texts, (std::vector<std::string>{"Name", " Student ID ", "Mark"}));
+}
+
+// ---------------------------------------------------------------------------
+// The scale: checked before any row is read.
+
+struct ScaleCase {
+    const char* name;
+    std::string list;
+    std::optional<Kind> kind;  // none: accepted
+    std::size_t grade;         // of the failure
+    std::string text;          // of the failure, as typed
+    std::array<std::string, 11> read{};
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ChecksTheScale : public testing::TestWithParam<ScaleCase> {};
+
+TEST_P(ChecksTheScale, TypedAsAList) {
+    const ScaleCase& c = GetParam();
+    const auto scale = ScaleFromList(c.list, false);
+    ASSERT_EQ(scale.has_value(), !c.kind.has_value());
+    if (scale) {
+        EXPECT_EQ(scale->lowestMarks, c.read);
+        return;
+    }
+    EXPECT_EQ(scale.error().kind, *c.kind);
+    EXPECT_EQ(scale.error().count, c.grade);
+    EXPECT_EQ(scale.error().detail, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ChecksTheScale,
+    testing::Values(
+        ScaleCase{"Usual",
+                  "97,90,87,83,80,77,73,70,67,63,60",
+                  std::nullopt,
+                  0,
+                  "",
+                  {"97", "90", "87", "83", "80", "77", "73", "70", "67", "63", "60"}},
+        ScaleCase{"EqualNeighboursAndForms",
+                  " 90 ,90,+87.5,8.3e1,.8e2,77.,73,70,67,63,-1e1",
+                  std::nullopt,
+                  0,
+                  "",
+                  {"90", "90", "+87.5", "8.3e1", ".8e2", "77.", "73", "70", "67", "63", "-1e1"}},
+        ScaleCase{"SemicolonsAndDecimalCommas",
+                  "97;90;87,5;83;80;77;73;70;67;63;60",
+                  std::nullopt,
+                  0,
+                  "",
+                  {"97", "90", "87.5", "83", "80", "77", "73", "70", "67", "63", "60"}},
+        ScaleCase{"TypedFromDUp", "60,63,67,70,73,77,80,83,87,90,97", Kind::LowestMarksRise, 1,
+                  "63"},
+        ScaleCase{"OneRises", "97,90,87,83,85,77,73,70,67,63,60", Kind::LowestMarksRise, 4, "85"},
+        ScaleCase{"Sixty", "97,90,87,83,80,77,73,70,67,63,sixty", Kind::LowestMarkNotANumber, 10,
+                  "sixty"},
+        ScaleCase{"TrailingComma", "97,90,87,83,80,77,73,70,67,63,", Kind::LowestMarkNotANumber, 10,
+                  ""},
+        ScaleCase{"TrailingText", "97,90 %,87,83,80,77,73,70,67,63,60", Kind::LowestMarkNotANumber,
+                  1, "90 %"},
+        ScaleCase{"BlanksInside", "97,9 0,87,83,80,77,73,70,67,63,60", Kind::LowestMarkNotANumber,
+                  1, "9 0"},
+        ScaleCase{"CommaInACommaList", "97;90;87,5;83;80;77;73;70;67;63;60x",
+                  Kind::LowestMarkNotANumber, 10, "60x"},
+        ScaleCase{"BeyondRange", "1e400,90,87,83,80,77,73,70,67,63,60", Kind::LowestMarkOutOfRange,
+                  0, "1e400"},
+        ScaleCase{"Twelve", "97,90,87,83,80,77,73,70,67,63,60,50", Kind::ThresholdCount, 12, ""}),
+    [](const testing::TestParamInfo<ScaleCase>& info) { return info.param.name; });
+
+TEST(ChecksTheScale, ADecimalPointListRefusesDecimalCommas) {
+    const auto scale = ScaleFromList("97;90;87,5;83;80;77;73;70;67;63;60", true);
+    ASSERT_FALSE(scale.has_value());
+    EXPECT_EQ(scale.error().kind, Kind::LowestMarkNotANumber);
+    EXPECT_EQ(scale.error().detail, "87,5");
+}
+
+struct ScaleFileCase {
+    const char* name;
+    std::string file;
+    std::optional<Kind> kind;
+    std::size_t line = 0;
+    std::size_t grade = 0;
+};
+
+void PrintTo(const ScaleFileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReadsAScaleFile : public ClassListTest, public testing::WithParamInterface<ScaleFileCase> {};
+
+TEST_P(ReadsAScaleFile, OrSaysWhereItIsWrong) {
+    const ScaleFileCase& c = GetParam();
+    Write(dir_ / "scale.csv", c.file);
+    const auto scale = ScaleFromFile((dir_ / "scale.csv").string(), false);
+    ASSERT_EQ(scale.has_value(), !c.kind.has_value());
+    if (scale) {
+        EXPECT_EQ(scale->lowestMarks,
+                  (std::array<std::string, 11>{"95", "90", "87.5", "83", "80", "77", "73", "70",
+                                               "67", "63", "50"}));
+        return;
+    }
+    EXPECT_EQ(scale.error().kind, *c.kind);
+    EXPECT_EQ(scale.error().line, c.line);
+    EXPECT_EQ(scale.error().count, c.grade);
+}
+
+const std::string kScaleRows = "A,90\nA-,87.5\nB+,83\nB,80\nB-,77\nC+,73\nC,70\nC-,67\nD+,63\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadsAScaleFile,
+    testing::Values(
+        ScaleFileCase{"AnyOrder", "Grade,Lowest mark\nD,50\n" + kScaleRows + "A+,95\n",
+                      std::nullopt},
+        ScaleFileCase{"SemicolonsAndCommasCrLfBlankRows",
+                      "\xEF\xBB\xBF"
+                      "grade;lowest mark\r\nA+;95\r\n;\r\nA;90\r\nA-;87,5\r\nB+;83\r\nB;80\r\n"
+                      "B-;77\r\nC+;73\r\nC;70\r\nC-;67\r\nD+;63\r\nD;50\r\n",
+                      std::nullopt},
+        ScaleFileCase{"NoHeader", "A+,95\nD,50\n" + kScaleRows, Kind::ScaleFileHeader, 1},
+        ScaleFileCase{"Empty", "", Kind::ScaleFileHeader, 1},
+        ScaleFileCase{"NotAGrade", "Grade,Lowest mark\nE,40\n", Kind::ScaleFileGrade, 2},
+        ScaleFileCase{"Twice", "Grade,Lowest mark\nA+,95\nA+,96\n", Kind::ScaleFileGradeTwice, 3,
+                      0},
+        ScaleFileCase{"Missing", "Grade,Lowest mark\nA+,95\n" + kScaleRows,
+                      Kind::ScaleFileGradeMissing, 0, 10},
+        ScaleFileCase{"NoMark", "Grade,Lowest mark\nA+\n", Kind::ScaleFileRow, 2},
+        ScaleFileCase{"Rises", "Grade,Lowest mark\nD,95\nA+,50\n" + kScaleRows,
+                      Kind::LowestMarksRise, 0, 1},  // A (90) above A+ (50)
+        ScaleFileCase{"UnterminatedQuote", "Grade,Lowest mark\n\"A+,95\n", Kind::UnterminatedQuote,
+                      2}),
+    [](const testing::TestParamInfo<ScaleFileCase>& info) { return info.param.name; });
+
+TEST_F(ClassListTest, APrintedScaleReadsBackAsTheSameScale) {
+    for (const char* list :
+         {"97,90,87,83,80,77,73,70,67,63,60", "95;90;87,5;83;80;77;73;70;67;63;50,25"}) {
+        const auto scale = ScaleFromList(list, false);
+        ASSERT_TRUE(scale.has_value()) << list;
+        Write(dir_ / "scale.csv", ScaleText(*scale));
+        const auto read = ScaleFromFile((dir_ / "scale.csv").string(), false);
+        ASSERT_TRUE(read.has_value()) << list;
+        EXPECT_EQ(read->lowestMarks, scale->lowestMarks);
+    }
+    EXPECT_EQ(ScaleText(UsualScale()),
+              "Grade,Lowest mark\nA+,97\nA,90\nA-,87\nB+,83\nB,80\nB-,77\nC+,73\nC,70\nC-,67\n"
+              "D+,63\nD,60\n");
+    EXPECT_EQ(ScaleText(*ScaleFromList("97;90;87,5;83;80;77;73;70;67;63;60", false)),
+              "Grade;Lowest mark\nA+;97\nA;90\nA-;87,5\nB+;83\nB;80\nB-;77\nC+;73\nC;70\nC-;67\n"
+              "D+;63\nD;60\n");
+}
+
+TEST_F(ClassListTest, GradesWithAScaleFile) {
+    Write(dir_ / "scale.csv", "Grade,Lowest mark\nD,50\n" + kScaleRows + "A+,95\n");
+    Options options = For("Name,Mark\nAnn,55\nBob,95\n");
+    options.scaleFile = (dir_ / "scale.csv").string();
+    ASSERT_TRUE(Run(options).has_value());
+    EXPECT_EQ(Graded(), std::string("Name,Mark") + kHeaderResults +
+                            "Ann,55,55 %,D,1.00,Passing,No Class\n"
+                            "Bob,95,95 %,A+,4.00,Excellent,First Class\n");
 }
 
 // ---------------------------------------------------------------------------
 // The summary of a small class, worked out by hand.
 
 TEST_F(ClassListTest, SummaryOfASmallClass) {
-    Options options = For("Name,Mark\nA,97\nB,80\nC,77\nD,70\nE,59.999\nF,\nG,1e400\n");
+    Options options = For("Name,Mark\nA,97\nB,80\nC,77\nD,70\nE,59.999\nF,\nG,1e400\n,\n");
     options.summary = true;
     const auto outcome = Run(options);
     ASSERT_TRUE(outcome.has_value());
-    ASSERT_TRUE(outcome->summary.has_value());
-    const Summary& s = *outcome->summary;
+    EXPECT_EQ(outcome->rows, 8u);
+    EXPECT_EQ(outcome->blankRows, 1u);
+    ASSERT_TRUE(outcome->columns.at(0).summary.has_value());
+    const Summary& s = *outcome->columns[0].summary;
     //                           A+ A  A- B+ B  B- C+ C  C- D+ D  F
-    EXPECT_EQ(s.grades, (std::array<std::size_t, 12>{1, 0, 0, 0, 1, 1, 0, 1, 0, 0, 0, 2}));
+    EXPECT_EQ(s.grades, (std::array<std::size_t, 12>{1, 0, 0, 0, 1, 1, 0, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(s.classes, (std::array<std::size_t, 4>{2, 1, 1, 1}));  // First, Second, Third, No
+    EXPECT_EQ(s.graded, 5u);
+    EXPECT_EQ(s.noMark, 1u);
     EXPECT_EQ(s.notGraded, 1u);
-    EXPECT_EQ(s.classes, (std::array<std::size_t, 4>{2, 1, 1, 2}));  // First, Second, Third, No
-    EXPECT_EQ(s.percentages, 6u);
-    EXPECT_EQ(s.lowest, 0);
+    EXPECT_EQ(s.lowest, 60);  // 59.999 shown to two places
     EXPECT_EQ(s.highest, 97);
-    EXPECT_EQ(s.mean, 64);      // 383.999 / 6 = 63.99983..., to two places
-    EXPECT_EQ(s.median, 73.5);  // between 70 and 77
+    EXPECT_EQ(s.mean, 76.8);  // 383.999 / 5 = 76.7998
+    EXPECT_EQ(s.median, 77);
 }
 
 TEST_F(ClassListTest, SummaryMedianOfAnOddCountAndHalvesToEven) {
     Options options = For("Name,Mark\nA,1\nB,3\nC,2\n");
-    options.fullMark = "800";
+    options.fullMarks = {"800"};
     options.summary = true;
     const auto outcome = Run(options);
     ASSERT_TRUE(outcome.has_value());
-    EXPECT_EQ(outcome->summary->lowest, 0.12);   // 0.125, half to even
-    EXPECT_EQ(outcome->summary->highest, 0.38);  // 0.375
-    EXPECT_EQ(outcome->summary->median, 0.25);
-    EXPECT_EQ(outcome->summary->mean, 0.25);
+    const Summary& s = *outcome->columns.at(0).summary;
+    EXPECT_EQ(s.lowest, 0.12);   // 0.125, half to even
+    EXPECT_EQ(s.highest, 0.38);  // 0.375
+    EXPECT_EQ(s.median, 0.25);
+    EXPECT_EQ(s.mean, 0.25);
+}
+
+TEST_F(ClassListTest, NoSummaryWithoutGradedRows) {
+    Options options = For("Name,Mark\nA,absent\n");
+    options.summary = true;
+    const auto outcome = Run(options);
+    ASSERT_TRUE(outcome.has_value());
+    const Summary& s = *outcome->columns.at(0).summary;
+    EXPECT_EQ(s.noMark, 1u);
+    EXPECT_FALSE(s.lowest || s.highest || s.mean || s.median);
+}
+
+// The median from counts per shown percentage, against the sorted list.
+struct MedianCase {
+    const char* name;
+    std::vector<std::string> marks;  // of 100
+    double median;
+};
+
+void PrintTo(const MedianCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CountsTheMedian : public testing::TestWithParam<MedianCase> {};
+
+TEST_P(CountsTheMedian, AsTheSortedListGivesIt) {
+    SummaryCounter counter;
+    for (const std::string& mark : GetParam().marks) {
+        grading::GradingInput input{mark, "100", UsualThresholds()};
+        counter.graded(grading::EvaluateGrading(input));
+    }
+    EXPECT_EQ(counter.finish().median, GetParam().median);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Percentages, CountsTheMedian,
+    testing::Values(
+        MedianCase{"One", {"42"}, 42},
+        // 50.004 and 50.006 show as 50 and 50.01; their mean is 50.005, 50 half to even.
+        MedianCase{"NeighbouringCounts", {"50.004", "50.006"}, 50},
+        MedianCase{"NeighbouringCountsUp", {"50.004", "50.008"}, 50.01},
+        MedianCase{"OneCountHoldsBoth", {"10", "50.001", "50.004", "90"}, 50},
+        MedianCase{"BeyondAHundredAndBelowZero", {"-5", "250", "-7", "1e5", "300"}, 250},
+        MedianCase{"AcrossTheTableEdge", {"-0.5", "0.5"}, 0},
+        MedianCase{"Unsorted", {"70", "10", "90", "30", "50", "80"}, 60}),
+    [](const testing::TestParamInfo<MedianCase>& info) { return info.param.name; });
+
+TEST(CountsTheMedian, LeavesItOutPastTheKindsItKeeps) {
+    SummaryCounter counter;
+    for (std::size_t i = 0; i <= SummaryCounter::kOutsideKinds; ++i) {
+        grading::GradingInput input{std::to_string(200 + i), "100", UsualThresholds()};
+        counter.graded(grading::EvaluateGrading(input));
+    }
+    const Summary summary = counter.finish();
+    EXPECT_FALSE(summary.median.has_value());
+    EXPECT_TRUE(summary.medianLeftOut);
+    EXPECT_EQ(summary.lowest, 200);
+    EXPECT_EQ(summary.graded, SummaryCounter::kOutsideKinds + 1);
+}
+
+TEST_F(ClassListTest, SummaryCsvHoldsEveryFigure) {
+    Options options = For("Name;T1;T2\nA;97;\nB;80,5;1e400\nC;;50\n");
+    options.marks = {"T1", "T2"};
+    options.summaryCsv = (dir_ / "summary.csv").string();
+    Write(dir_ / "summary.csv", "old\n");
+    const auto outcome = Run(options);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(Read(dir_ / "summary.csv"),
+              "Mark column;Kind;Name;Value\n"
+              "T1;grade;A+;1\nT1;grade;A;0\nT1;grade;A-;0\nT1;grade;B+;0\nT1;grade;B;1\n"
+              "T1;grade;B-;0\nT1;grade;C+;0\nT1;grade;C;0\nT1;grade;C-;0\nT1;grade;D+;0\n"
+              "T1;grade;D;0\nT1;grade;F;0\n"
+              "T1;class;First Class;2\nT1;class;Second Class;0\nT1;class;Third Class;0\n"
+              "T1;class;No Class;0\n"
+              "T1;rows;graded;2\nT1;rows;no mark;1\nT1;rows;not graded;0\n"
+              "T1;percentage;lowest;80,5\nT1;percentage;highest;97\nT1;percentage;mean;88,75\n"
+              "T1;percentage;median;88,75\n"
+              "T2;grade;A+;0\nT2;grade;A;0\nT2;grade;A-;0\nT2;grade;B+;0\nT2;grade;B;0\n"
+              "T2;grade;B-;0\nT2;grade;C+;0\nT2;grade;C;0\nT2;grade;C-;0\nT2;grade;D+;0\n"
+              "T2;grade;D;0\nT2;grade;F;1\n"
+              "T2;class;First Class;0\nT2;class;Second Class;0\nT2;class;Third Class;0\n"
+              "T2;class;No Class;1\n"
+              "T2;rows;graded;1\nT2;rows;no mark;1\nT2;rows;not graded;1\n"
+              "T2;percentage;lowest;50\nT2;percentage;highest;50\nT2;percentage;mean;50\n"
+              "T2;percentage;median;50\n");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"graded.csv", "list.csv", "summary.csv"}));
+}
+
+TEST_F(ClassListTest, AFailedRunLeavesTheOldSummaryCsv) {
+    Options options = For("Name,Mark\n\"Ann,5\n");
+    options.summaryCsv = (dir_ / "summary.csv").string();
+    Write(dir_ / "summary.csv", "old\n");
+    ASSERT_FALSE(Run(options).has_value());
+    EXPECT_EQ(Read(dir_ / "summary.csv"), "old\n");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"list.csv", "summary.csv"}));
 }
 
 }  // namespace

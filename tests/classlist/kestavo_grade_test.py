@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The kestavo-grade program as a user runs it: exit statuses, what it says
-on standard error, standard input and output, and a run stopped by a signal.
+on standard error, standard input and output, the help, the scale, the
+summary, and a run stopped by a signal.
 
-usage: kestavo_grade_test.py PROGRAM
+usage: kestavo_grade_test.py PROGRAM VERSION
 """
 import os
 import signal
@@ -13,11 +14,13 @@ import time
 import unittest
 
 PROGRAM = None
+VERSION = None
 CLASS = "Name,Mark\nAnn,80\nBob,2\n"
+HEADER = "Percentage,Grade,CGPA,Comment,Class"
 
 
 def run(args, stdin=b"", cwd=None):
-    done = subprocess.run([PROGRAM] + args, input=stdin, capture_output=True, cwd=cwd, timeout=30)
+    done = subprocess.run([PROGRAM] + args, input=stdin, capture_output=True, cwd=cwd, timeout=60)
     return done.returncode, done.stdout.decode(errors="replace"), done.stderr.decode(errors="replace")
 
 
@@ -31,48 +34,212 @@ class KestavoGrade(unittest.TestCase):
     def tearDown(self):
         self.dir.cleanup()
 
+    def file(self, name, text):
+        path = os.path.join(self.dir.name, name)
+        with open(path, "w", newline="") as f:
+            f.write(text)
+        return path
+
     def test_grades_standard_input_to_standard_output(self):
         code, out, err = run(["--full-mark", "3"], CLASS.encode())
         self.assertEqual(code, 0, err)
         self.assertEqual(out, "Name,Mark,Percentage,Grade,CGPA,Comment,Class\n"
                               "Ann,80,2666.67 %,A+,4.00,Excellent,First Class\n"
                               "Bob,2,66.67 %,D+,1.30,Passing,No Class\n")
-        self.assertEqual(err, "")
-        self.assertEqual(run(["--full-mark", "3", "-"], CLASS.encode())[1], out)
+        self.assertEqual(err, "kestavo-grade: 1 row has a mark above the full mark or below 0 "
+                              "(line 2); it is graded as the window grades it\n")
+        self.assertEqual(run(["--full-mark", "3", "-q", "-"], CLASS.encode())[1:], (out, ""))
 
     def test_exit_statuses_and_messages(self):
         cases = [
-            # arguments, input, status, what standard error says
-            (["--full-mark", "100"], "Name,Mark\nAnn,80\n", 0, None),
-            (["--full-mark", "0"], "Name,Mark\nAnn,80\n", 1,
-             "kestavo-grade: line 2: not graded: the full mark reads 0"),
-            (["--full-mark", "100"], "Name,Mark\n\"A\nB\",1e400\nShort\n", 1,
-             "kestavo-grade: line 2: not graded: the mark is beyond the range of numbers\n"
-             "kestavo-grade: line 4: not graded: the row is too short"),
-            (["--full-mark", "100", "--mark", "Score"], "Name,Mark\n", 2,
-             'kestavo-grade: line 1: no column "Score"'),
-            ([], "Name,Mark\n", 2, "kestavo-grade: give the full mark"),
-            (["--full-mark", "1", "--full-mark-column", "Mark"], "", 2, "excludes"),
+            # arguments, input, status, what standard error says, whole
+            (["--full-mark", "100"], "Name,Mark\nAnn,80\n", 0, ""),
+            (["--full-mark", "100"], "Name,Mark\nAnn,80\nBob,\nCid,absent\nDan,ABS\n,\n", 0,
+             "kestavo-grade: 3 rows have no mark (lines 3, 4, 5); their results are left empty\n"),
+            (["--full-mark", "100", "-q"], "Name,Mark\nAnn,\n", 0, ""),
+            (["--full-mark-column", "Out of"], "Name,Mark,Out of\nAnn,5,0\nBob,5,10\nCid,5,\n", 1,
+             "kestavo-grade: 2 rows are not graded: the full mark reads 0 (lines 2, 4)\n"),
+            (["--full-mark-column", "Out of", "-q"], "Name,Mark,Out of\nAnn,5,0\n", 1,
+             "kestavo-grade: 1 row is not graded: the full mark reads 0 (line 2)\n"),
+            (["--full-mark", "100"], "Name,Mark,Out of\n\"A\nB\",1e400\n", 1,
+             "kestavo-grade: 1 row is not graded: the mark is beyond the range of numbers "
+             "(line 2)\n"),
+            (["--full-mark", "100", "--mark", "Score"], "Name,Student ID,Mark\n", 2,
+             'kestavo-grade: line 1: no column "Score"\n'
+             'kestavo-grade: the columns are "Name", "Student ID", "Mark"\n'),
+            ([], "Name,Mark\n", 2, "kestavo-grade: give the full mark: --full-mark NUMBER or "
+                                   "--full-mark-column COLUMN\n"
+                                   "kestavo-grade: run with --help for the options\n"),
+            (["--full-mark", "1", "--full-mark-column", "Mark"], "", 2,
+             "kestavo-grade: give either --full-mark or --full-mark-column, not both\n"
+             "kestavo-grade: run with --help for the options\n"),
+            (["--full-mark", "forty"], "Name,Mark\nAnn,1\n", 2,
+             'kestavo-grade: --full-mark "forty" holds no number\n'),
+            (["--full-mark", "0"], "Name,Mark\nAnn,1\n", 2,
+             'kestavo-grade: --full-mark "0" reads 0: nothing can be graded out of it\n'),
             (["--full-mark", "1", "--thresholds", "1,2"], "", 2,
-             "--thresholds takes the 11 lowest marks of A+ down to D, not 2"),
+             "kestavo-grade: --thresholds takes the 11 lowest marks of A+ down to D, not 2\n"),
+            (["--full-mark", "1", "--thresholds", "97,90,87,83,80,77,73,70,67,63,sixty"], "", 2,
+             'kestavo-grade: the lowest mark of D, "sixty", is not a number\n'),
+            (["--full-mark", "1", "--thresholds", "97,90,87,83,80,77,73,70,67,63,"], "", 2,
+             'kestavo-grade: the lowest mark of D, "", is not a number\n'),
+            (["--full-mark", "1", "--thresholds", "97,90,87,83,85,77,73,70,67,63,60"], "", 2,
+             "kestavo-grade: the lowest marks must not rise from A+ down to D: B (85) is above "
+             "B+ (83)\n"),
+            (["--full-mark", "1", "--thresholds", "60,63,67,70,73,77,80,83,87,90,97"], "", 2,
+             "kestavo-grade: the lowest marks must not rise from A+ down to D: A (63) is above "
+             "A+ (60)\n"),
             (["--full-mark", "1"], 'Name,Mark\n"Ann,5\n', 2,
-             "kestavo-grade: line 2: a quoted field has no closing quote"),
-            (["--full-mark", "1", "--no-such-option"], "", 2, "--no-such-option"),
-            (["--full-mark", "100"], "Name,Mark\nAnn,7,5\n", 0, None),
-            (["--full-mark", "100"], "Name;Mark\nAnn;7,5\n", 0,
-             "kestavo-grade: warning: line 2: a comma stopped a number, which is read up to the "
-             "comma; --decimal-comma reads a comma as the decimal point"),
+             "kestavo-grade: line 2: a quoted field has no closing quote\n"),
+            (["--full-mark", "1", "--no-such-option"], "", 2,
+             "kestavo-grade: The following argument was not expected: --no-such-option\n"
+             "kestavo-grade: run with --help for the options\n"),
+            (["--full-mark"], "", 2,
+             "kestavo-grade: --full-mark: 1 required NUMBER missing\n"
+             "kestavo-grade: run with --help for the options\n"),
+            (["--full-mark", "100"], "Name,Mark\nAnn,7,5\n", 0, ""),
+            (["--full-mark", "100", "--decimal-point"], "Name;Mark\nAnn;7,5\nBob;80\nCid;3,5\n", 1,
+             "kestavo-grade: 2 rows have a mark or full mark that a comma cut short (lines 2, 4); "
+             "they are read up to the comma, and --decimal-comma reads it as the decimal point\n"),
+            (["--full-mark", "7,5"], "Name,Mark\nAnn,5\n", 1,
+             'kestavo-grade: --full-mark "7,5" is read up to its comma, as 7, so every row may be '
+             "graded wrong; --decimal-comma reads the comma as the decimal point\n"),
         ]
         for args, stdin, status, message in cases:
             with self.subTest(args=args, stdin=stdin):
                 code, out, err = run(args, stdin.encode())
                 self.assertEqual(code, status, err)
-                if message is None:
-                    self.assertEqual(err, "")
-                else:
-                    self.assertIn(message, err)
-                if status == 2 and "--no-such-option" not in args:
+                self.assertEqual(err, message)
+                if status == 2:
                     self.assertEqual(out, "")
+
+    def test_every_message_is_the_programs(self):
+        for args in (["--full-mark"], ["--mark"], ["--frobnicate"], ["--full-mark", "1", "a", "b"],
+                     ["--scale", "/nonexistent", "--full-mark", "1"], ["-d", ";;", "--full-mark", "1"]):
+            with self.subTest(args=args):
+                code, _, err = run(args)
+                self.assertEqual(code, 2)
+                self.assertTrue(err)
+                for line in err.splitlines():
+                    self.assertTrue(line.startswith("kestavo-grade: "), line)
+
+    def test_an_unknown_column_lists_a_lines_worth_of_columns(self):
+        header = ",".join(f"Column number {i}" for i in range(40))
+        code, _, err = run(["--full-mark", "1", "--mark", "Score"], (header + "\n").encode())
+        self.assertEqual(code, 2)
+        first, columns = err.splitlines()
+        self.assertEqual(first, 'kestavo-grade: line 1: no column "Score"')
+        self.assertLessEqual(len(columns), 80)
+        self.assertTrue(columns.startswith('kestavo-grade: the columns are "Column number 0", '
+                                           '"Column number 1", '), columns)
+        self.assertTrue(columns.endswith(" more)"), columns)
+
+    def test_notes_are_one_line_for_each_kind(self):
+        rows = "S0,absent,10\n" + "".join(f"S{i},{i % 50},{'' if i % 3 else 'x'}\n"
+                                           for i in range(1, 100000))
+        code, out, err = run(["--full-mark-column", "Out of"], ("Name,Mark,Out of\n" + rows).encode())
+        self.assertEqual(code, 1)
+        self.assertEqual(out.count("\n"), 100001)
+        self.assertEqual(err,
+                         "kestavo-grade: 1 row has no mark (line 2); its results are left empty\n"
+                         "kestavo-grade: 99999 rows are not graded: the full mark reads 0 "
+                         "(lines 3, 4, 5, 6, 7, …)\n")
+
+    def test_several_mark_columns(self):
+        stdin = b"Name,Test 1,Test 2,Class\nAnn,34.8,45,4B\nBob,,20,4B\n"
+        code, out, err = run(["--mark", "Test 1", "--mark", "Test 2", "--full-mark", "40",
+                              "--full-mark", "50"], stdin)
+        self.assertEqual(code, 0, err)
+        names = lambda test: ",".join(f"{n} ({test})" for n in HEADER.split(","))
+        self.assertEqual(out, f"Name,Test 1,Test 2,Class,{names('Test 1')},{names('Test 2')}\n"
+                              "Ann,34.8,45,4B,87 %,A-,3.70,Very Good,First Class,"
+                              "90 %,A,4.00,Excellent,First Class\n"
+                              "Bob,,20,4B,,,,,,40 %,F,0.00,Fail,No Class\n")
+        self.assertEqual(err, 'kestavo-grade: 1 row has no mark in "Test 1" (line 3); its results '
+                              "are left empty\n")
+        code, _, err = run(["--mark", "Test 1", "--mark", "Test 2", "--full-mark", "40",
+                            "--full-mark", "50", "--full-mark", "60"], stdin)
+        self.assertEqual(code, 2)
+        self.assertIn("--full-mark is given once, or once for each --mark (2), not 3 times", err)
+
+    def test_german_lists_are_read_and_written_with_decimal_commas(self):
+        stdin = "Name;Punkte;Out of\nAnn;34,8;40\nBob;7,25;8\n".encode()
+        code, out, err = run(["--mark", "Punkte", "--full-mark-column", "Out of"], stdin)
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(out, "Name;Punkte;Out of;Percentage;Grade;CGPA;Comment;Class\n"
+                              "Ann;34,8;40;87 %;A-;3,70;Very Good;First Class\n"
+                              "Bob;7,25;8;90,62 %;A;4,00;Excellent;First Class\n")
+
+    def test_help_fits_eighty_columns_and_says_what_each_option_takes(self):
+        code, out, err = run(["--help"])
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(run(["-h"])[1], out)
+        for line in out.splitlines():
+            self.assertLessEqual(len(line), 80, line)
+        for option in ("-o, --output FILE", "--mark COLUMN", "--full-mark NUMBER",
+                       "--full-mark-column COLUMN", "--thresholds LIST", "--scale FILE",
+                       "--print-scale", "-d, --delimiter CHAR", "--decimal-comma", "--decimal-point",
+                       "--no-header", "--missing-as-zero", "--summary", "--summary-csv FILE",
+                       "-q, --quiet", "--version"):
+            self.assertIn("  " + option, out)
+        self.assertIn("A+ 97, A 90, A- 87, B+ 83, B 80, B- 77, C+ 73, C 70, C- 67, D+ 63, D 60;",
+                      out.replace("\n", " "))
+        examples = out.split("Examples:\n")[1].splitlines()
+        self.assertEqual(sum(line.startswith("  kestavo-grade ") for line in examples), 2)
+
+    def test_version_is_the_projects(self):
+        self.assertEqual(run(["--version"])[:2], (0, f"kestavo-grade {VERSION}\n"))
+
+    def test_delimiter_short_option(self):
+        code, out, _ = run(["-d", ";", "--full-mark", "100"], b"Name,x;Mark\nAnn,B;80\n")
+        self.assertEqual(code, 0)
+        self.assertEqual(out.splitlines()[1], "Ann,B;80;80 %;B;3,00;Good;First Class")
+
+    def test_a_scale_made_with_print_scale_grades_the_same(self):
+        thresholds = ["--thresholds", "95;90;87,5;83;80;77;73;70;67;63;50"]
+        code, scale, err = run(thresholds + ["--print-scale"])
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(scale, "Grade;Lowest mark\nA+;95\nA;90\nA-;87,5\nB+;83\nB;80\nB-;77\n"
+                                "C+;73\nC;70\nC-;67\nD+;63\nD;50\n")
+        path = self.file("physics.csv", scale)
+        stdin = b"Name,Mark\nAnn,87.5\nBob,55\n"
+        graded = run(thresholds + ["--full-mark", "100"], stdin)
+        self.assertEqual(run(["--scale", path, "--full-mark", "100"], stdin), graded)
+        self.assertIn("Ann,87.5,87.5 %,A-", graded[1])
+        self.assertEqual(run(["--print-scale"])[1].splitlines()[1:3], ["A+,97", "A,90"])
+        code, _, err = run(["--scale", path, "--thresholds", "1,2", "--print-scale"])
+        self.assertEqual(code, 2)
+        self.assertIn("give either --thresholds or --scale, not both", err)
+        bad = self.file("bad.csv", "Grade,Lowest mark\nA+,97\nE,40\n")
+        code, _, err = run(["--scale", bad, "--full-mark", "1"])
+        self.assertEqual((code, err), (2, f'kestavo-grade: {bad}, line 3: "E" is not a grade of '
+                                          "the scale, which are A+, A, A-, B+, B, B-, C+, C, C-, "
+                                          "D+ and D\n"))
+
+    def test_summary_table_and_csv(self):
+        summary = os.path.join(self.dir.name, "summary.csv")
+        stdin = b"Name,Mark\nA,97\nB,80\nC,\nD,20\n"
+        code, out, err = run(["--full-mark", "100", "--summary", "--summary-csv", summary], stdin)
+        self.assertEqual(code, 0)
+        lines = err.splitlines()
+        self.assertEqual(lines[0], "kestavo-grade: 1 row has no mark (line 4); its results are "
+                                   "left empty")
+        self.assertEqual(lines[1], 'Summary of "Mark": 3 graded, 1 no mark, 0 not graded')
+        self.assertEqual(lines[2], "  A+                 1   33.3 %  " + "\u2588" * 40)
+        self.assertEqual(lines[13], "  F                  1   33.3 %  " + "\u2588" * 40)
+        self.assertEqual(lines[14], "  First Class        2   66.7 %  " + "\u2588" * 40)
+        self.assertEqual(lines[17], "  No Class           1   33.3 %  " + "\u2588" * 20)
+        self.assertEqual(lines[-1], "  percentage: lowest 20 %, highest 97 %, mean 65.67 %, "
+                                    "median 80 %")
+        with open(summary, encoding="utf-8") as f:
+            figures = f.read().splitlines()
+        self.assertEqual(figures[0], "Mark column,Kind,Name,Value")
+        self.assertIn("Mark,grade,A+,1", figures)
+        self.assertIn("Mark,class,First Class,2", figures)
+        self.assertIn("Mark,rows,no mark,1", figures)
+        self.assertEqual(figures[-4:], ["Mark,percentage,lowest,20", "Mark,percentage,highest,97",
+                                        "Mark,percentage,mean,65.67",
+                                        "Mark,percentage,median,80"])
 
     def test_unreadable_input_and_output_that_is_the_input(self):
         code, _, err = run(["--full-mark", "1", os.path.join(self.dir.name, "none.csv")])
@@ -90,6 +257,12 @@ class KestavoGrade(unittest.TestCase):
         self.assertIn(b"is the input itself", done.stderr)
         with open(self.path) as f:
             self.assertEqual(f.read(), CLASS)
+
+    def test_a_write_that_fails_at_the_end_fails_the_run(self):
+        code, _, err = run(["--full-mark", "100", "-o", "/dev/full", self.path])
+        self.assertEqual(code, 2)
+        self.assertIn("kestavo-grade: cannot write", err)
+        self.assertIn("No space left on device", err)
 
     def test_a_failed_run_leaves_the_old_output_and_nothing_else(self):
         graded = os.path.join(self.dir.name, "graded.csv")
@@ -124,25 +297,8 @@ class KestavoGrade(unittest.TestCase):
                 self.assertEqual(child.returncode, -stop)
                 self.assertEqual(sorted(os.listdir(self.dir.name)), ["class.csv"])
 
-    def test_summary_goes_to_standard_error(self):
-        code, out, err = run(["--full-mark", "100", "--summary"], b"Name,Mark\nA,97\nB,80\nC,\n")
-        self.assertEqual(code, 0)
-        self.assertEqual(err, "summary: grades: A+ 1, A 0, A- 0, B+ 0, B 1, B- 0, C+ 0, C 0, "
-                              "C- 0, D+ 0, D 0, F 1; not graded 0\n"
-                              "summary: classes: First Class 2, Second Class 0, Third Class 0, "
-                              "No Class 1\n"
-                              "summary: percentage: lowest 0 %, highest 97 %, mean 59 %, "
-                              "median 80 %\n")
-
-    def test_help_and_version(self):
-        code, out, _ = run(["--help"])
-        self.assertEqual(code, 0)
-        for option in ("--output", "--mark", "--full-mark", "--full-mark-column", "--thresholds",
-                       "--delimiter", "--decimal-comma", "--no-header", "--summary", "--version"):
-            self.assertIn(option, out)
-        self.assertEqual(run(["--version"])[:2], (0, "kestavo-grade 1.0\n"))
-
 
 if __name__ == "__main__":
     PROGRAM = sys.argv.pop(1)
+    VERSION = sys.argv.pop(1)
     unittest.main(verbosity=2)

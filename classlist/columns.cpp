@@ -1,0 +1,111 @@
+#include "classlist/columns.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+namespace classlist {
+namespace {
+
+// A column given by its 1-based number: digits only.
+std::optional<std::size_t> ColumnNumber(std::string_view text) {
+    text = TrimBlanks(text);
+    std::size_t number = 0;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || read.ec != std::errc() || read.ptr != text.data() + text.size() ||
+        number == 0)
+        return std::nullopt;
+    return number - 1;
+}
+
+std::string NumberText(std::size_t value) {
+    char text[24];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// What a mark column is called inside the added names: its header, or
+// "column 3" where the header cell is blank.
+std::string MarkColumnName(std::span<const Cell> header, std::size_t column) {
+    const std::string_view name = column < header.size() ? TrimBlanks(header[column].text) : "";
+    return name.empty() ? "column " + NumberText(column + 1) : std::string(name);
+}
+
+class TakenNames {
+  public:
+    explicit TakenNames(std::span<const Cell> header) {
+        for (const Cell& cell : header) names_.emplace_back(cell.text);
+    }
+    bool taken(std::string_view name) const {
+        return std::any_of(names_.begin(), names_.end(),
+                           [name](const std::string& other) { return SameName(other, name); });
+    }
+    void take(std::string name) { names_.push_back(std::move(name)); }
+
+  private:
+    std::vector<std::string> names_;
+};
+
+// A name of `base` for the mark column `qualifier` that is not taken yet.
+std::string FreeName(const TakenNames& names, const std::string& base,
+                     const std::string& qualifier) {
+    std::string name = base + " (" + qualifier + ")";
+    for (std::size_t number = 2; names.taken(name); ++number)
+        name = base + " (" + qualifier + ", " + NumberText(number) + ")";
+    return name;
+}
+
+}  // namespace
+
+std::string_view TrimBlanks(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    a = TrimBlanks(a);
+    b = TrimBlanks(b);
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [&lower](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::expected<std::size_t, Failure> FindColumn(std::string_view wanted, const Row& header) {
+    for (std::size_t i = 0; i < header.cells.size(); ++i)
+        if (SameName(header.cells[i].text, wanted)) return i;
+    const std::optional<std::size_t> number = ColumnNumber(wanted);
+    if (number && *number < header.cells.size()) return *number;
+    std::vector<std::string> columns;
+    for (const Cell& cell : header.cells) columns.emplace_back(cell.text);
+    return std::unexpected(Failure::Of(Failure::Kind::UnknownColumn, std::string(wanted))
+                               .atLine(header.line)
+                               .withTexts(std::move(columns)));
+}
+
+std::expected<std::size_t, Failure> NumberedColumn(std::string_view wanted) {
+    const std::optional<std::size_t> number = ColumnNumber(wanted);
+    if (!number)
+        return std::unexpected(Failure::Of(Failure::Kind::NoHeaderColumnName, std::string(wanted)));
+    return *number;
+}
+
+std::vector<std::string> AddedNames(std::span<const Cell> header,
+                                    std::span<const std::size_t> markColumns) {
+    TakenNames names(header);
+    bool qualify = markColumns.size() > 1;
+    for (const char* base : kResultColumns) qualify = qualify || names.taken(base);
+    std::vector<std::string> added;
+    for (const std::size_t column : markColumns) {
+        const std::string qualifier = MarkColumnName(header, column);
+        for (const char* base : kResultColumns) {
+            std::string name = qualify ? FreeName(names, base, qualifier) : std::string(base);
+            names.take(name);
+            added.push_back(std::move(name));
+        }
+    }
+    return added;
+}
+
+}  // namespace classlist

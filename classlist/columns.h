@@ -1,0 +1,44 @@
+#pragma once
+
+// The columns of a class list: finding the ones a request names, and
+// naming the ones a run adds.
+
+#include "classlist/failure.h"
+#include "classlist/rows.h"
+
+#include <array>
+#include <cstddef>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace classlist {
+
+inline constexpr std::size_t kNoColumn = std::size_t(-1);
+
+// The names of the five added columns, as the header gets them.
+inline constexpr std::array<const char*, 5> kResultColumns = {"Percentage", "Grade", "CGPA",
+                                                              "Comment", "Class"};
+
+std::string_view TrimBlanks(std::string_view text);
+
+// Header names compare without case (ASCII letters) and surrounding blanks.
+bool SameName(std::string_view a, std::string_view b);
+
+// The index of a column, by a header's name first, else by its 1-based
+// number; a failure lists the header's columns.
+std::expected<std::size_t, Failure> FindColumn(std::string_view wanted, const Row& header);
+
+// A column given by its number, where there is no header to name it.
+std::expected<std::size_t, Failure> NumberedColumn(std::string_view wanted);
+
+// The five names of each mark column's results, in order. Plain names
+// where one mark column is graded and none of them is a header already;
+// else each carries its mark column's header: "Percentage (Test 1)". A name
+// that is still taken gets a number as well: "Percentage (Test 1, 2)".
+std::vector<std::string> AddedNames(std::span<const Cell> header,
+                                    std::span<const std::size_t> markColumns);
+
+}  // namespace classlist

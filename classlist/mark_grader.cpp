@@ -1,0 +1,114 @@
+#include "classlist/mark_grader.h"
+
+#include "grading/number_text.h"
+
+#include <algorithm>
+
+namespace classlist {
+namespace {
+
+void ReadCommaAsPoint(std::string& text) {
+    std::replace(text.begin(), text.end(), ',', '.');
+}
+
+// Whether a comma ends the number of a text where a decimal comma would
+// read on, so that the two readings differ.
+bool CommaStopsNumber(std::string_view text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos) return false;
+    std::string asPoint(text);
+    asPoint[comma] = '.';
+    const auto plain = grading::ParseLeadingNumber(text);
+    const auto read = grading::ParseLeadingNumber(asPoint);
+    return plain.has_value() != read.has_value() || (plain && *plain != *read);
+}
+
+bool HoldsNoNumber(const Cell& cell) {
+    return cell.kind == CellKind::Empty || cell.kind == CellKind::NoValue ||
+           (cell.kind == CellKind::Text && !grading::StartsWithNumber(cell.text));
+}
+
+Ungraded UngradedOf(grading::NoGrade why) {
+    switch (why) {
+        case grading::NoGrade::FullMarkReadsZero:
+            return Ungraded::FullMarkReadsZero;
+        case grading::NoGrade::FullMarkOutOfRange:
+            return Ungraded::FullMarkOutOfRange;
+        case grading::NoGrade::MarkOutOfRange:
+            return Ungraded::MarkOutOfRange;
+        case grading::NoGrade::PercentageOutOfRange:
+            return Ungraded::PercentageOutOfRange;
+        case grading::NoGrade::ThresholdOutOfRange:
+            return Ungraded::ThresholdOutOfRange;
+    }
+    return Ungraded::PercentageOutOfRange;
+}
+
+}  // namespace
+
+MarkGrader::MarkGrader(const MarkColumn& column, const MarkPlaces& places, const Scale& scale,
+                       bool decimalComma, bool missingAsZero)
+    : places_(places), decimalComma_(decimalComma), missingAsZero_(missingAsZero) {
+    input_.thresholdTexts = scale.lowestMarks;
+    if (!column.fullMark) return;
+    input_.fullMarkText = *column.fullMark;
+    if (decimalComma)
+        ReadCommaAsPoint(input_.fullMarkText);
+    else
+        fullMarkCommaCut_ = CommaStopsNumber(input_.fullMarkText);
+}
+
+// The cells' texts into the request; whether a comma cut one short.
+bool MarkGrader::readTexts(const Cell& mark, const Cell* fullMark) {
+    input_.markText.assign(mark.text);
+    if (fullMark != nullptr) input_.fullMarkText.assign(fullMark->text);
+    if (decimalComma_) {
+        ReadCommaAsPoint(input_.markText);
+        if (fullMark != nullptr) ReadCommaAsPoint(input_.fullMarkText);
+        return false;
+    }
+    return CommaStopsNumber(input_.markText) ||
+           (fullMark != nullptr && CommaStopsNumber(input_.fullMarkText));
+}
+
+MarkGrade MarkGrader::grade(const Row& row) {
+    // A row that ends before its mark cell has no mark; one that ends
+    // before its full mark cell is too short to grade.
+    static constexpr Cell kNoCell{.text = {}, .kind = CellKind::Empty};
+    const Cell& mark = places_.mark < row.cells.size() ? row.cells[places_.mark] : kNoCell;
+    if (!missingAsZero_ && HoldsNoNumber(mark)) return MarkGrade{};
+    if (places_.fullMark && *places_.fullMark >= row.cells.size()) {
+        MarkGrade tooShort;
+        tooShort.results.state = Results::State::NotGraded;
+        tooShort.ungraded = Ungraded::RowTooShort;
+        return tooShort;
+    }
+    const bool commaCut =
+        readTexts(mark, places_.fullMark ? &row.cells[*places_.fullMark] : nullptr);
+    outcome_ = grading::EvaluateGrading(input_);
+    return fromOutcome(commaCut);
+}
+
+MarkGrade MarkGrader::fromOutcome(bool commaCut) {
+    MarkGrade graded;
+    graded.commaCut = commaCut;
+    Results& results = graded.results;
+    if (outcome_.percentageDisplay) results.percentageText = *outcome_.percentageDisplay;
+    if (outcome_.percentage) results.percentage = grading::RoundHalfEven(*outcome_.percentage, 2);
+    if (!outcome_.grade) {
+        results.state = Results::State::NotGraded;
+        graded.ungraded =
+            UngradedOf(outcome_.noGrade.value_or(grading::NoGrade::PercentageOutOfRange));
+        return graded;
+    }
+    results.state = Results::State::Graded;
+    results.grade = outcome_.grade->gradeLetter;
+    results.cgpaText = outcome_.grade->cgpaText;
+    results.comment = outcome_.grade->comment;
+    results.classText = outcome_.grade->classText;
+    results.cgpa = grading::ParseNumberText(results.cgpaText).value_or(0);
+    graded.outside = *outcome_.percentage < 0 || *outcome_.percentage > 100;
+    return graded;
+}
+
+}  // namespace classlist

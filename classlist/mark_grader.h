@@ -1,0 +1,65 @@
+#pragma once
+
+// The results of one mark column for one row: its cells read as the
+// request says, graded by the engine, and what the notes need to know.
+
+#include "classlist/request.h"
+#include "classlist/rows.h"
+#include "grading/grading_rules.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace classlist {
+
+// Why a row was not graded.
+enum class Ungraded {
+    FullMarkReadsZero,
+    FullMarkOutOfRange,
+    MarkOutOfRange,
+    PercentageOutOfRange,  // the quotient or the percentage
+    ThresholdOutOfRange,   // a threshold that the cascade reached
+    RowTooShort,           // no field for the mark or the full-mark column
+};
+inline constexpr std::size_t kUngradedKinds = 6;
+
+// Where a mark column's cells stand in a row.
+struct MarkPlaces {
+    std::size_t mark = 0;
+    std::optional<std::size_t> fullMark;  // none: the request's full mark
+};
+
+// What grading one mark column of one row found.
+struct MarkGrade {
+    Results results;
+    std::optional<Ungraded> ungraded;
+    bool commaCut = false;  // a comma cut the mark or the full mark short
+    bool outside = false;   // graded, at a mark above the full mark or below 0
+};
+
+class MarkGrader {
+  public:
+    MarkGrader(const MarkColumn& column, const MarkPlaces& places, const Scale& scale,
+               bool decimalComma, bool missingAsZero);
+
+    // The results refer to this grader's texts until the next call.
+    MarkGrade grade(const Row& row);
+    // The percentage's figures where the results are graded.
+    const grading::GradingOutcome& outcome() const { return outcome_; }
+    // The --full-mark text, where a comma cut it short.
+    bool fullMarkCommaCut() const { return fullMarkCommaCut_; }
+
+  private:
+    bool readTexts(const Cell& mark, const Cell* fullMark);
+    MarkGrade fromOutcome(bool commaCut);
+
+    MarkPlaces places_;
+    bool decimalComma_;
+    bool missingAsZero_;
+    bool fullMarkCommaCut_ = false;
+    grading::GradingInput input_;  // the thresholds, and --full-mark as read, stay from row to row
+    grading::GradingOutcome outcome_;
+};
+
+}  // namespace classlist

@@ -1,0 +1,120 @@
+#include "classlist/request.h"
+
+#include "grading/number_text.h"
+
+#include <algorithm>
+
+namespace classlist {
+namespace {
+
+Failure UsageFailure(std::string detail) {
+    return Failure::Of(Failure::Kind::Usage, std::move(detail));
+}
+
+std::string CountText(std::size_t count) {
+    return std::to_string(count);
+}
+
+std::optional<Failure> CheckExclusions(const Options& options) {
+    if (options.decimalComma && options.decimalPoint)
+        return UsageFailure("give either --decimal-comma or --decimal-point, not both");
+    if (options.thresholds && options.scaleFile)
+        return UsageFailure("give either --thresholds or --scale, not both");
+    if (!options.fullMarks.empty() && !options.fullMarkColumns.empty())
+        return UsageFailure("give either --full-mark or --full-mark-column, not both");
+    if (options.fullMarks.empty() && options.fullMarkColumns.empty())
+        return UsageFailure("give the full mark: --full-mark NUMBER or --full-mark-column COLUMN");
+    return std::nullopt;
+}
+
+// A --full-mark that could grade nothing: no number, or one that reads 0
+// or beyond the range of numbers even with a comma read as the point.
+std::optional<Failure> CheckFullMark(const std::string& text) {
+    std::string generous = text;
+    std::replace(generous.begin(), generous.end(), ',', '.');
+    if (!grading::StartsWithNumber(generous))
+        return Failure::Of(Failure::Kind::FullMarkNoNumber, text);
+    const auto value = grading::ParseLeadingNumber(generous);
+    if (!value) return Failure::Of(Failure::Kind::FullMarkOutOfRange, text);
+    if (*value == 0) return Failure::Of(Failure::Kind::FullMarkReadsZero, text);
+    return std::nullopt;
+}
+
+// Each mark column with its full mark: one full mark for all, or one each.
+std::expected<std::vector<MarkColumn>, Failure> MarkColumns(const Options& options) {
+    std::vector<std::string> marks = options.marks;
+    if (marks.empty()) marks.emplace_back("Mark");
+    const bool byColumn = !options.fullMarkColumns.empty();
+    const std::vector<std::string>& fullMarks =
+        byColumn ? options.fullMarkColumns : options.fullMarks;
+    if (fullMarks.size() != 1 && fullMarks.size() != marks.size())
+        return std::unexpected(
+            UsageFailure(std::string(byColumn ? "--full-mark-column" : "--full-mark") +
+                         " is given once, or once for each --mark (" + CountText(marks.size()) +
+                         "), not " + CountText(fullMarks.size()) + " times"));
+    std::vector<MarkColumn> columns;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const std::string& fullMark = fullMarks[fullMarks.size() == 1 ? 0 : i];
+        MarkColumn column{
+            .mark = marks[i], .fullMark = std::nullopt, .fullMarkColumn = std::nullopt};
+        if (byColumn) {
+            column.fullMarkColumn = fullMark;
+        } else {
+            if (auto failure = CheckFullMark(fullMark)) return std::unexpected(*failure);
+            column.fullMark = fullMark;
+        }
+        columns.push_back(std::move(column));
+    }
+    return columns;
+}
+
+std::expected<std::optional<char>, Failure> Delimiter(const Options& options) {
+    if (!options.delimiter) return std::nullopt;
+    const std::string& text = *options.delimiter;
+    if (text == "tab" || text == "\\t") return '\t';
+    if (text.size() != 1 || text[0] == '"' || text[0] == '\r' || text[0] == '\n')
+        return std::unexpected(Failure::Of(Failure::Kind::Delimiter, text));
+    return text[0];
+}
+
+Decimals DecimalsOf(const Options& options) {
+    if (options.decimalComma) return Decimals::Comma;
+    if (options.decimalPoint) return Decimals::Point;
+    return Decimals::ByDelimiter;
+}
+
+}  // namespace
+
+std::expected<Scale, Failure> ScaleOf(const Options& options) {
+    if (options.thresholds && options.scaleFile)
+        return std::unexpected(UsageFailure("give either --thresholds or --scale, not both"));
+    if (options.thresholds) return ScaleFromList(*options.thresholds, options.decimalPoint);
+    if (options.scaleFile) return ScaleFromFile(*options.scaleFile, options.decimalPoint);
+    return UsualScale();
+}
+
+std::expected<Request, Failure> MakeRequest(const Options& options) {
+    if (auto failure = CheckExclusions(options)) return std::unexpected(*failure);
+    auto marks = MarkColumns(options);
+    if (!marks) return std::unexpected(marks.error());
+    auto delimiter = Delimiter(options);
+    if (!delimiter) return std::unexpected(delimiter.error());
+    if (options.summaryCsv && options.output && *options.summaryCsv == *options.output)
+        return std::unexpected(UsageFailure("--summary-csv and --output name the same file"));
+    auto scale = ScaleOf(options);
+    if (!scale) return std::unexpected(scale.error());
+    return Request{
+        .input = options.input,
+        .output = options.output,
+        .marks = std::move(*marks),
+        .scale = std::move(*scale),
+        .delimiter = *delimiter,
+        .decimals = DecimalsOf(options),
+        .header = options.header,
+        .missingAsZero = options.missingAsZero,
+        .summary = options.summary,
+        .summaryCsv = options.summaryCsv,
+    };
+}
+
+}  // namespace classlist

@@ -1,0 +1,206 @@
+#include "classlist/scale.h"
+
+#include "classlist/columns.h"
+#include "classlist/csv/csv_reader.h"
+#include "grading/number_text.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
+namespace classlist {
+namespace {
+
+using grading::kPassingGradeCount;
+
+constexpr std::string_view kHeader[] = {"Grade", "Lowest mark"};
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// [sign] digits [. digits] or [sign] . digits, then [e|E [sign] digits]:
+// a number and nothing else, blanks around it aside.
+bool IsWholeNumber(std::string_view text) {
+    text = TrimBlanks(text);
+    std::size_t i = 0;
+    const auto digits = [&text, &i] {
+        const std::size_t from = i;
+        while (i < text.size() && IsDigit(text[i])) ++i;
+        return i > from;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const bool whole = digits();
+    bool fraction = false;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        fraction = digits();
+    }
+    if (!whole && !fraction) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (!digits()) return false;
+    }
+    return i == text.size();
+}
+
+// A text as typed, with a decimal comma read as the point.
+std::string AsRead(std::string_view text, bool decimalComma) {
+    std::string read(TrimBlanks(text));
+    if (decimalComma) std::replace(read.begin(), read.end(), ',', '.');
+    return read;
+}
+
+// Every lowest mark a number, none above the one before it.
+std::expected<Scale, Failure> Checked(Scale scale,
+                                      const std::array<std::string, kPassingGradeCount>& typed) {
+    std::array<double, kPassingGradeCount> values{};
+    for (std::size_t row = 0; row < kPassingGradeCount; ++row) {
+        const std::string& text = scale.lowestMarks[row];
+        if (!IsWholeNumber(text))
+            return std::unexpected(
+                Failure::Of(Failure::Kind::LowestMarkNotANumber, typed[row]).withCount(row));
+        const auto value = grading::ParseLeadingNumber(text);
+        if (!value)
+            return std::unexpected(
+                Failure::Of(Failure::Kind::LowestMarkOutOfRange, typed[row]).withCount(row));
+        values[row] = *value;
+        if (row > 0 && values[row] > values[row - 1])
+            return std::unexpected(Failure::Of(Failure::Kind::LowestMarksRise, typed[row])
+                                       .withCount(row)
+                                       .withTexts({typed[row - 1]}));
+    }
+    return scale;
+}
+
+// A failure of the CSV reader, told with the scale file's name.
+Failure InFile(Failure failure, const std::string& path) {
+    if (failure.detail.empty()) failure.detail = path;
+    return failure;
+}
+
+Failure FileFailure(Failure::Kind kind, const std::string& path, std::size_t line) {
+    return Failure::Of(kind, path).atLine(line);
+}
+
+// The position of a grade's letter in the scale.
+std::optional<std::size_t> GradePosition(std::string_view letter) {
+    const grading::GradeScale& scale = grading::GetGradeScale();
+    for (std::size_t row = 0; row < kPassingGradeCount; ++row)
+        if (SameName(scale.passingRows[row].letter, letter)) return row;
+    return std::nullopt;
+}
+
+bool AllEmpty(const Row& row) {
+    return std::all_of(row.cells.begin(), row.cells.end(),
+                       [](const Cell& cell) { return cell.text.empty(); });
+}
+
+struct FileDescriptor {
+    int fd;
+    ~FileDescriptor() { ::close(fd); }
+};
+
+// The lowest marks of a scale file's rows, as typed, by grade.
+std::expected<std::array<std::optional<std::string>, kPassingGradeCount>, Failure> ScaleRows(
+    CsvRowReader& reader, const std::string& path) {
+    std::array<std::optional<std::string>, kPassingGradeCount> typed;
+    bool header = true;
+    for (;;) {
+        const auto next = reader.next();
+        if (!next) return std::unexpected(InFile(next.error(), path));
+        if (*next == nullptr) break;
+        const Row& row = **next;
+        if (header) {
+            header = false;
+            if (row.cells.size() < 2 || !SameName(row.cells[0].text, kHeader[0]) ||
+                !SameName(row.cells[1].text, kHeader[1]))
+                return std::unexpected(FileFailure(Failure::Kind::ScaleFileHeader, path, row.line));
+            continue;
+        }
+        if (AllEmpty(row)) continue;
+        if (row.cells.size() < 2)
+            return std::unexpected(FileFailure(Failure::Kind::ScaleFileRow, path, row.line));
+        const std::optional<std::size_t> grade = GradePosition(row.cells[0].text);
+        if (!grade)
+            return std::unexpected(FileFailure(Failure::Kind::ScaleFileGrade, path, row.line)
+                                       .withTexts({std::string(row.cells[0].text)}));
+        if (typed[*grade])
+            return std::unexpected(
+                FileFailure(Failure::Kind::ScaleFileGradeTwice, path, row.line).withCount(*grade));
+        typed[*grade] = std::string(row.cells[1].text);
+    }
+    if (header) return std::unexpected(FileFailure(Failure::Kind::ScaleFileHeader, path, 1));
+    return typed;
+}
+
+}  // namespace
+
+Scale UsualScale() {
+    Scale scale;
+    const grading::GradeScale& usual = grading::GetGradeScale();
+    for (std::size_t row = 0; row < kPassingGradeCount; ++row)
+        scale.lowestMarks[row] = usual.passingRows[row].defaultLowestMark;
+    return scale;
+}
+
+std::expected<Scale, Failure> ScaleFromList(std::string_view list, bool decimalPoint) {
+    const char separator = list.find(';') != std::string_view::npos ? ';' : ',';
+    Scale scale;
+    scale.decimalComma = separator == ';' && !decimalPoint;
+    std::array<std::string, kPassingGradeCount> typed;
+    std::size_t count = 0;
+    for (;;) {
+        const std::size_t end = list.find(separator);
+        if (count < kPassingGradeCount) typed[count] = list.substr(0, end);
+        ++count;
+        if (end == std::string_view::npos) break;
+        list.remove_prefix(end + 1);
+    }
+    if (count != kPassingGradeCount)
+        return std::unexpected(Failure::Of(Failure::Kind::ThresholdCount).withCount(count));
+    for (std::size_t row = 0; row < kPassingGradeCount; ++row)
+        scale.lowestMarks[row] = AsRead(typed[row], scale.decimalComma);
+    return Checked(std::move(scale), typed);
+}
+
+std::expected<Scale, Failure> ScaleFromFile(const std::string& path, bool decimalPoint) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::unexpected(Failure::Of(Failure::Kind::CannotRead, path).withError(errno));
+    const FileDescriptor keep{fd};
+    CsvRowReader reader(fd);
+    const auto layout = reader.layout();
+    if (!layout) return std::unexpected(InFile(layout.error(), path));
+    const auto rows = ScaleRows(reader, path);
+    if (!rows) return std::unexpected(rows.error());
+    Scale scale;
+    scale.decimalComma = layout->delimiter == ';' && !decimalPoint;
+    std::array<std::string, kPassingGradeCount> typed;
+    for (std::size_t row = 0; row < kPassingGradeCount; ++row) {
+        if (!(*rows)[row])
+            return std::unexpected(
+                Failure::Of(Failure::Kind::ScaleFileGradeMissing, path).withCount(row));
+        typed[row] = *(*rows)[row];
+        scale.lowestMarks[row] = AsRead(typed[row], scale.decimalComma);
+    }
+    return Checked(std::move(scale), typed);
+}
+
+std::string ScaleText(const Scale& scale) {
+    const char delimiter = scale.decimalComma ? ';' : ',';
+    std::string text = std::string(kHeader[0]) + delimiter + std::string(kHeader[1]) + "\n";
+    const grading::GradeScale& usual = grading::GetGradeScale();
+    for (std::size_t row = 0; row < kPassingGradeCount; ++row) {
+        std::string mark = scale.lowestMarks[row];
+        if (scale.decimalComma) std::replace(mark.begin(), mark.end(), '.', ',');
+        text += std::string(usual.passingRows[row].letter) + delimiter + mark + "\n";
+    }
+    return text;
+}
+
+}  // namespace classlist
