@@ -75,7 +75,7 @@ class ClassRun {
             }
             markColumns_.push_back(*mark);
             graders_.emplace_back(column, places, request_.scale, decimalComma_,
-                                  request_.missingAsZero);
+                                  request_.missingAsZero, request_.reuseGrades);
             ColumnOutcome outcome;
             outcome.name = name(*mark);
             outcome.fullMark = column.fullMark;

@@ -55,6 +55,9 @@ struct Request {
     bool missingAsZero = false;
     bool summary = false;
     std::optional<std::string> summaryCsv;
+    // Rows that ask what an earlier row asked take its grade; false grades
+    // every row afresh, to the same output.
+    bool reuseGrades = true;
 };
 
 // The scale the options give: --thresholds, --scale or the usual one.

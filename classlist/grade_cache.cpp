@@ -1,0 +1,62 @@
+#include "classlist/grade_cache.h"
+
+#include <cstdint>
+
+namespace classlist {
+namespace {
+
+// FNV-1a over the texts' bytes, the full mark's after a separator that no
+// length can forge: its size goes in first.
+std::uint64_t HashOf(std::string_view mark, std::optional<std::string_view> fullMark) {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    const auto add = [&hash](unsigned char byte) {
+        hash ^= byte;
+        hash *= 0x100000001b3u;
+    };
+    for (const char c : mark) add(static_cast<unsigned char>(c));
+    if (fullMark) {
+        add(static_cast<unsigned char>(mark.size()));
+        for (const char c : *fullMark) add(static_cast<unsigned char>(c));
+    }
+    return hash ^ (hash >> 29);
+}
+
+}  // namespace
+
+GradeCache::GradeCache(bool keep) {
+    if (!keep) return;
+    entries_.resize(kSets * kWays);
+    nextVictim_.resize(kSets);
+}
+
+bool GradeCache::Holds(const Entry& entry, std::string_view mark,
+                       std::optional<std::string_view> fullMark) {
+    if (!entry.filled || entry.markSize != mark.size() || entry.hasFullMark != fullMark.has_value())
+        return false;
+    const std::string_view key = entry.key;
+    return key.substr(0, mark.size()) == mark &&
+           key.substr(mark.size()) == fullMark.value_or(std::string_view());
+}
+
+GradeCache::Entry& GradeCache::find(std::string_view mark,
+                                    std::optional<std::string_view> fullMark) {
+    const std::size_t size = mark.size() + (fullMark ? fullMark->size() : 0);
+    if (entries_.empty() || size > kMaxKeyBytes) {
+        spare_.filled = false;
+        return spare_;
+    }
+    const std::size_t set = HashOf(mark, fullMark) % kSets;
+    Entry* ways = &entries_[set * kWays];
+    for (std::size_t way = 0; way < kWays; ++way)
+        if (Holds(ways[way], mark, fullMark)) return ways[way];
+    Entry& victim = ways[nextVictim_[set]];
+    nextVictim_[set] = static_cast<unsigned char>((nextVictim_[set] + 1) % kWays);
+    victim.filled = false;
+    victim.key.assign(mark);
+    if (fullMark) victim.key.append(*fullMark);
+    victim.markSize = mark.size();
+    victim.hasFullMark = fullMark.has_value();
+    return victim;
+}
+
+}  // namespace classlist

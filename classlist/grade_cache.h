@@ -1,0 +1,54 @@
+#pragma once
+
+// What one mark column's requests were graded to, kept for the rows that
+// ask the same again. A list holds few distinct marks (a test marked in
+// tenths out of 40 has 401), so that most rows are graded once per run.
+
+#include "grading/grading_rules.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace classlist {
+
+// A bounded table: kSets sets of kWays entries, each set replaced in turn.
+// Memory stays the same whatever the list holds, a list where every mark
+// differs included; texts longer than kMaxKeyBytes are never kept.
+class GradeCache {
+  public:
+    static constexpr std::size_t kSets = 1024;
+    static constexpr std::size_t kWays = 4;
+    static constexpr std::size_t kMaxKeyBytes = 64;
+
+    struct Entry {
+        bool filled = false;  // false: the caller grades into it
+        bool commaCut = false;
+        grading::GradingOutcome outcome;
+
+      private:
+        friend class GradeCache;
+        std::string key;  // the mark's bytes, then the full mark's
+        std::size_t markSize = 0;
+        bool hasFullMark = false;
+    };
+
+    // With `keep` false nothing is kept: every request is graded afresh.
+    explicit GradeCache(bool keep);
+
+    // The entry of these texts, filled where they were graded before. It
+    // stays valid until the next call.
+    Entry& find(std::string_view mark, std::optional<std::string_view> fullMark);
+
+  private:
+    static bool Holds(const Entry& entry, std::string_view mark,
+                      std::optional<std::string_view> fullMark);
+
+    std::vector<Entry> entries_;
+    std::vector<unsigned char> nextVictim_;  // per set
+    Entry spare_;                            // for what is not kept
+};
+
+}  // namespace classlist
