@@ -23,9 +23,14 @@ bool CommaStopsNumber(std::string_view text) {
     return plain.has_value() != read.has_value() || (plain && *plain != *read);
 }
 
-bool HoldsNoNumber(const Cell& cell) {
-    return cell.kind == CellKind::Empty || cell.kind == CellKind::NoValue ||
-           (cell.kind == CellKind::Text && !grading::StartsWithNumber(cell.text));
+// With decimal commas, ",5" holds a number too.
+bool HoldsNoNumber(const Cell& cell, bool decimalComma) {
+    if (cell.kind == CellKind::Empty || cell.kind == CellKind::NoValue) return true;
+    if (cell.kind != CellKind::Text || grading::StartsWithNumber(cell.text)) return false;
+    if (!decimalComma || cell.text.find(',') == std::string_view::npos) return true;
+    std::string asPoint(cell.text);
+    ReadCommaAsPoint(asPoint);
+    return !grading::StartsWithNumber(asPoint);
 }
 
 Ungraded UngradedOf(grading::NoGrade why) {
@@ -79,7 +84,7 @@ MarkGrade MarkGrader::grade(const Row& row) {
     // before its full mark cell is too short to grade.
     static constexpr Cell kNoCell{.text = {}, .kind = CellKind::Empty};
     const Cell& mark = places_.mark < row.cells.size() ? row.cells[places_.mark] : kNoCell;
-    if (!missingAsZero_ && HoldsNoNumber(mark)) return MarkGrade{};
+    if (!missingAsZero_ && HoldsNoNumber(mark, decimalComma_)) return MarkGrade{};
     if (places_.fullMark && *places_.fullMark >= row.cells.size()) {
         MarkGrade tooShort;
         tooShort.results.state = Results::State::NotGraded;
@@ -106,7 +111,7 @@ MarkGrade MarkGrader::fromOutcome(const GradeCache::Entry& entry) {
     graded.commaCut = entry.commaCut;
     Results& results = graded.results;
     if (outcome.percentageDisplay) results.percentageText = *outcome.percentageDisplay;
-    if (outcome.percentage) results.percentage = grading::RoundHalfEven(*outcome.percentage, 2);
+    results.percentage = outcome.shownPercentage;
     if (!outcome.grade) {
         results.state = Results::State::NotGraded;
         graded.ungraded =
@@ -118,7 +123,7 @@ MarkGrade MarkGrader::fromOutcome(const GradeCache::Entry& entry) {
     results.cgpaText = outcome.grade->cgpaText;
     results.comment = outcome.grade->comment;
     results.classText = outcome.grade->classText;
-    results.cgpa = grading::ParseNumberText(results.cgpaText).value_or(0);
+    results.cgpa = outcome.cgpa;
     graded.outside = *outcome.percentage < 0 || *outcome.percentage > 100;
     return graded;
 }

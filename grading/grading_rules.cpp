@@ -23,18 +23,17 @@ Converted<double> Finite(double value) {
     return value;
 }
 
-// The percentage as the window shows it, rounded to two places: "66.67 %".
-std::string ShownPercentage(double percentage) {
+// The text of a percentage rounded as the window shows it: "66.67 %".
+std::string ShownPercentage(double rounded) {
     char text[kFormatBufferSize];
-    std::string shown(text, FormatGeneralTo(text, RoundHalfEven(percentage, 2)));
+    std::string shown(text, FormatGeneralTo(text, rounded));
     shown += " %";
     return shown;
 }
 
 // The position of a CGPA text's class: the first band whose lowest CGPA it
 // reaches, else kClassBandCount.
-std::size_t ClassBandOf(const GradeScale& scale, std::string_view cgpaText) {
-    const Converted<double> cgpa = ParseNumberText(cgpaText);
+std::size_t ClassBandOf(const GradeScale& scale, const Converted<double>& cgpa) {
     if (cgpa) {
         for (std::size_t band = 0; band < kClassBandCount; ++band)
             if (!(scale.classBands[band].lowestCgpa > *cgpa)) return band;
@@ -90,8 +89,11 @@ PreparedScale::PreparedScale(const std::array<std::string, kPassingGradeCount>& 
         if (threshold) thresholds_[row] = *threshold;
     }
     const GradeScale& scale = GetGradeScale();
-    for (std::size_t row = 0; row <= kPassingGradeCount; ++row)
-        classBands_[row] = ClassBandOf(scale, RowAt(scale, row).cgpaText);
+    for (std::size_t row = 0; row <= kPassingGradeCount; ++row) {
+        const Converted<double> cgpa = ParseNumberText(RowAt(scale, row).cgpaText);
+        cgpas_[row] = cgpa.value_or(0);
+        classBands_[row] = ClassBandOf(scale, cgpa);
+    }
 }
 
 // The cascade: the position of the first passing row whose threshold the
@@ -115,7 +117,8 @@ GradingOutcome PreparedScale::evaluate(std::string_view markText,
         return outcome;
     }
     outcome.percentage = *percentage;
-    outcome.percentageDisplay = ShownPercentage(*percentage);
+    outcome.shownPercentage = RoundHalfEven(*percentage, 2);
+    outcome.percentageDisplay = ShownPercentage(outcome.shownPercentage);
 
     // Graded on the 15-digit percentage, not the rounded one that is shown.
     const std::optional<std::size_t> winner = winningRow(*percentage);
@@ -126,6 +129,7 @@ GradingOutcome PreparedScale::evaluate(std::string_view markText,
     const GradeScale& scale = GetGradeScale();
     outcome.gradeRow = *winner;
     outcome.classBand = classBands_[*winner];
+    outcome.cgpa = cgpas_[*winner];
     outcome.grade = ResultOf(scale, RowAt(scale, *winner), outcome.classBand);
     return outcome;
 }

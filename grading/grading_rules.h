@@ -46,11 +46,14 @@ struct GradingOutcome {
     // The percentage the thresholds are compared with, to 15 significant
     // digits, present with percentageDisplay.
     std::optional<double> percentage;
+    // With it, the number percentageDisplay shows: rounded to two places.
+    double shownPercentage = 0;
     // With a grade: the winning row's position in the cascade (A+ is 0, F is
     // kPassingGradeCount) and its class's among the bands (kClassBandCount
     // for the class of none).
     std::size_t gradeRow = 0;
     std::size_t classBand = 0;
+    double cgpa = 0;  // the number of the CGPA text
     // Present exactly when there is no grade.
     std::optional<NoGrade> noGrade;
 };
@@ -69,7 +72,8 @@ class PreparedScale {
     // Each threshold as read; none where it is beyond the double range,
     // which fails only a request whose cascade reaches it.
     std::array<std::optional<double>, kPassingGradeCount> thresholds_;
-    // The class of each row of the cascade, F last, known from its CGPA.
+    // The CGPA and the class of each row of the cascade, F last.
+    std::array<double, kPassingGradeCount + 1> cgpas_{};
     std::array<std::size_t, kPassingGradeCount + 1> classBands_{};
 };
 

@@ -173,6 +173,7 @@ struct OutcomeCase {
     std::optional<double> percentage;
     std::size_t gradeRow, classBand;
     std::optional<NoGrade> noGrade;
+    double shown = 0, cgpa = 0;  // the percentage as shown, and the CGPA, as numbers
 };
 
 std::ostream& operator<<(std::ostream& out, const OutcomeCase& c) {
@@ -190,6 +191,8 @@ TEST_P(OutcomeFiguresTest, AreThoseOfTheRequest) {
     if (!outcome.grade) return;
     EXPECT_EQ(outcome.gradeRow, c.gradeRow);
     EXPECT_EQ(outcome.classBand, c.classBand);
+    EXPECT_EQ(outcome.shownPercentage, c.shown);
+    EXPECT_EQ(outcome.cgpa, c.cgpa);
 }
 
 constexpr std::size_t kFRow = kPassingGradeCount, kNoClass = kClassBandCount;
@@ -198,14 +201,15 @@ constexpr std::size_t kAminus = 2, kB = 4, kBminus = 5, kC = 7;
 INSTANTIATE_TEST_SUITE_P(
     Requests, OutcomeFiguresTest,
     testing::Values(
-        OutcomeCase{"TwoOfThree", Request("2", "3"), 66.6666666666667, 9, kNoClass, std::nullopt},
-        OutcomeCase{"APlusFirst", Request("97", "100"), 97, kAplus, 0, std::nullopt},
-        OutcomeCase{"AMinus", Request("34.8", "40"), 87, kAminus, 0, std::nullopt},
-        OutcomeCase{"BFirstClass", Request("80", "100"), 80, kB, 0, std::nullopt},
-        OutcomeCase{"BMinusSecond", Request("77", "100"), 77, kBminus, 1, std::nullopt},
-        OutcomeCase{"CThird", Request("70", "100"), 70, kC, 2, std::nullopt},
+        OutcomeCase{"TwoOfThree", Request("2", "3"), 66.6666666666667, 9, kNoClass, std::nullopt,
+                    66.67, 1.3},
+        OutcomeCase{"APlusFirst", Request("97", "100"), 97, kAplus, 0, std::nullopt, 97, 4},
+        OutcomeCase{"AMinus", Request("34.8", "40"), 87, kAminus, 0, std::nullopt, 87, 3.7},
+        OutcomeCase{"BFirstClass", Request("80", "100"), 80, kB, 0, std::nullopt, 80, 3},
+        OutcomeCase{"BMinusSecond", Request("77", "100"), 77, kBminus, 1, std::nullopt, 77, 2.7},
+        OutcomeCase{"CThird", Request("70", "100"), 70, kC, 2, std::nullopt, 70, 2},
         OutcomeCase{"ShownSixtyFails", Request("59.999", "100"), 59.999, kFRow, kNoClass,
-                    std::nullopt},
+                    std::nullopt, 60, 0},
         OutcomeCase{"FullMarkZero", Request("5", "0"), std::nullopt, 0, 0,
                     NoGrade::FullMarkReadsZero},
         OutcomeCase{"FullMarkBlank", Request("5", ""), std::nullopt, 0, 0,
@@ -219,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"ProductHuge", Request("1e307", "1"), std::nullopt, 0, 0,
                     NoGrade::PercentageOutOfRange},
         OutcomeCase{"ThresholdHuge", WithThreshold(Request("50", "100"), kAplus, "1e400"), 50, 0, 0,
-                    NoGrade::ThresholdOutOfRange}),
+                    NoGrade::ThresholdOutOfRange, 50}),
     [](const testing::TestParamInfo<OutcomeCase>& info) { return info.param.name; });
 
 TEST(GradeScale, HoldsTheDefaultScale) {

@@ -506,7 +506,8 @@ INSTANTIATE_TEST_SUITE_P(Cells, LeavesRowsWithoutAMarkEmpty,
 
 TEST_F(ClassListTest, NotesKeepTheFirstLinesAndTheCountOfEveryRow) {
     std::string list = "Name,Mark\n";
-    for (int row = 0; row < 1000; ++row) list += row % 2 == 0 ? "A,absent\n" : "B,150\n";
+    for (int row = 0; row < 1000; ++row)
+        list += row % 2 == 0 ? "A,absent\n" : row % 4 == 1 ? "B,150\n" : "C,-5\n";
     const auto outcome = Run(For(list));
     ASSERT_TRUE(outcome.has_value());
     const ColumnOutcome& column = outcome->columns.at(0);
