@@ -6,9 +6,9 @@ ASAN_DIR  ?= build-asan
 FUZZ_DIR  ?= build-fuzz
 JOBS      ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := parse_leading_number parse_number_text format_general evaluate_grading class_list
+FUZZ_TARGETS := parse_leading_number parse_number_text format_general evaluate_grading class_list csv_rows
 
-.PHONY: all deps configure build test test-asan run bench bench-startup bench-class-list fuzz package clean
+.PHONY: all deps configure build test test-asan run bench bench-startup bench-class-list bench-huge-inputs fuzz package clean
 
 all: build
 
@@ -52,6 +52,7 @@ bench: build
 	  --benchmark_repetitions=12 --benchmark_report_aggregates_only=true
 	$(MAKE) --no-print-directory bench-startup
 	$(MAKE) --no-print-directory bench-class-list
+	$(MAKE) --no-print-directory bench-huge-inputs
 
 # The window's start beside a minimal Qt program, under Xvfb.
 bench-startup: build
@@ -62,6 +63,10 @@ bench-startup: build
 bench-class-list: build
 	python3 bench/class_list/measure.py $(abspath $(BUILD_DIR))/classlist/kestavo-grade \
 	  $(abspath $(BUILD_DIR))/bench/grading_loop 7
+
+# kestavo-grade on inputs that are huge or never end: seconds and peak memory.
+bench-huge-inputs: build
+	python3 bench/class_list/huge_inputs.py $(abspath $(BUILD_DIR))/classlist/kestavo-grade 5
 
 # A .deb of the program; dpkg-shlibdeps fills in its dependencies.
 package: build

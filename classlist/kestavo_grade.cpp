@@ -79,8 +79,8 @@ std::size_t Width(std::string_view text) {
 
 // The header's columns, as many as fit on a line after `start` columns.
 std::string ColumnList(const std::vector<std::string>& columns, std::size_t start) {
-    if (columns.empty()) return "the header holds no column";
-    std::string list = "the columns are ";
+    if (columns.empty()) return " in a header without columns";
+    std::string list = " among ";
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const std::string next = list + (i == 0 ? "" : ", ") + Quoted(columns[i]);
         const std::size_t left = columns.size() - i - 1;
@@ -142,8 +142,10 @@ std::string Describe(const Failure& failure, const std::string& input) {
                    Quoted(failure.detail);
         case Kind::NoHeaderColumnName:
             return "with --no-header, give columns by number, not " + Quoted(failure.detail);
-        case Kind::UnknownColumn:
-            return AtLine(failure.line) + "no column " + Quoted(failure.detail);
+        case Kind::UnknownColumn: {
+            const std::string start = AtLine(failure.line) + "no column " + Quoted(failure.detail);
+            return start + ColumnList(failure.texts, std::strlen(kProgram) + 2 + Width(start));
+        }
         case Kind::OutputIsInput:
             return "the output " + Quoted(failure.detail) + " is the input itself";
         case Kind::CannotRead:
@@ -286,7 +288,7 @@ void PrintBars(const std::vector<Line>& lines, std::size_t graded) {
                         : grading::RoundHalfEven(100.0 * double(line.count) / double(graded), 1);
         const std::size_t bar = largest == 0 ? 0 : (line.count * kBarWidth + largest / 2) / largest;
         std::string text = "  " + Padded(line.name, 13) + Padded(Number(line.count), 7, true) +
-                           Padded(Percent(share), 9, true) + "  ";
+                           Padded(Percent(share), 9, true) + (bar > 0 ? "  " : "");
         for (std::size_t i = 0; i < bar; ++i) text += "\u2588";
         std::fputs((text + "\n").c_str(), stderr);
     }
@@ -467,8 +469,6 @@ std::optional<int> Parse(CLI::App& app, int argc, char** argv) {
 
 int Fail(const Failure& failure, const std::string& input) {
     Say(Describe(failure, input));
-    if (failure.kind == Failure::Kind::UnknownColumn)
-        Say(ColumnList(failure.texts, std::strlen(kProgram) + 2));
     if (failure.kind == Failure::Kind::Usage) Say("run with --help for the options");
     return kUsageOrInputError;
 }

@@ -37,17 +37,16 @@ void SummaryCounter::graded(const grading::GradingOutcome& outcome) {
     ++summary_.graded;
     ++summary_.grades[outcome.gradeRow];
     ++summary_.classes[outcome.classBand];
-    if (outcome.percentage) count(*outcome.percentage);
+    if (outcome.percentage) count(*outcome.percentage, outcome.shownPercentage);
 }
 
-void SummaryCounter::count(double percentage) {
+void SummaryCounter::count(double percentage, double shown) {
     const bool first = summary_.graded == 1;
     if (first || percentage < lowest_) lowest_ = percentage;
     if (first || percentage > highest_) highest_ = percentage;
     AddExactly(sum_, compensation_, percentage);
     AddExactly(scaledSum_, scaledCompensation_, percentage / kScale);
 
-    const double shown = Shown(percentage);
     if (shown >= 0 && shown <= 100) {
         hundredths_[std::size_t(std::llround(shown * 100))].add(percentage);
         return;

@@ -56,7 +56,7 @@ class SummaryCounter {
         double lowest = 0, highest = 0;
         void add(double percentage);
     };
-    void count(double percentage);
+    void count(double percentage, double shown);
     std::optional<double> median() const;
 
     Summary summary_;

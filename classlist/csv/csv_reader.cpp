@@ -12,8 +12,8 @@
 namespace classlist {
 namespace {
 
-constexpr char kCandidates[] = {'\t', ';', ','};  // in the order that wins a tie
-constexpr std::size_t kSmallestBlock = 4096;
+constexpr char kCandidates[] = {'\t', ';', ','};      // in the order that wins a tie
+constexpr std::size_t kSlice = std::size_t(1) << 16;  // of text handed to libcsv at once
 
 // Blanks around an unquoted field are part of it: nothing is trimmed.
 int NoSpace(unsigned char) {
@@ -175,8 +175,11 @@ std::optional<Failure> CsvRowReader::readChunk() {
 std::optional<Failure> CsvRowReader::takeBytes(std::string_view bytes) {
     if (!utf16_) return take(bytes);
     decoded_.clear();
-    if (auto failed = utf16_->decode(bytes, decoded_)) return failed;
-    return take(decoded_);
+    // The text before a fault in the UTF-16 is read first, so that the
+    // first fault of the file is the one told, however it was read.
+    const auto failed = utf16_->decode(bytes, decoded_);
+    if (auto earlier = take(decoded_)) return earlier;
+    return failed;
 }
 
 std::optional<Failure> CsvRowReader::take(std::string_view text) {
@@ -197,8 +200,9 @@ std::optional<Failure> CsvRowReader::scanFirstLine(std::string_view text) {
     const std::size_t begin = i;
     while (i < text.size() && !scan_.take(text[i])) ++i;
     if (!scan_.end) {
+        if (firstLine_.size() + (text.size() - begin) > options_.maxRowBytes) return rowTooLong();
         firstLine_.append(text.substr(begin));
-        return firstLine_.size() > options_.maxRowBytes ? rowTooLong() : std::nullopt;
+        return std::nullopt;
     }
     firstLine_.append(text.substr(begin));
     settleLayout(*scan_.end);
@@ -234,21 +238,27 @@ std::optional<Failure> CsvRowReader::finishText() {
 std::optional<Failure> CsvRowReader::parse(std::string_view text) {
     if (text.empty()) return std::nullopt;
     if (!parser_) {
-        parser_.reset(new csv_parser);
-        if (csv_init(parser_.get(), CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) != 0) {
-            parser_.reset();
+        auto* parser = new csv_parser{};
+        if (csv_init(parser, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) != 0) {
+            delete parser;
             return ReadFailure(ENOMEM);
         }
-        csv_set_space_func(parser_.get(), NoSpace);
-        csv_set_delim(parser_.get(),
-                      static_cast<unsigned char>(layout_ ? layout_->delimiter : ','));
+        parser_.reset(parser);
+        csv_set_space_func(parser, NoSpace);
+        csv_set_delim(parser, static_cast<unsigned char>(layout_ ? layout_->delimiter : ','));
     }
-    // libcsv grows its field buffer by the block size: as large as the
-    // buffer already is, it grows geometrically, and at most once for each
-    // piece, and no further than the limit allows.
+    for (; !text.empty(); text.remove_prefix(std::min(text.size(), kSlice)))
+        if (auto failed = parseSlice(text.substr(0, kSlice))) return failed;
+    return std::nullopt;
+}
+
+// libcsv grows its field buffer by the block size. As large as the buffer
+// already is, and at least a slice, it grows geometrically, at most once
+// for each slice, and no further than the limit allows.
+std::optional<Failure> CsvRowReader::parseSlice(std::string_view text) {
     const std::size_t size = parser_->entry_size;
     const std::size_t room = size < options_.maxRowBytes ? options_.maxRowBytes - size : 0;
-    csv_set_blk_size(parser_.get(), std::max({kSmallestBlock, text.size(), std::min(size, room)}));
+    csv_set_blk_size(parser_.get(), std::max(kSlice, std::min(size, room)));
     const std::size_t parsed =
         csv_parse(parser_.get(), text.data(), text.size(), OnField, OnRowEnd, this);
     if (failure_) return failure_;

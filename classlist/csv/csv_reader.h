@@ -94,6 +94,7 @@ class CsvRowReader final : public RowReader {
     std::optional<Failure> scanFirstLine(std::string_view text);
     void settleLayout(LineEnd end);
     std::optional<Failure> parse(std::string_view text);
+    std::optional<Failure> parseSlice(std::string_view text);
     std::optional<Failure> rowTooLong() const;
     void dropHandedRows();
     const Row* handOut();

@@ -25,6 +25,13 @@ std::string_view RowEnd(LineEnd end) {
     return "\n";
 }
 
+// A first field that a reader would take for a byte-order mark or for
+// the start of a file that is not text, unless it stands in quotes.
+bool LooksLikeAnotherStart(std::string_view text) {
+    return text.starts_with("\xEF\xBB\xBF") || text.starts_with("\xFE\xFF") ||
+           text.starts_with("\xFF\xFE") || NotTextKind(text).has_value();
+}
+
 bool IsUtf16(CsvEncoding encoding) {
     return encoding == CsvEncoding::Utf16Le || encoding == CsvEncoding::Utf16Be;
 }
@@ -33,8 +40,11 @@ bool IsUtf16(CsvEncoding encoding) {
 
 CsvRowWriter::CsvRowWriter(int fd, const CsvLayout& layout, CsvWriteOptions options)
     : fd_(fd), layout_(layout), options_(options) {
-    text_.reserve(kBufferSize);
+    text_.reserve(2 * kBufferSize);
+    for (const char c : {layout.delimiter, '"', '\n', '\r'})
+        quoted_[static_cast<unsigned char>(c)] = true;
     if (layout.encoding != CsvEncoding::Utf8) text_ += kByteOrderMark;
+    atFileStart_ = layout.encoding == CsvEncoding::Utf8;
 }
 
 void CsvRowWriter::header(const Row& row, std::span<const std::string> addedNames) {
@@ -89,21 +99,22 @@ void CsvRowWriter::number(std::string_view text) {
 void CsvRowWriter::field(std::string_view text) {
     if (rowStarted_) text_ += layout_.delimiter;
     rowStarted_ = true;
-    const char delimiter = layout_.delimiter;
-    const bool needsQuotes = std::any_of(text.begin(), text.end(), [delimiter](char c) {
-        return c == delimiter || c == '"' || c == '\n' || c == '\r';
-    });
+    const bool needsQuotes =
+        std::any_of(text.begin(), text.end(),
+                    [this](char c) { return quoted_[static_cast<unsigned char>(c)]; }) ||
+        (atFileStart_ && LooksLikeAnotherStart(text));
+    atFileStart_ = false;
     if (!needsQuotes) {
-        text_ += text;
+        text_.append(text);
         return;
     }
     text_ += '"';
     for (std::size_t quote; (quote = text.find('"')) != std::string_view::npos;) {
-        text_ += text.substr(0, quote + 1);
+        text_.append(text.substr(0, quote + 1));
         text_ += '"';
         text.remove_prefix(quote + 1);
     }
-    text_ += text;
+    text_.append(text);
     text_ += '"';
 }
 

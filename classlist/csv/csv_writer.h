@@ -6,6 +6,7 @@
 #include "classlist/csv/csv_layout.h"
 #include "classlist/rows.h"
 
+#include <array>
 #include <cstddef>
 #include <expected>
 #include <span>
@@ -21,7 +22,8 @@ struct CsvWriteOptions {
 };
 
 // A field is quoted only where it holds the delimiter, a quote, a CR or an
-// LF (and a row of one empty field, which would read as a blank line).
+// LF (and a row of one empty field, which would read as a blank line, and
+// a first field that would read as a byte-order mark or a PDF's start).
 // Rows shorter than the first row written get empty fields up to its width
 // before their results, so that the results stand under their headers.
 // Whole rows are buffered: nothing is written in the middle of a row.
@@ -45,12 +47,14 @@ class CsvRowWriter final : public RowWriter {
     int fd_;
     CsvLayout layout_;
     CsvWriteOptions options_;
-    std::string text_;     // whole rows not yet written, as UTF-8
-    std::string encoded_;  // the same as UTF-16, where the file is
-    std::string number_;   // a number's text with its comma
+    std::string text_;                // whole rows not yet written, as UTF-8
+    std::string encoded_;             // the same as UTF-16, where the file is
+    std::string number_;              // a number's text with its comma
+    std::array<bool, 256> quoted_{};  // the bytes that make a field quoted
     std::size_t width_ = 0;
     bool widthKnown_ = false;
     bool rowStarted_ = false;
+    bool atFileStart_ = false;  // the next field is the file's first, with no mark before it
     int error_ = 0;
 };
 

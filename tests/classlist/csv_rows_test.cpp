@@ -204,6 +204,17 @@ TEST(CsvRowReader, AQuotedFieldOfManyMegabytes) {
     EXPECT_EQ(all.rows[2], (ReadRow{3, {"Bob", "1"}}));
 }
 
+// A first line of megabytes that comes in small pieces, as from a pipe:
+// each piece is scanned once (rescanning the line on each read takes hours).
+TEST(CsvRowReader, ALongFirstLineInSmallPieces) {
+    const std::string name(std::size_t(4) << 20, 'x');
+    const ReadAll all = Read("Mark;" + name + "\r\n1;2\r\n", Pieces(16));
+    ASSERT_FALSE(all.failure.has_value());
+    EXPECT_EQ(all.layout.delimiter, ';');
+    EXPECT_EQ(all.layout.lineEnd, LineEnd::CrLf);
+    EXPECT_EQ(all.rows, (std::vector<ReadRow>{{1, {"Mark", name}}, {2, {"1", "2"}}}));
+}
+
 // ---------------------------------------------------------------------------
 // The delimiter of a first line, and which one wins a tie.
 
@@ -270,6 +281,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"RowLongerThanTheLimit", "Name,Mark\r\nAnn,0123456789012345678\r\n",
                                 16, Kind::RowTooLong, 2, ""},
                     FailureCase{"RowOfManyShortFields", "A\n" + std::string(20, ','), 16,
+                                Kind::RowTooLong, 2, ""},
+                    FailureCase{"RowOfMoreFieldsThanTheLimit",
+                                "A\n" + std::string(kMaxRowFields, ','), kMaxRowBytes,
                                 Kind::RowTooLong, 2, ""},
                     FailureCase{"FirstLineLongerThanTheLimit", "\n\r\n" + std::string(40, 'x'), 16,
                                 Kind::RowTooLong, 3, ""},
@@ -433,6 +447,9 @@ TEST(CsvRows, ReadAndWrittenBackUnchanged) {
         "\xEF\xBB\xBFName\tMark\nA\t\n",
         Utf16(u"Name\tMark\r\nZo\u00eb\t\U0001F600\r\n", false),
         Utf16(u"Name\tMark\nA\t1\n", true),
+        "\"\xFF\xFEName\",Mark\n",  // not a byte-order mark: quoted, it stays so
+        "\"\xEF\xBB\xBF\",Mark\n",
+        "\"%PDF-1.7\";Mark\n",
     };
     for (const std::string& bytes : files) {
         const MemoryFile in(bytes), out("");

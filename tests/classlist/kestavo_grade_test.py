@@ -65,8 +65,7 @@ class KestavoGrade(unittest.TestCase):
              "kestavo-grade: 1 row is not graded: the mark is beyond the range of numbers "
              "(line 2)\n"),
             (["--full-mark", "100", "--mark", "Score"], "Name,Student ID,Mark\n", 2,
-             'kestavo-grade: line 1: no column "Score"\n'
-             'kestavo-grade: the columns are "Name", "Student ID", "Mark"\n'),
+             'kestavo-grade: line 1: no column "Score" among "Name", "Student ID", "Mark"\n'),
             ([], "Name,Mark\n", 2, "kestavo-grade: give the full mark: --full-mark NUMBER or "
                                    "--full-mark-column COLUMN\n"
                                    "kestavo-grade: run with --help for the options\n"),
@@ -124,15 +123,13 @@ class KestavoGrade(unittest.TestCase):
                     self.assertTrue(line.startswith("kestavo-grade: "), line)
 
     def test_an_unknown_column_lists_a_lines_worth_of_columns(self):
-        header = ",".join(f"Column number {i}" for i in range(40))
+        header = ",".join(f"Test {i}" for i in range(40))
         code, _, err = run(["--full-mark", "1", "--mark", "Score"], (header + "\n").encode())
         self.assertEqual(code, 2)
-        first, columns = err.splitlines()
-        self.assertEqual(first, 'kestavo-grade: line 1: no column "Score"')
-        self.assertLessEqual(len(columns), 80)
-        self.assertTrue(columns.startswith('kestavo-grade: the columns are "Column number 0", '
-                                           '"Column number 1", '), columns)
-        self.assertTrue(columns.endswith(" more)"), columns)
+        self.assertEqual(err.count("\n"), 1)
+        self.assertLessEqual(len(err) - 1, 80)
+        self.assertEqual(err, 'kestavo-grade: line 1: no column "Score" among "Test 0", '
+                              '"Test 1", … (38 more)\n')
 
     def test_notes_are_one_line_for_each_kind(self):
         rows = "S0,absent,10\n" + "".join(f"S{i},{i % 50},{'' if i % 3 else 'x'}\n"
