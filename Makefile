@@ -59,10 +59,10 @@ bench-startup: build
 	python3 bench/startup/measure_startup.py $(abspath $(BUILD_DIR))/qt/kestavo \
 	  $(abspath $(BUILD_DIR))/bench/minimal_window 51
 
-# kestavo-grade on a million rows beside EvaluateGrading in a loop over them.
+# kestavo-grade on 10^6 and 10^7 rows beside the I/O floor, and beside Miller and Python.
 bench-class-list: build
 	python3 bench/class_list/measure.py $(abspath $(BUILD_DIR))/classlist/kestavo-grade \
-	  $(abspath $(BUILD_DIR))/bench/grading_loop 7
+	  $(abspath $(BUILD_DIR))/bench/io_floor 7
 
 # kestavo-grade on inputs that are huge or never end: seconds and peak memory.
 bench-huge-inputs: build
