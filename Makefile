@@ -6,7 +6,7 @@ ASAN_DIR  ?= build-asan
 FUZZ_DIR  ?= build-fuzz
 JOBS      ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := parse_leading_number parse_number_text format_general evaluate_grading class_list csv_rows
+FUZZ_TARGETS := parse_leading_number parse_number_text format_general evaluate_grading class_list csv_rows csv_scanner
 
 .PHONY: all deps configure build test test-asan run bench bench-startup bench-class-list bench-huge-inputs fuzz package clean
 
