@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <unordered_set>
 
 namespace classlist {
 namespace {
@@ -30,19 +31,24 @@ std::string MarkColumnName(std::span<const Cell> header, std::size_t column) {
     return name.empty() ? "column " + NumberText(column + 1) : std::string(name);
 }
 
+// The names a header holds, as SameName compares them, so that finding
+// a free name stays fast however many the header holds.
 class TakenNames {
   public:
     explicit TakenNames(std::span<const Cell> header) {
-        for (const Cell& cell : header) names_.emplace_back(cell.text);
+        for (const Cell& cell : header) take(cell.text);
     }
-    bool taken(std::string_view name) const {
-        return std::any_of(names_.begin(), names_.end(),
-                           [name](const std::string& other) { return SameName(other, name); });
-    }
-    void take(std::string name) { names_.push_back(std::move(name)); }
+    bool taken(std::string_view name) const { return names_.contains(Key(name)); }
+    void take(std::string_view name) { names_.insert(Key(name)); }
 
   private:
-    std::vector<std::string> names_;
+    static std::string Key(std::string_view name) {
+        std::string key(TrimBlanks(name));
+        for (char& c : key)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        return key;
+    }
+    std::unordered_set<std::string> names_;
 };
 
 // A name of `base` for the mark column `qualifier` that is not taken yet.

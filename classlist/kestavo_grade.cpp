@@ -163,7 +163,8 @@ std::string Describe(const Failure& failure, const std::string& input) {
             return "the class list is empty: no header";
         case Kind::RowTooLong:
             return InFileAtLine(failure) + "the row is longer than " + Number(failure.count >> 20) +
-                   " MiB, the most a row may hold (a quote never closed, or no line end?)";
+                   " MiB or a million fields, the most a row may hold (a quote never closed, or no "
+                   "line ends?)";
         case Kind::NotText:
             return (input == "-" ? std::string("standard input") : input) + " is " +
                    failure.detail + ", not CSV text; save the class list as CSV";

@@ -200,15 +200,36 @@ std::optional<Failure> CsvRowReader::scanFirstLine(std::string_view text) {
     const std::size_t begin = i;
     while (i < text.size() && !scan_.take(text[i])) ++i;
     if (!scan_.end) {
-        if (firstLine_.size() + (text.size() - begin) > options_.maxRowBytes) return rowTooLong();
-        firstLine_.append(text.substr(begin));
+        if (firstLineBytes_ + (text.size() - begin) > options_.maxRowBytes) return rowTooLong();
+        holdInFirstLine(text.substr(begin));
         return std::nullopt;
     }
-    firstLine_.append(text.substr(begin));
+    holdInFirstLine(text.substr(begin));
     settleLayout(*scan_.end);
-    const std::string held = std::move(firstLine_);
-    firstLine_ = {};
-    return parse(held);
+    return parseFirstLine();
+}
+
+// In pieces of a slice or more, however small the reads: a piece is never
+// copied whole again, and the pieces are few.
+void CsvRowReader::holdInFirstLine(std::string_view text) {
+    firstLineBytes_ += text.size();
+    if (!firstLine_.empty() && firstLine_.back().size() < kSlice)
+        firstLine_.back().append(text);
+    else
+        firstLine_.emplace_back(text);
+}
+
+// The pieces held, each let go once parsed, so that the line is never
+// held twice.
+std::optional<Failure> CsvRowReader::parseFirstLine() {
+    std::vector<std::string> held = std::move(firstLine_);
+    firstLine_.clear();
+    firstLineBytes_ = 0;
+    for (std::string& piece : held) {
+        if (auto failed = parse(piece)) return failed;
+        std::string().swap(piece);
+    }
+    return std::nullopt;
 }
 
 void CsvRowReader::settleLayout(LineEnd end) {
@@ -226,8 +247,7 @@ std::optional<Failure> CsvRowReader::finishText() {
         if (auto failed = utf16_->finish()) return failed;
     if (!layout_) {
         settleLayout(scan_.afterCarriageReturn ? LineEnd::Cr : LineEnd::Lf);
-        const std::string held = std::move(firstLine_);
-        if (auto failed = parse(held)) return failed;
+        if (auto failed = parseFirstLine()) return failed;
     }
     if (!parser_) return std::nullopt;
     if (csv_fini(parser_.get(), OnField, OnRowEnd, this) != 0)

@@ -93,6 +93,8 @@ class CsvRowReader final : public RowReader {
     std::optional<Failure> take(std::string_view text);
     std::optional<Failure> scanFirstLine(std::string_view text);
     void settleLayout(LineEnd end);
+    void holdInFirstLine(std::string_view text);
+    std::optional<Failure> parseFirstLine();
     std::optional<Failure> parse(std::string_view text);
     std::optional<Failure> parseSlice(std::string_view text);
     std::optional<Failure> rowTooLong() const;
@@ -114,7 +116,8 @@ class CsvRowReader final : public RowReader {
 
     CsvEncoding encoding_ = CsvEncoding::Utf8;
     FirstLineScan scan_;
-    std::string firstLine_;  // held until the layout is known
+    std::vector<std::string> firstLine_;  // in the pieces read, held until the layout is known
+    std::size_t firstLineBytes_ = 0;
     std::optional<CsvLayout> layout_;
 
     // Rows read and not yet handed out, their fields' bytes one after the

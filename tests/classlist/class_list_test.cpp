@@ -262,6 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
         DialectCase{
             "BytesThatAreNotUtf8", "Name,Mark\nA\xFF\xFE\x80,80\n",
             std::string("Name,Mark") + kHeaderResults + "A\xFF\xFE\x80,80" + kEighty + "\n"},
+        DialectCase{"OneColumn", "Mark\n\n80\r\n",
+                    std::string("Mark") + kHeaderResults + "80" + kEighty + "\n"},
         DialectCase{"LoneCarriageReturnsStay", "Name,Mark\rAnn,80\r",
                     "Name,Mark,Percentage,Grade,CGPA,Comment,Class\rAnn,80" + kEighty + "\r"}),
     [](const testing::TestParamInfo<DialectCase>& info) { return info.param.name; });
