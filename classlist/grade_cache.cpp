@@ -52,6 +52,7 @@ GradeCache::Entry& GradeCache::find(std::string_view mark,
     Entry& victim = ways[nextVictim_[set]];
     nextVictim_[set] = static_cast<unsigned char>((nextVictim_[set] + 1) % kWays);
     victim.filled = false;
+    victim.filling = ++fillings_;
     victim.key.assign(mark);
     if (fullMark) victim.key.append(*fullMark);
     victim.markSize = mark.size();

@@ -7,6 +7,7 @@
 #include "grading/grading_rules.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@ class GradeCache {
     struct Entry {
         bool filled = false;  // false: the caller grades into it
         bool commaCut = false;
+        std::uint64_t filling = 0;  // other for each filling; 0 where not kept
         grading::GradingOutcome outcome;
 
       private:
@@ -49,6 +51,7 @@ class GradeCache {
     std::vector<Entry> entries_;
     std::vector<unsigned char> nextVictim_;  // per set
     Entry spare_;                            // for what is not kept
+    std::uint64_t fillings_ = 0;
 };
 
 }  // namespace classlist

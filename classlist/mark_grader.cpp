@@ -110,6 +110,7 @@ MarkGrade MarkGrader::fromOutcome(const GradeCache::Entry& entry) {
     MarkGrade graded;
     graded.commaCut = entry.commaCut;
     Results& results = graded.results;
+    results.key = entry.filling;
     if (outcome.percentageDisplay) results.percentageText = *outcome.percentageDisplay;
     results.percentage = outcome.shownPercentage;
     if (!outcome.grade) {

@@ -9,6 +9,7 @@
 #include "classlist/summary.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <span>
@@ -57,6 +58,9 @@ struct Results {
     double percentage = 0;                           // the number it shows, rounded as shown
     std::string_view grade, cgpaText, comment, classText;
     double cgpa = 0;
+    // Not 0: every results of the same mark column with this key are these
+    // same results, so that a writer may write again what it made of them.
+    std::uint64_t key = 0;
 };
 
 // Takes the rows back, with the results added. Nothing reaches the

@@ -10,6 +10,7 @@
 namespace classlist {
 namespace {
 
+constexpr std::size_t kWrittenKept = 4096;  // results texts kept for each mark column
 constexpr std::size_t kBufferSize = 1 << 16;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // U+FEFF, in any encoding after this
 
@@ -62,7 +63,8 @@ void CsvRowWriter::row(const Row& row, std::span<const Results> results) {
     cells(row);
     if (!results.empty())
         for (std::size_t i = row.cells.size(); i < width_; ++i) field({});
-    for (const Results& each : results) this->results(each);
+    for (std::size_t column = 0; column < results.size(); ++column)
+        this->results(column, results[column]);
     endRow();
 }
 
@@ -79,7 +81,24 @@ void CsvRowWriter::cells(const Row& row) {
     for (const Cell& cell : row.cells) field(cell.text);
 }
 
-void CsvRowWriter::results(const Results& results) {
+// Results with a key seen before are written as the text made of them
+// then, delimiters and quotes included.
+void CsvRowWriter::results(std::size_t column, const Results& results) {
+    if (results.key == 0 || !rowStarted_ || atFileStart_) return fields(results);
+    if (written_.size() <= column) written_.resize(column + 1);
+    if (written_[column].empty()) written_[column].resize(kWrittenKept);
+    Written& kept = written_[column][results.key % kWrittenKept];
+    if (kept.key == results.key) {
+        text_.append(kept.text);
+        return;
+    }
+    const std::size_t start = text_.size();
+    fields(results);
+    kept.key = results.key;
+    kept.text.assign(text_, start);
+}
+
+void CsvRowWriter::fields(const Results& results) {
     const bool graded = results.state == Results::State::Graded;
     number(results.state == Results::State::NoMark ? std::string_view()
                                                    : results.percentageText.value_or(""));
