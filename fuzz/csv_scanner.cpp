@@ -18,7 +18,7 @@ namespace {
 // Each event as text: a field with its size, a row end with its character.
 struct Events final : classlist::CsvScanner::Sink {
     std::string text;
-    void field(std::string_view bytes) override {
+    void field(std::string_view bytes, bool /*quoted*/) override {
         text += 'F';
         text += std::to_string(bytes.size());
         text += ':';
@@ -32,7 +32,8 @@ struct Events final : classlist::CsvScanner::Sink {
 
 void OnField(void* bytes, std::size_t size, void* events) {
     static_cast<Events*>(events)->field(
-        bytes == nullptr ? std::string_view() : std::string_view(static_cast<char*>(bytes), size));
+        bytes == nullptr ? std::string_view() : std::string_view(static_cast<char*>(bytes), size),
+        false);
 }
 
 void OnRowEnd(int terminator, void* events) {

@@ -287,12 +287,13 @@ const Row* CsvRowReader::handOut() {
     return &row_;
 }
 
-void CsvRowReader::field(std::string_view bytes) {
+// Only a quoted field may hold a line break.
+void CsvRowReader::field(std::string_view bytes, bool quoted) {
     if (failure_) return;
     fields_.push_back({bytes_.size(), bytes.size()});
     bytes_.append(bytes);
     rowBytes_ += bytes.size() + 1;
-    if (HoldsLineBreak(bytes)) lineBreaksInRow_ += LineBreaks(bytes);
+    if (quoted && HoldsLineBreak(bytes)) lineBreaksInRow_ += LineBreaks(bytes);
     if (rowBytes_ > options_.maxRowBytes || fields_.size() - rowFirstField_ > kMaxRowFields)
         failure_ = rowTooLong();
 }

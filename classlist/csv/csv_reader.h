@@ -62,7 +62,7 @@ class CsvRowReader final : public RowReader {
     struct Taker final : CsvScanner::Sink {
         CsvRowReader* reader;
         explicit Taker(CsvRowReader* owner) : reader(owner) {}
-        void field(std::string_view bytes) override { reader->field(bytes); }
+        void field(std::string_view bytes, bool quoted) override { reader->field(bytes, quoted); }
         void rowEnd(int terminator) override { reader->rowEnd(terminator); }
     };
     struct FieldPlace {
@@ -103,7 +103,7 @@ class CsvRowReader final : public RowReader {
     std::optional<Failure> rowTooLong() const;
     void dropHandedRows();
     const Row* handOut();
-    void field(std::string_view bytes);
+    void field(std::string_view bytes, bool quoted);
     void rowEnd(int terminator);
 
     int fd_;

@@ -11,6 +11,13 @@ bool IsRowEnd(char c) {
 
 }  // namespace
 
+void CsvScanner::setDelimiter(char delimiter) {
+    delimiter_ = delimiter;
+    endsPlainRun_ = {};
+    for (const char c : {delimiter, '"', '\r', '\n'})
+        endsPlainRun_[static_cast<unsigned char>(c)] = true;
+}
+
 // A field that starts at `at` and ends in this piece, with nothing in it
 // that needs the byte-by-byte rules: handed over as a view, and the place
 // after its delimiter or row end returned. `at` itself where it does not.
@@ -25,13 +32,11 @@ std::size_t CsvScanner::wholeField(std::string_view text, std::size_t at, Sink& 
         if (end == text.size() || (text[end] != delimiter && !IsRowEnd(text[end]))) return at;
         bytes = text.substr(at + 1, end - at - 2);
     } else {
-        while (end < text.size() && text[end] != delimiter && !IsRowEnd(text[end]) &&
-               text[end] != '"')
-            ++end;
+        while (end < text.size() && !endsPlainRun_[static_cast<unsigned char>(text[end])]) ++end;
         if (end == text.size() || text[end] == '"') return at;
         bytes = text.substr(at, end - at);
     }
-    sink.field(bytes);
+    sink.field(bytes, text[at] == '"');
     state_ = State::FieldNotBegun;
     if (text[end] != delimiter) submitRow(static_cast<unsigned char>(text[end]), sink);
     return end + 1;
@@ -110,7 +115,7 @@ bool CsvScanner::finish(Sink& sink) {
 }
 
 void CsvScanner::submitField(Sink& sink) {
-    sink.field(entry_);
+    sink.field(entry_, quoted_);
     entry_.clear();
     quoted_ = false;
     state_ = State::FieldNotBegun;

@@ -7,6 +7,7 @@
 // piece is handed over as a view of it, unquoted, without a copy; only a
 // field cut by the end of a piece, or holding doubled quotes, is gathered.
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -15,20 +16,21 @@ namespace classlist {
 
 class CsvScanner {
   public:
-    // What the text holds, in order: each field, and the end of each row
-    // with its character ('\r' or '\n'; -1 at the end of the text). A line
-    // end where no row has begun is a row end without fields.
+    // What the text holds, in order: each field (and whether it was
+    // quoted), and the end of each row with its character ('\r' or '\n';
+    // -1 at the end of the text). A line end where no row has begun is a
+    // row end without fields.
     class Sink {
       public:
-        virtual void field(std::string_view bytes) = 0;
+        virtual void field(std::string_view bytes, bool quoted) = 0;
         virtual void rowEnd(int terminator) = 0;
 
       protected:
         ~Sink() = default;
     };
 
-    explicit CsvScanner(char delimiter = ',') : delimiter_(delimiter) {}
-    void setDelimiter(char delimiter) { delimiter_ = delimiter; }
+    explicit CsvScanner(char delimiter = ',') { setDelimiter(delimiter); }
+    void setDelimiter(char delimiter);
 
     // Scans the piece; the count of bytes taken, which is less than its
     // size where a quote stands where none may (the scan stops there).
@@ -47,7 +49,8 @@ class CsvScanner {
     void submitField(Sink& sink);
     void submitRow(int terminator, Sink& sink);
 
-    char delimiter_;
+    char delimiter_ = ',';
+    std::array<bool, 256> endsPlainRun_{};  // the delimiter, a quote, CR and LF
     State state_ = State::RowNotBegun;
     bool quoted_ = false;
     std::string entry_;  // the field being gathered, and a closing quote not yet known as one
