@@ -30,6 +30,9 @@ struct Cell {
     std::string_view text;  // what the grader reads, as a teacher would have typed it
     CellKind kind = CellKind::Text;
     double number = 0;  // the value of a Number
+    // Read from a CSV file without quotes: it holds no delimiter, quote, CR
+    // or LF of that file, and a CSV writer of the same layout need not look.
+    bool plain = false;
 };
 
 struct Row {

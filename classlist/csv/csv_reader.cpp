@@ -281,7 +281,8 @@ const Row* CsvRowReader::handOut() {
     cells_.resize(queued.fieldCount);
     for (std::size_t k = 0; k < queued.fieldCount; ++k) {
         const FieldPlace& place = fields_[queued.firstField + k];
-        cells_[k] = Cell{std::string_view(bytes_).substr(place.offset, place.size)};
+        cells_[k] = Cell{.text = std::string_view(bytes_).substr(place.offset, place.size),
+                         .plain = !place.quoted};
     }
     row_ = Row{cells_, queued.line};
     return &row_;
@@ -290,7 +291,7 @@ const Row* CsvRowReader::handOut() {
 // Only a quoted field may hold a line break.
 void CsvRowReader::field(std::string_view bytes, bool quoted) {
     if (failure_) return;
-    fields_.push_back({bytes_.size(), bytes.size()});
+    fields_.push_back({bytes_.size(), bytes.size(), quoted});
     bytes_.append(bytes);
     rowBytes_ += bytes.size() + 1;
     if (quoted && HoldsLineBreak(bytes)) lineBreaksInRow_ += LineBreaks(bytes);

@@ -67,6 +67,7 @@ class CsvRowReader final : public RowReader {
     };
     struct FieldPlace {
         std::size_t offset, size;
+        bool quoted;
     };
     struct QueuedRow {
         std::size_t firstField, fieldCount, line;

@@ -78,7 +78,14 @@ std::expected<void, Failure> CsvRowWriter::finish() {
 void CsvRowWriter::cells(const Row& row) {
     if (!widthKnown_) width_ = row.cells.size();
     widthKnown_ = true;
-    for (const Cell& cell : row.cells) field(cell.text);
+    for (const Cell& cell : row.cells) {
+        if (cell.plain && rowStarted_) {
+            text_ += layout_.delimiter;
+            text_.append(cell.text);
+        } else {
+            field(cell.text);
+        }
+    }
 }
 
 // Results with a key seen before are written as the text made of them
