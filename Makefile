@@ -62,7 +62,7 @@ bench-startup: build
 # kestavo-grade on 10^6 and 10^7 rows beside the I/O floor, and beside Miller and Python.
 bench-class-list: build
 	python3 bench/class_list/measure.py $(abspath $(BUILD_DIR))/classlist/kestavo-grade \
-	  $(abspath $(BUILD_DIR))/bench/io_floor 7
+	  $(abspath $(BUILD_DIR))/bench/io_floor $(abspath $(BUILD_DIR))/bench/peak_memory 7
 
 # kestavo-grade on inputs that are huge or never end: seconds and peak memory.
 bench-huge-inputs: build

@@ -10,7 +10,11 @@ field appended to each line, written), and prints the medians, the ratio to
 the floor and the peak memory. Then, on 10^6 rows, the same grading done by
 Miller (`mlr put`, where it is installed) and by Python's csv module.
 
-usage: measure.py KESTAVO-GRADE IO-FLOOR [RUNS]
+Peak memory is measured by bench/class_list/peak_memory, which starts each
+program from a small process of its own: a child forked from this script
+would count the script's own memory too.
+
+usage: measure.py KESTAVO-GRADE IO-FLOOR PEAK-MEMORY [RUNS]
 """
 import os
 import random
@@ -73,16 +77,18 @@ def write_list(path, rows, every_mark_differs=False):
         f.write("".join(lines))
 
 
+PEAK_MEMORY = None  # the program that tells a run's peak memory
+
+
 def timed(command):
-    """Seconds and peak resident kilobytes of one run, its output to /dev/null."""
+    """Seconds and peak resident KiB of one run, its output to /dev/null."""
     with open(os.devnull, "wb") as sink:
         started = time.perf_counter()
-        child = subprocess.Popen(command, stdout=sink)
-        _, status, usage = os.wait4(child.pid, 0)
+        done = subprocess.run([PEAK_MEMORY, *command], stdout=sink, stderr=subprocess.PIPE)
         seconds = time.perf_counter() - started
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"measure: {command[0]} failed")
-    return seconds, usage.ru_maxrss
+    if done.returncode != 0:
+        sys.exit(f"measure: {command[0]} failed: {done.stderr.decode(errors='replace')}")
+    return seconds, int(done.stderr.decode().rsplit("peak ", 1)[1])
 
 
 def paired(commands, runs):
@@ -99,10 +105,11 @@ def paired(commands, runs):
 
 
 def main():
-    if len(sys.argv) < 3:
+    global PEAK_MEMORY
+    if len(sys.argv) < 4:
         sys.exit(__doc__)
-    grade, floor = sys.argv[1], sys.argv[2]
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+    grade, floor, PEAK_MEMORY = sys.argv[1:4]
+    runs = int(sys.argv[4]) if len(sys.argv) > 4 else 7
     with tempfile.TemporaryDirectory() as work:
         lists = [("10^6 rows", 10**6, False, runs), ("10^7 rows", 10**7, False, max(3, runs // 2)),
                  ("10^7 rows, every mark differs", 10**7, True, max(3, runs // 2))]
