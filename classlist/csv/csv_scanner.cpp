@@ -1,6 +1,9 @@
 #include "classlist/csv/csv_scanner.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace classlist {
 namespace {
@@ -10,6 +13,38 @@ bool IsRowEnd(char c) {
 }
 
 }  // namespace
+
+CsvScanner::Gathered::~Gathered() {
+    std::free(data_);
+}
+
+void CsvScanner::Gathered::append(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (bytes.size() > capacity_ - size_) {
+        const std::size_t capacity =
+            std::max({size_ + bytes.size(), 2 * capacity_, std::size_t(64)});
+        void* grown = std::realloc(data_, capacity);
+        if (grown == nullptr) throw std::bad_alloc();
+        data_ = static_cast<char*>(grown);
+        capacity_ = capacity;
+    }
+    std::memcpy(data_ + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
+}
+
+// The bytes from `at` that the byte-by-byte rules would only gather: up to
+// the next quote in a quoted field, to the next byte that ends a plain run
+// in an unquoted one.
+std::size_t CsvScanner::gatheredRun(std::string_view text, std::size_t at) const {
+    if (quoted_) {
+        const void* quote = std::memchr(text.data() + at, '"', text.size() - at);
+        return quote == nullptr ? text.size() - at
+                                : std::size_t(static_cast<const char*>(quote) - text.data()) - at;
+    }
+    std::size_t end = at;
+    while (end < text.size() && !endsPlainRun_[static_cast<unsigned char>(text[end])]) ++end;
+    return end - at;
+}
 
 void CsvScanner::setDelimiter(char delimiter) {
     delimiter_ = delimiter;
@@ -53,6 +88,12 @@ std::size_t CsvScanner::scan(std::string_view text, Sink& sink) {
                 continue;
             }
         }
+        if (state_ == State::FieldBegun) {
+            const std::size_t run = gatheredRun(text, at);
+            entry_.append(text.substr(at, run));
+            at += run;
+            if (at == text.size()) break;
+        }
         if (!step(text[at], sink)) return at;
         ++at;
     }
@@ -72,13 +113,13 @@ bool CsvScanner::step(char c, Sink& sink) {
             } else {
                 state_ = State::FieldBegun;
                 quoted_ = c == '"';
-                if (!quoted_) entry_ += c;
+                if (!quoted_) entry_.append({&c, 1});
             }
             return true;
         case State::FieldBegun:
             if (c == '"') {
                 if (!quoted_) return false;  // a quote inside an unquoted field
-                entry_ += c;
+                entry_.append({&c, 1});
                 state_ = State::FieldMightHaveEnded;
             } else if (!quoted_ && c == delimiter_) {
                 submitField(sink);
@@ -86,7 +127,7 @@ bool CsvScanner::step(char c, Sink& sink) {
                 submitField(sink);
                 submitRow(static_cast<unsigned char>(c), sink);
             } else {
-                entry_ += c;
+                entry_.append({&c, 1});
             }
             return true;
         case State::FieldMightHaveEnded:
@@ -115,7 +156,7 @@ bool CsvScanner::finish(Sink& sink) {
 }
 
 void CsvScanner::submitField(Sink& sink) {
-    sink.field(entry_, quoted_);
+    sink.field(entry_.view(), quoted_);
     entry_.clear();
     quoted_ = false;
     state_ = State::FieldNotBegun;

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace classlist {
@@ -42,9 +41,30 @@ class CsvScanner {
     std::size_t pending() const { return entry_.size(); }
 
   private:
+    // Bytes gathered in a buffer that grows by realloc: a field of many
+    // megabytes grows in place (its pages remapped, not copied), so that
+    // its memory stays near its size.
+    class Gathered {
+      public:
+        Gathered() = default;
+        ~Gathered();
+        Gathered(const Gathered&) = delete;
+        Gathered& operator=(const Gathered&) = delete;
+        void append(std::string_view bytes);
+        void pop_back() { --size_; }
+        void clear() { size_ = 0; }
+        std::size_t size() const { return size_; }
+        std::string_view view() const { return {data_, size_}; }
+
+      private:
+        char* data_ = nullptr;
+        std::size_t size_ = 0, capacity_ = 0;
+    };
+
     enum class State { RowNotBegun, FieldNotBegun, FieldBegun, FieldMightHaveEnded };
 
     std::size_t wholeField(std::string_view text, std::size_t at, Sink& sink);
+    std::size_t gatheredRun(std::string_view text, std::size_t at) const;
     bool step(char c, Sink& sink);
     void submitField(Sink& sink);
     void submitRow(int terminator, Sink& sink);
@@ -53,7 +73,7 @@ class CsvScanner {
     std::array<bool, 256> endsPlainRun_{};  // the delimiter, a quote, CR and LF
     State state_ = State::RowNotBegun;
     bool quoted_ = false;
-    std::string entry_;  // the field being gathered, and a closing quote not yet known as one
+    Gathered entry_;  // the field being gathered, and a closing quote not yet known as one
 };
 
 }  // namespace classlist
