@@ -1,12 +1,13 @@
 #include "classlist/grade_cache.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 
 namespace classlist {
 namespace {
 
-// FNV-1a over the texts' bytes, the full mark's after a separator that no
-// length can forge: its size goes in first.
+// FNV-1a over the texts' bytes, the mark's size between them.
 std::uint64_t HashOf(std::string_view mark, std::optional<std::string_view> fullMark) {
     std::uint64_t hash = 0xcbf29ce484222325u;
     const auto add = [&hash](unsigned char byte) {
@@ -23,10 +24,13 @@ std::uint64_t HashOf(std::string_view mark, std::optional<std::string_view> full
 
 }  // namespace
 
-GradeCache::GradeCache(bool keep) {
-    if (!keep) return;
-    entries_.resize(kSets * kWays);
-    nextVictim_.resize(kSets);
+std::size_t GradeCache::SetsFor(std::size_t columns) {
+    return std::max<std::size_t>(16, kSets / std::bit_ceil(std::max<std::size_t>(columns, 1)));
+}
+
+GradeCache::GradeCache(std::size_t sets) {
+    entries_.resize(sets * kWays);
+    nextVictim_.resize(sets);
 }
 
 bool GradeCache::Holds(const Entry& entry, std::string_view mark,
@@ -45,7 +49,7 @@ GradeCache::Entry& GradeCache::find(std::string_view mark,
         spare_.filled = false;
         return spare_;
     }
-    const std::size_t set = HashOf(mark, fullMark) % kSets;
+    const std::size_t set = HashOf(mark, fullMark) % nextVictim_.size();
     Entry* ways = &entries_[set * kWays];
     for (std::size_t way = 0; way < kWays; ++way)
         if (Holds(ways[way], mark, fullMark)) return ways[way];

@@ -15,12 +15,12 @@
 
 namespace classlist {
 
-// A bounded table: kSets sets of kWays entries, each set replaced in turn.
+// A bounded table: sets of kWays entries, each set replaced in turn.
 // Memory stays the same whatever the list holds, a list where every mark
 // differs included; texts longer than kMaxKeyBytes are never kept.
 class GradeCache {
   public:
-    static constexpr std::size_t kSets = 1024;
+    static constexpr std::size_t kSets = 1024;  // for a run of one mark column
     static constexpr std::size_t kWays = 4;
     static constexpr std::size_t kMaxKeyBytes = 64;
 
@@ -37,8 +37,12 @@ class GradeCache {
         bool hasFullMark = false;
     };
 
-    // With `keep` false nothing is kept: every request is graded afresh.
-    explicit GradeCache(bool keep);
+    // The sets of each column's table where a run grades `columns` mark
+    // columns: together no more than kSets, and at least 16 each.
+    static std::size_t SetsFor(std::size_t columns);
+
+    // With no sets nothing is kept: every request is graded afresh.
+    explicit GradeCache(std::size_t sets);
 
     // The entry of these texts, filled where they were graded before. It
     // stays valid until the next call.

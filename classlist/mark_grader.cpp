@@ -52,12 +52,12 @@ Ungraded UngradedOf(grading::NoGrade why) {
 }  // namespace
 
 MarkGrader::MarkGrader(const MarkColumn& column, const MarkPlaces& places, const Scale& scale,
-                       bool decimalComma, bool missingAsZero, bool reuseGrades)
+                       bool decimalComma, bool missingAsZero, std::size_t cacheSets)
     : places_(places),
       decimalComma_(decimalComma),
       missingAsZero_(missingAsZero),
       scale_(scale.lowestMarks),
-      cache_(reuseGrades) {
+      cache_(cacheSets) {
     if (!column.fullMark) return;
     input_.fullMarkText = *column.fullMark;
     if (decimalComma)

@@ -41,9 +41,10 @@ struct MarkGrade {
 
 class MarkGrader {
   public:
-    // With `reuseGrades`, a request graded before is taken from the cache.
+    // A request graded before is taken from a table of `cacheSets` sets
+    // (GradeCache); with none, every row is graded afresh.
     MarkGrader(const MarkColumn& column, const MarkPlaces& places, const Scale& scale,
-               bool decimalComma, bool missingAsZero, bool reuseGrades = true);
+               bool decimalComma, bool missingAsZero, std::size_t cacheSets = GradeCache::kSets);
 
     // The results refer to this grader's texts until the next call.
     MarkGrade grade(const Row& row);

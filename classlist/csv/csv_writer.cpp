@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 
 namespace classlist {
 namespace {
 
-constexpr std::size_t kWrittenKept = 4096;  // results texts kept for each mark column
+// Results texts kept: for one mark column, or shared among several.
+constexpr std::size_t kWrittenKept = 4096;
 constexpr std::size_t kBufferSize = 1 << 16;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // U+FEFF, in any encoding after this
 
@@ -64,7 +66,7 @@ void CsvRowWriter::row(const Row& row, std::span<const Results> results) {
     if (!results.empty())
         for (std::size_t i = row.cells.size(); i < width_; ++i) field({});
     for (std::size_t column = 0; column < results.size(); ++column)
-        this->results(column, results[column]);
+        this->results(column, results.size(), results[column]);
     endRow();
 }
 
@@ -90,11 +92,12 @@ void CsvRowWriter::cells(const Row& row) {
 
 // Results with a key seen before are written as the text made of them
 // then, delimiters and quotes included.
-void CsvRowWriter::results(std::size_t column, const Results& results) {
+void CsvRowWriter::results(std::size_t column, std::size_t columns, const Results& results) {
     if (results.key == 0 || !rowStarted_ || atFileStart_) return fields(results);
     if (written_.size() <= column) written_.resize(column + 1);
-    if (written_[column].empty()) written_[column].resize(kWrittenKept);
-    Written& kept = written_[column][results.key % kWrittenKept];
+    if (written_[column].empty())
+        written_[column].resize(std::max<std::size_t>(16, kWrittenKept / std::bit_ceil(columns)));
+    Written& kept = written_[column][results.key % written_[column].size()];
     if (kept.key == results.key) {
         text_.append(kept.text);
         return;

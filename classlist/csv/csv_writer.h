@@ -39,7 +39,7 @@ class CsvRowWriter final : public RowWriter {
 
   private:
     void cells(const Row& row);
-    void results(std::size_t column, const Results& results);
+    void results(std::size_t column, std::size_t columns, const Results& results);
     void fields(const Results& results);
     void number(std::string_view text);
     void field(std::string_view text);
