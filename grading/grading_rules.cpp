@@ -58,6 +58,27 @@ GradeResult ResultOf(const GradeScale& scale, const GradeRow& winner, std::size_
     };
 }
 
+// The CGPA and the class of each row of the constant scale, F last, read
+// from its CGPA text once in a process.
+struct RowFigures {
+    std::array<double, kPassingGradeCount + 1> cgpas{};
+    std::array<std::size_t, kPassingGradeCount + 1> classBands{};
+};
+
+const RowFigures& ScaleRowFigures() {
+    static const RowFigures figures = [] {
+        const GradeScale& scale = GetGradeScale();
+        RowFigures read;
+        for (std::size_t row = 0; row <= kPassingGradeCount; ++row) {
+            const Converted<double> cgpa = ParseNumberText(RowAt(scale, row).cgpaText);
+            read.cgpas[row] = cgpa.value_or(0);
+            read.classBands[row] = ClassBandOf(scale, cgpa);
+        }
+        return read;
+    }();
+    return figures;
+}
+
 // The percentage, or why there is none.
 std::expected<double, NoGrade> PercentageOf(std::string_view markText,
                                             std::string_view fullMarkText) {
@@ -87,12 +108,6 @@ PreparedScale::PreparedScale(const std::array<std::string, kPassingGradeCount>& 
     for (std::size_t row = 0; row < kPassingGradeCount; ++row) {
         const Converted<double> threshold = ParseLeadingNumber(thresholdTexts[row]);
         if (threshold) thresholds_[row] = *threshold;
-    }
-    const GradeScale& scale = GetGradeScale();
-    for (std::size_t row = 0; row <= kPassingGradeCount; ++row) {
-        const Converted<double> cgpa = ParseNumberText(RowAt(scale, row).cgpaText);
-        cgpas_[row] = cgpa.value_or(0);
-        classBands_[row] = ClassBandOf(scale, cgpa);
     }
 }
 
@@ -128,8 +143,8 @@ GradingOutcome PreparedScale::evaluate(std::string_view markText,
     }
     const GradeScale& scale = GetGradeScale();
     outcome.gradeRow = *winner;
-    outcome.classBand = classBands_[*winner];
-    outcome.cgpa = cgpas_[*winner];
+    outcome.classBand = ScaleRowFigures().classBands[*winner];
+    outcome.cgpa = ScaleRowFigures().cgpas[*winner];
     outcome.grade = ResultOf(scale, RowAt(scale, *winner), outcome.classBand);
     return outcome;
 }

@@ -72,9 +72,6 @@ class PreparedScale {
     // Each threshold as read; none where it is beyond the double range,
     // which fails only a request whose cascade reaches it.
     std::array<std::optional<double>, kPassingGradeCount> thresholds_;
-    // The CGPA and the class of each row of the cascade, F last.
-    std::array<double, kPassingGradeCount + 1> cgpas_{};
-    std::array<std::size_t, kPassingGradeCount + 1> classBands_{};
 };
 
 GradingOutcome EvaluateGrading(const GradingInput& input);
