@@ -53,9 +53,12 @@ Ungraded UngradedOf(grading::NoGrade why) {
 }  // namespace
 
 MarkGrader::MarkGrader(const MarkColumn& column, const MarkPlaces& places, const Scale& scale,
-                       bool decimalComma, bool missingAsZero)
-    : places_(places), decimalComma_(decimalComma), missingAsZero_(missingAsZero) {
-    input_.thresholdTexts = scale.lowestMarks;
+                       bool decimalComma, bool missingAsZero, std::size_t cacheSets)
+    : places_(places),
+      decimalComma_(decimalComma),
+      missingAsZero_(missingAsZero),
+      scale_(scale.lowestMarks),
+      cache_(cacheSets) {
     if (!column.fullMark) return;
     input_.fullMarkText = *column.fullMark;
     if (decimalComma) {
@@ -97,34 +100,50 @@ MarkGrade MarkGrader::grade(const Row& row) {
         tooShort.ungraded = Ungraded::RowTooShort;
         return tooShort;
     }
-    std::size_t grouped = 0;
-    const bool commaCut =
-        readTexts(mark, places_.fullMark ? &row.cells[*places_.fullMark] : nullptr, grouped);
-    outcome_ = grading::EvaluateGrading(input_);
-    MarkGrade graded = fromOutcome(commaCut);
-    graded.groupedTexts = grouped;
+    const Cell* fullMark = places_.fullMark ? &row.cells[*places_.fullMark] : nullptr;
+    // The grade is a function of the two texts alone: the same bytes grade
+    // the same, and a request is graded once. A workbook's number reads
+    // otherwise than a text of the same bytes, so it is graded afresh.
+    const bool texts =
+        mark.kind == CellKind::Text && (fullMark == nullptr || fullMark->kind == CellKind::Text);
+    if (!texts) fresh_.filled = false;
+    GradeCache::Entry& entry =
+        texts ? cache_.find(mark.text, fullMark ? std::optional(fullMark->text) : std::nullopt)
+              : fresh_;
+    if (!entry.filled) {
+        std::size_t grouped = 0;
+        entry.commaCut = readTexts(mark, fullMark, grouped);
+        entry.grouped = grouped;
+        entry.outcome = scale_.evaluate(input_.markText, input_.fullMarkText);
+        entry.filled = true;
+    }
+    MarkGrade graded = fromOutcome(entry);
+    graded.groupedTexts = entry.grouped;
     return graded;
 }
 
-MarkGrade MarkGrader::fromOutcome(bool commaCut) {
+MarkGrade MarkGrader::fromOutcome(const GradeCache::Entry& entry) {
+    outcome_ = &entry.outcome;
+    const grading::GradingOutcome& outcome = *outcome_;
     MarkGrade graded;
-    graded.commaCut = commaCut;
+    graded.commaCut = entry.commaCut;
     Results& results = graded.results;
-    if (outcome_.percentageDisplay) results.percentageText = *outcome_.percentageDisplay;
-    results.percentage = outcome_.shownPercentage;
-    if (!outcome_.grade) {
+    results.key = entry.filling;
+    if (outcome.percentageDisplay) results.percentageText = *outcome.percentageDisplay;
+    results.percentage = outcome.shownPercentage;
+    if (!outcome.grade) {
         results.state = Results::State::NotGraded;
         graded.ungraded =
-            UngradedOf(outcome_.noGrade.value_or(grading::NoGrade::PercentageOutOfRange));
+            UngradedOf(outcome.noGrade.value_or(grading::NoGrade::PercentageOutOfRange));
         return graded;
     }
     results.state = Results::State::Graded;
-    results.grade = outcome_.grade->gradeLetter;
-    results.cgpaText = outcome_.grade->cgpaText;
-    results.comment = outcome_.grade->comment;
-    results.classText = outcome_.grade->classText;
-    results.cgpa = outcome_.cgpa;
-    graded.outside = *outcome_.percentage < 0 || *outcome_.percentage > 100;
+    results.grade = outcome.grade->gradeLetter;
+    results.cgpaText = outcome.grade->cgpaText;
+    results.comment = outcome.grade->comment;
+    results.classText = outcome.grade->classText;
+    results.cgpa = outcome.cgpa;
+    graded.outside = *outcome.percentage < 0 || *outcome.percentage > 100;
     return graded;
 }
 

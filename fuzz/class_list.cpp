@@ -109,8 +109,44 @@ int MemoryFile(const char* name) {
     return fd;
 }
 
+// The whole of a memory file.
+std::string Contents(int fd) {
+    std::string bytes;
+    char block[4096];
+    FUZZ_CHECK(::lseek(fd, 0, SEEK_SET) == 0);
+    for (ssize_t got; (got = ::read(fd, block, sizeof block)) > 0;)
+        bytes.append(block, std::size_t(got));
+    return bytes;
+}
+
+void CheckSameLines(const classlist::NoteLines& a, const classlist::NoteLines& b) {
+    FUZZ_CHECK(a.count == b.count && a.first == b.first);
+}
+
+// A run that reuses the grades of repeated requests tells what a run that
+// grades every row afresh tells.
+void CheckSameOutcome(const classlist::Outcome& reused, const classlist::Outcome& fresh) {
+    FUZZ_CHECK(reused.rows == fresh.rows && reused.blankRows == fresh.blankRows);
+    FUZZ_CHECK(reused.columns.size() == fresh.columns.size());
+    for (std::size_t i = 0; i < reused.columns.size(); ++i) {
+        const classlist::ColumnOutcome &a = reused.columns[i], &b = fresh.columns[i];
+        CheckSameLines(a.noMark, b.noMark);
+        CheckSameLines(a.outside, b.outside);
+        CheckSameLines(a.commaCut, b.commaCut);
+        CheckSameLines(a.grouped, b.grouped);
+        for (std::size_t kind = 0; kind < classlist::kUngradedKinds; ++kind)
+            CheckSameLines(a.ungraded[kind], b.ungraded[kind]);
+        FUZZ_CHECK(a.summary.has_value() == b.summary.has_value());
+        if (!a.summary) continue;
+        FUZZ_CHECK(a.summary->grades == b.summary->grades);
+        FUZZ_CHECK(a.summary->classes == b.summary->classes);
+        FUZZ_CHECK(a.summary->mean == b.summary->mean && a.summary->median == b.summary->median);
+    }
+}
+
 }  // namespace
 
+// Each list is graded twice, reusing grades and afresh, to the same bytes.
 // Input: a byte of choices (header or not, decimal comma, columns by name or
 // number, one full mark or a column, another full mark, summary, ";" as the
 // delimiter, a second mark column read with missing marks as 0), then the
@@ -120,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t choices = data[0];
     const int fd = MemoryFile("class-list");
     const int graded = MemoryFile("graded");
+    const int afresh = MemoryFile("graded-afresh");
     FUZZ_CHECK(::write(fd, data + 1, size - 1) == ssize_t(size - 1));
     FUZZ_CHECK(::lseek(fd, 0, SEEK_SET) == 0);
 
@@ -143,11 +180,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options.missingAsZero = true;
     }
 
-    const auto request = classlist::MakeRequest(options);
+    auto request = classlist::MakeRequest(options);
     FUZZ_CHECK(request.has_value());
     const auto outcome = classlist::GradeClassList(*request);
-    if (!outcome) FUZZ_CHECK(IsInputFailure(outcome.error().kind));
+    classlist::Request fresh = *request;
+    fresh.reuseGrades = false;
+    fresh.output = "/proc/self/fd/" + std::to_string(afresh);
+    const auto freshOutcome = classlist::GradeClassList(fresh);
+    FUZZ_CHECK(outcome.has_value() == freshOutcome.has_value());
+    if (!outcome) {
+        FUZZ_CHECK(IsInputFailure(outcome.error().kind));
+        FUZZ_CHECK(outcome.error().kind == freshOutcome.error().kind);
+    }
     if (outcome) {
+        FUZZ_CHECK(Contents(graded) == Contents(afresh));
+        CheckSameOutcome(*outcome, *freshOutcome);
         FUZZ_CHECK(outcome->columns.size() == options.marks.size() || outcome->rows == 0);
         for (const classlist::ColumnOutcome& column : outcome->columns)
             CheckColumn(*outcome, column);
@@ -160,5 +207,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ::close(fd);
     ::close(graded);
+    ::close(afresh);
     return 0;
 }

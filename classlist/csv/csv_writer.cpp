@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 
 namespace classlist {
 namespace {
 
+// Results texts kept: for one mark column, or shared among several.
+constexpr std::size_t kWrittenKept = 4096;
 constexpr std::size_t kBufferSize = 1 << 16;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // U+FEFF, in any encoding after this
 
@@ -48,7 +51,9 @@ CsvRowWriter::CsvRowWriter(int fd, const CsvLayout& layout, CsvWriteOptions opti
 }
 
 void CsvRowWriter::header(const Row& row, std::span<const std::string> addedNames) {
-    cells(row);
+    if (!widthKnown_) width_ = row.cells.size();
+    widthKnown_ = true;
+    cells(row.cells);
     for (const std::string& name : addedNames) field(name);
     endRow();
 }
@@ -64,11 +69,12 @@ void CsvRowWriter::row(const Row& row, std::span<const Results> results) {
     // The results stand under their headers: a longer row's extra fields follow them.
     const std::size_t under =
         results.empty() ? row.cells.size() : std::min(width_, row.cells.size());
-    for (const Cell& cell : row.cells.first(under)) field(cell.text);
+    cells(row.cells.first(under));
     if (!results.empty())
         for (std::size_t i = row.cells.size(); i < width_; ++i) field({});
-    for (const Results& each : results) this->results(each);
-    for (const Cell& cell : row.cells.subspan(under)) field(cell.text);
+    for (std::size_t column = 0; column < results.size(); ++column)
+        this->results(column, results.size(), results[column]);
+    cells(row.cells.subspan(under));
     endRow();
 }
 
@@ -79,13 +85,36 @@ std::expected<void, Failure> CsvRowWriter::finish() {
     return {};
 }
 
-void CsvRowWriter::cells(const Row& row) {
-    if (!widthKnown_) width_ = row.cells.size();
-    widthKnown_ = true;
-    for (const Cell& cell : row.cells) field(cell.text);
+void CsvRowWriter::cells(std::span<const Cell> cells) {
+    for (const Cell& cell : cells) {
+        if (cell.plain && rowStarted_) {
+            text_ += layout_.delimiter;
+            text_.append(cell.text);
+        } else {
+            field(cell.text);
+        }
+    }
 }
 
-void CsvRowWriter::results(const Results& results) {
+// Results with a key seen before are written as the text made of them
+// then, delimiters and quotes included.
+void CsvRowWriter::results(std::size_t column, std::size_t columns, const Results& results) {
+    if (results.key == 0 || !rowStarted_ || atFileStart_) return fields(results);
+    if (written_.size() <= column) written_.resize(column + 1);
+    if (written_[column].empty())
+        written_[column].resize(std::max<std::size_t>(16, kWrittenKept / std::bit_ceil(columns)));
+    Written& kept = written_[column][results.key % written_[column].size()];
+    if (kept.key == results.key) {
+        text_.append(kept.text);
+        return;
+    }
+    const std::size_t start = text_.size();
+    fields(results);
+    kept.key = results.key;
+    kept.text.assign(text_, start);
+}
+
+void CsvRowWriter::fields(const Results& results) {
     const bool graded = results.state == Results::State::Graded;
     number(results.state == Results::State::NoMark ? std::string_view()
                                                    : results.percentageText.value_or(""));
