@@ -13,7 +13,7 @@ FUZZ_SECONDS ?= 60
 # run once more before it counts as failed, and its first failure is shown.
 CTEST_FLAGS ?= --repeat until-pass:2
 FUZZ_TARGETS := parse_leading_number parse_number_text decimal_reader format_general evaluate_grading \
-                class_list csv_rows xlsx_reader ods_reader
+                class_list csv_rows csv_scanner xlsx_reader ods_reader
 
 .PHONY: all deps configure build wasm web bench-web test test-asan test-wasm configure-windows \
         build-windows test-windows windows run bench bench-startup bench-class-list \
@@ -112,11 +112,11 @@ bench-startup: build
 	python3 bench/startup/measure_startup.py $(abspath $(BUILD_DIR))/qt/kestavo \
 	  $(abspath $(BUILD_DIR))/bench/minimal_window 51
 
-# kestavo-grade on a million rows beside EvaluateGrading in a loop over them;
+# kestavo-grade on 10^6 and 10^7 rows beside the I/O floor, and beside Miller and Python;
 # then 10^5 rows read from and written to workbooks, beside the same as CSV.
 bench-class-list: build
 	python3 bench/class_list/measure.py $(abspath $(BUILD_DIR))/classlist/kestavo-grade \
-	  $(abspath $(BUILD_DIR))/bench/grading_loop 7
+	  $(abspath $(BUILD_DIR))/bench/io_floor $(abspath $(BUILD_DIR))/bench/peak_memory 7
 	/usr/bin/python3 bench/class_list/measure_workbook.py $(abspath $(BUILD_DIR))/classlist/kestavo-grade 5
 
 # kestavo-grade on inputs that are huge or never end: seconds and peak memory.

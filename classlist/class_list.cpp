@@ -35,6 +35,7 @@ class ClassRun {
     ClassRun(const Request& request, bool decimalComma, RowWriter& writer)
         : request_(request), decimalComma_(decimalComma), writer_(writer) {
         summarise_ = Summarises(request);
+        cacheSets_ = request.reuseGrades ? GradeCache::SetsFor(request.marks.size()) : 0;
     }
 
     std::optional<Failure> take(const Row& row) {
@@ -81,7 +82,7 @@ class ClassRun {
             }
             markColumns_.push_back(*mark);
             graders_.emplace_back(column, places, request_.scale, decimalComma_,
-                                  request_.missingAsZero);
+                                  request_.missingAsZero, cacheSets_);
             ColumnOutcome outcome;
             outcome.name = name(*mark);
             outcome.fullMark = column.fullMark;
@@ -142,6 +143,7 @@ class ClassRun {
     bool decimalComma_;
     RowWriter& writer_;
     bool summarise_ = false;
+    std::size_t cacheSets_ = 0;  // of each mark column's table of grades
     bool started_ = false;
     std::size_t rows_ = 0;
     std::size_t blankRows_ = 0;

@@ -52,9 +52,12 @@ Ungraded UngradedOf(grading::NoGrade why) {
 }  // namespace
 
 MarkGrader::MarkGrader(const MarkColumn& column, const MarkPlaces& places, const Scale& scale,
-                       bool decimalComma, bool missingAsZero)
-    : places_(places), decimalComma_(decimalComma), missingAsZero_(missingAsZero) {
-    input_.thresholdTexts = scale.lowestMarks;
+                       bool decimalComma, bool missingAsZero, std::size_t cacheSets)
+    : places_(places),
+      decimalComma_(decimalComma),
+      missingAsZero_(missingAsZero),
+      scale_(scale.lowestMarks),
+      cache_(cacheSets) {
     if (!column.fullMark) return;
     input_.fullMarkText = *column.fullMark;
     if (decimalComma)
@@ -88,31 +91,41 @@ MarkGrade MarkGrader::grade(const Row& row) {
         tooShort.ungraded = Ungraded::RowTooShort;
         return tooShort;
     }
-    const bool commaCut =
-        readTexts(mark, places_.fullMark ? &row.cells[*places_.fullMark] : nullptr);
-    outcome_ = grading::EvaluateGrading(input_);
-    return fromOutcome(commaCut);
+    const Cell* fullMark = places_.fullMark ? &row.cells[*places_.fullMark] : nullptr;
+    // The grade is a function of the two texts alone: the same bytes grade
+    // the same, and a request is graded once.
+    GradeCache::Entry& entry =
+        cache_.find(mark.text, fullMark ? std::optional(fullMark->text) : std::nullopt);
+    if (!entry.filled) {
+        entry.commaCut = readTexts(mark, fullMark);
+        entry.outcome = scale_.evaluate(input_.markText, input_.fullMarkText);
+        entry.filled = true;
+    }
+    return fromOutcome(entry);
 }
 
-MarkGrade MarkGrader::fromOutcome(bool commaCut) {
+MarkGrade MarkGrader::fromOutcome(const GradeCache::Entry& entry) {
+    outcome_ = &entry.outcome;
+    const grading::GradingOutcome& outcome = *outcome_;
     MarkGrade graded;
-    graded.commaCut = commaCut;
+    graded.commaCut = entry.commaCut;
     Results& results = graded.results;
-    if (outcome_.percentageDisplay) results.percentageText = *outcome_.percentageDisplay;
-    results.percentage = outcome_.shownPercentage;
-    if (!outcome_.grade) {
+    results.key = entry.filling;
+    if (outcome.percentageDisplay) results.percentageText = *outcome.percentageDisplay;
+    results.percentage = outcome.shownPercentage;
+    if (!outcome.grade) {
         results.state = Results::State::NotGraded;
         graded.ungraded =
-            UngradedOf(outcome_.noGrade.value_or(grading::NoGrade::PercentageOutOfRange));
+            UngradedOf(outcome.noGrade.value_or(grading::NoGrade::PercentageOutOfRange));
         return graded;
     }
     results.state = Results::State::Graded;
-    results.grade = outcome_.grade->gradeLetter;
-    results.cgpaText = outcome_.grade->cgpaText;
-    results.comment = outcome_.grade->comment;
-    results.classText = outcome_.grade->classText;
-    results.cgpa = outcome_.cgpa;
-    graded.outside = *outcome_.percentage < 0 || *outcome_.percentage > 100;
+    results.grade = outcome.grade->gradeLetter;
+    results.cgpaText = outcome.grade->cgpaText;
+    results.comment = outcome.grade->comment;
+    results.classText = outcome.grade->classText;
+    results.cgpa = outcome.cgpa;
+    graded.outside = *outcome.percentage < 0 || *outcome.percentage > 100;
     return graded;
 }
 

@@ -3,6 +3,7 @@
 // The results of one mark column for one row: its cells read as the
 // request says, graded by the engine, and what the notes need to know.
 
+#include "classlist/grade_cache.h"
 #include "classlist/request.h"
 #include "classlist/rows.h"
 #include "grading/grading_rules.h"
@@ -40,26 +41,30 @@ struct MarkGrade {
 
 class MarkGrader {
   public:
+    // A request graded before is taken from a table of `cacheSets` sets
+    // (GradeCache); with none, every row is graded afresh.
     MarkGrader(const MarkColumn& column, const MarkPlaces& places, const Scale& scale,
-               bool decimalComma, bool missingAsZero);
+               bool decimalComma, bool missingAsZero, std::size_t cacheSets = GradeCache::kSets);
 
     // The results refer to this grader's texts until the next call.
     MarkGrade grade(const Row& row);
     // The percentage's figures where the results are graded.
-    const grading::GradingOutcome& outcome() const { return outcome_; }
+    const grading::GradingOutcome& outcome() const { return *outcome_; }
     // The --full-mark text, where a comma cut it short.
     bool fullMarkCommaCut() const { return fullMarkCommaCut_; }
 
   private:
     bool readTexts(const Cell& mark, const Cell* fullMark);
-    MarkGrade fromOutcome(bool commaCut);
+    MarkGrade fromOutcome(const GradeCache::Entry& graded);
 
     MarkPlaces places_;
     bool decimalComma_;
     bool missingAsZero_;
     bool fullMarkCommaCut_ = false;
-    grading::GradingInput input_;  // the thresholds, and --full-mark as read, stay from row to row
-    grading::GradingOutcome outcome_;
+    grading::GradingInput input_;  // --full-mark as read stays from row to row
+    grading::PreparedScale scale_;
+    GradeCache cache_;
+    const grading::GradingOutcome* outcome_ = nullptr;  // of the last row graded
 };
 
 }  // namespace classlist

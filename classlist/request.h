@@ -61,6 +61,9 @@ struct Request {
     std::optional<std::string> sheet;
     bool toWorkbook = false;  // an .xlsx workbook, not CSV
     bool force = false;       // replace write-protected output files all the same
+    // Rows that ask what an earlier row asked take its grade; false grades
+    // every row afresh, to the same output.
+    bool reuseGrades = true;
 };
 
 // The scale the options give: --thresholds, --scale or the usual one.

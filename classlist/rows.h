@@ -9,6 +9,7 @@
 #include "classlist/summary.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <span>
@@ -29,6 +30,9 @@ struct Cell {
     std::string_view text;  // what the grader reads, as a teacher would have typed it
     CellKind kind = CellKind::Text;
     double number = 0;  // the value of a Number
+    // Read from a CSV file without quotes: it holds no delimiter, quote, CR
+    // or LF of that file, and a CSV writer of the same layout need not look.
+    bool plain = false;
 };
 
 struct Row {
@@ -57,6 +61,9 @@ struct Results {
     double percentage = 0;                           // the number it shows, rounded as shown
     std::string_view grade, cgpaText, comment, classText;
     double cgpa = 0;
+    // Not 0: every results of the same mark column with this key are these
+    // same results, so that a writer may write again what it made of them.
+    std::uint64_t key = 0;
 };
 
 // Takes the rows back, with the results added. Nothing reaches the

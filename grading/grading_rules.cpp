@@ -31,20 +31,6 @@ std::string ShownPercentage(double rounded) {
     return shown;
 }
 
-// The cascade: the position of the first passing row whose threshold the
-// percentage reaches, else kPassingGradeCount for F. None when a threshold
-// that it reads is beyond the double range; the rows below the winner are
-// not read.
-std::optional<std::size_t> WinningRow(
-    double percentage, const std::array<std::string, kPassingGradeCount>& thresholds) {
-    for (std::size_t row = 0; row < kPassingGradeCount; ++row) {
-        const Converted<double> threshold = ParseLeadingNumber(thresholds[row]);
-        if (!threshold) return std::nullopt;
-        if (!(*threshold > percentage)) return row;
-    }
-    return kPassingGradeCount;
-}
-
 // The position of a CGPA text's class: the first band whose lowest CGPA it
 // reaches, else kClassBandCount.
 std::size_t ClassBandOf(const GradeScale& scale, const Converted<double>& cgpa) {
@@ -97,10 +83,35 @@ std::optional<double> GradingPercentage(std::string_view markText, std::string_v
     return *percentage;
 }
 
-GradingOutcome EvaluateGrading(const GradingInput& input) {
+PreparedScale::PreparedScale(const std::array<std::string, kPassingGradeCount>& thresholdTexts) {
+    for (std::size_t row = 0; row < kPassingGradeCount; ++row) {
+        const Converted<double> threshold = ParseLeadingNumber(thresholdTexts[row]);
+        if (threshold) thresholds_[row] = *threshold;
+    }
+    const GradeScale& scale = GetGradeScale();
+    for (std::size_t row = 0; row <= kPassingGradeCount; ++row) {
+        const Converted<double> cgpa = ParseNumberText(RowAt(scale, row).cgpaText);
+        cgpas_[row] = cgpa.value_or(0);
+        classBands_[row] = ClassBandOf(scale, cgpa);
+    }
+}
+
+// The cascade: the position of the first passing row whose threshold the
+// percentage reaches, else kPassingGradeCount for F. None when a threshold
+// that it reaches is beyond the double range; the rows below the winner
+// do not count.
+std::optional<std::size_t> PreparedScale::winningRow(double percentage) const {
+    for (std::size_t row = 0; row < kPassingGradeCount; ++row) {
+        if (!thresholds_[row]) return std::nullopt;
+        if (!(*thresholds_[row] > percentage)) return row;
+    }
+    return kPassingGradeCount;
+}
+
+GradingOutcome PreparedScale::evaluate(std::string_view markText,
+                                       std::string_view fullMarkText) const {
     GradingOutcome outcome;
-    const std::expected<double, NoGrade> percentage =
-        PercentageOf(input.markText, input.fullMarkText);
+    const std::expected<double, NoGrade> percentage = PercentageOf(markText, fullMarkText);
     if (!percentage) {
         outcome.noGrade = percentage.error();
         return outcome;
@@ -110,19 +121,21 @@ GradingOutcome EvaluateGrading(const GradingInput& input) {
     outcome.percentageDisplay = ShownPercentage(outcome.shownPercentage);
 
     // Graded on the 15-digit percentage, not the rounded one that is shown.
-    const std::optional<std::size_t> winner = WinningRow(*percentage, input.thresholdTexts);
+    const std::optional<std::size_t> winner = winningRow(*percentage);
     if (!winner) {
         outcome.noGrade = NoGrade::ThresholdOutOfRange;
         return outcome;
     }
     const GradeScale& scale = GetGradeScale();
-    const GradeRow& row = RowAt(scale, *winner);
     outcome.gradeRow = *winner;
-    const Converted<double> cgpa = ParseNumberText(row.cgpaText);
-    outcome.cgpa = cgpa.value_or(0);
-    outcome.classBand = ClassBandOf(scale, cgpa);
-    outcome.grade = ResultOf(scale, row, outcome.classBand);
+    outcome.classBand = classBands_[*winner];
+    outcome.cgpa = cgpas_[*winner];
+    outcome.grade = ResultOf(scale, RowAt(scale, *winner), outcome.classBand);
     return outcome;
+}
+
+GradingOutcome EvaluateGrading(const GradingInput& input) {
+    return PreparedScale(input.thresholdTexts).evaluate(input.markText, input.fullMarkText);
 }
 
 }  // namespace grading

@@ -58,6 +58,25 @@ struct GradingOutcome {
     std::optional<NoGrade> noGrade;
 };
 
+// The thresholds of one scale, read once, for grading many requests with
+// them: evaluate() gives exactly what EvaluateGrading gives for the same
+// texts and these thresholds.
+class PreparedScale {
+  public:
+    explicit PreparedScale(const std::array<std::string, kPassingGradeCount>& thresholdTexts);
+    GradingOutcome evaluate(std::string_view markText, std::string_view fullMarkText) const;
+
+  private:
+    std::optional<std::size_t> winningRow(double percentage) const;
+
+    // Each threshold as read; none where it is beyond the double range,
+    // which fails only a request whose cascade reaches it.
+    std::array<std::optional<double>, kPassingGradeCount> thresholds_;
+    // The CGPA and the class of each row of the cascade, F last.
+    std::array<double, kPassingGradeCount + 1> cgpas_{};
+    std::array<std::size_t, kPassingGradeCount + 1> classBands_{};
+};
+
 GradingOutcome EvaluateGrading(const GradingInput& input);
 
 // The percentage that a grading request compares with the thresholds: the

@@ -2,7 +2,6 @@
 
 #include "classlist/csv/text_encoding.h"
 
-#include <csv.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,12 +12,7 @@ namespace classlist {
 namespace {
 
 constexpr char kCandidates[] = {'\t', ';', ','};      // in the order that wins a tie
-constexpr std::size_t kSlice = std::size_t(1) << 16;  // of text handed to libcsv at once
-
-// Blanks around an unquoted field are part of it: nothing is trimmed.
-int NoSpace(unsigned char) {
-    return 0;
-}
+constexpr std::size_t kSlice = std::size_t(1) << 16;  // of text scanned at once
 
 // Line breaks inside a field: LF, CR LF and a lone CR each end one line.
 std::size_t LineBreaks(std::string_view bytes) {
@@ -58,7 +52,7 @@ bool CsvRowReader::FirstLineScan::take(char c) {
     if (c == '"') {
         // A quote opens a quoted run where a field starts, or right after
         // the quote that closed one (a doubled quote); a stray quote opens
-        // nothing, and libcsv refuses it.
+        // nothing, and the scanner refuses it.
         const bool opens = !quoted && (fieldStart || justClosed);
         justClosed = quoted;
         quoted = opens;
@@ -93,11 +87,6 @@ char FoundDelimiter(std::string_view firstLine) {
     for (const char c : firstLine)
         if (scan.take(c)) break;
     return scan.delimiter();
-}
-
-void CsvRowReader::ParserDeleter::operator()(csv_parser* parser) const {
-    csv_free(parser);
-    delete parser;
 }
 
 CsvRowReader::CsvRowReader(int fd, CsvReadOptions options)
@@ -187,7 +176,7 @@ std::optional<Failure> CsvRowReader::take(std::string_view text) {
     return scanFirstLine(text);
 }
 
-// Blank lines go to libcsv as they come, to be counted; the first line
+// Blank lines go to the scanner as they come, to be counted; the first line
 // after them is held until its end shows the layout.
 std::optional<Failure> CsvRowReader::scanFirstLine(std::string_view text) {
     std::size_t i = 0;
@@ -238,7 +227,7 @@ void CsvRowReader::settleLayout(LineEnd end) {
     found.encoding = encoding_;
     found.lineEnd = end;
     layout_ = found;
-    if (parser_) csv_set_delim(parser_.get(), static_cast<unsigned char>(found.delimiter));
+    scanner_.setDelimiter(found.delimiter);
 }
 
 // At the end of the file: the last row, and a quote left open.
@@ -249,45 +238,25 @@ std::optional<Failure> CsvRowReader::finishText() {
         settleLayout(scan_.afterCarriageReturn ? LineEnd::Cr : LineEnd::Lf);
         if (auto failed = parseFirstLine()) return failed;
     }
-    if (!parser_) return std::nullopt;
-    if (csv_fini(parser_.get(), OnField, OnRowEnd, this) != 0)
+    if (!scanned_) return std::nullopt;
+    if (!scanner_.finish(taker_))
         return Failure::Of(Failure::Kind::UnterminatedQuote).atLine(line_);
     return failure_;
 }
 
 std::optional<Failure> CsvRowReader::parse(std::string_view text) {
     if (text.empty()) return std::nullopt;
-    if (!parser_) {
-        auto* parser = new csv_parser{};
-        if (csv_init(parser, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) != 0) {
-            delete parser;
-            return ReadFailure(ENOMEM);
-        }
-        parser_.reset(parser);
-        csv_set_space_func(parser, NoSpace);
-        csv_set_delim(parser, static_cast<unsigned char>(layout_ ? layout_->delimiter : ','));
-    }
+    scanned_ = true;
     for (; !text.empty(); text.remove_prefix(std::min(text.size(), kSlice)))
         if (auto failed = parseSlice(text.substr(0, kSlice))) return failed;
     return std::nullopt;
 }
 
-// libcsv grows its field buffer by the block size. As large as the buffer
-// already is, and at least a slice, it grows geometrically, at most once
-// for each slice, and no further than the limit allows.
 std::optional<Failure> CsvRowReader::parseSlice(std::string_view text) {
-    const std::size_t size = parser_->entry_size;
-    const std::size_t room = size < options_.maxRowBytes ? options_.maxRowBytes - size : 0;
-    csv_set_blk_size(parser_.get(), std::max(kSlice, std::min(size, room)));
-    const std::size_t parsed =
-        csv_parse(parser_.get(), text.data(), text.size(), OnField, OnRowEnd, this);
+    const std::size_t parsed = scanner_.scan(text, taker_);
     if (failure_) return failure_;
-    if (parsed < text.size()) {
-        if (csv_error(parser_.get()) == CSV_EPARSE)
-            return Failure::Of(Failure::Kind::MisplacedQuote).atLine(line_);
-        return ReadFailure(ENOMEM);
-    }
-    if (rowBytes_ + parser_->entry_pos > options_.maxRowBytes) return rowTooLong();
+    if (parsed < text.size()) return Failure::Of(Failure::Kind::MisplacedQuote).atLine(line_);
+    if (rowBytes_ + scanner_.pending() > options_.maxRowBytes) return rowTooLong();
     return std::nullopt;
 }
 
@@ -312,27 +281,20 @@ const Row* CsvRowReader::handOut() {
     cells_.resize(queued.fieldCount);
     for (std::size_t k = 0; k < queued.fieldCount; ++k) {
         const FieldPlace& place = fields_[queued.firstField + k];
-        cells_[k] = Cell{std::string_view(bytes_).substr(place.offset, place.size)};
+        cells_[k] = Cell{.text = std::string_view(bytes_).substr(place.offset, place.size),
+                         .plain = !place.quoted};
     }
     row_ = Row{cells_, queued.line};
     return &row_;
 }
 
-void CsvRowReader::OnField(void* bytes, std::size_t size, void* reader) {
-    static_cast<CsvRowReader*>(reader)->field(
-        bytes == nullptr ? std::string_view() : std::string_view(static_cast<char*>(bytes), size));
-}
-
-void CsvRowReader::OnRowEnd(int terminator, void* reader) {
-    static_cast<CsvRowReader*>(reader)->rowEnd(terminator);
-}
-
-void CsvRowReader::field(std::string_view bytes) {
+// Only a quoted field may hold a line break.
+void CsvRowReader::field(std::string_view bytes, bool quoted) {
     if (failure_) return;
-    fields_.push_back({bytes_.size(), bytes.size()});
+    fields_.push_back({bytes_.size(), bytes.size(), quoted});
     bytes_.append(bytes);
     rowBytes_ += bytes.size() + 1;
-    if (HoldsLineBreak(bytes)) lineBreaksInRow_ += LineBreaks(bytes);
+    if (quoted && HoldsLineBreak(bytes)) lineBreaksInRow_ += LineBreaks(bytes);
     if (rowBytes_ > options_.maxRowBytes || fields_.size() - rowFirstField_ > kMaxRowFields)
         failure_ = rowTooLong();
 }
@@ -340,7 +302,7 @@ void CsvRowReader::field(std::string_view bytes) {
 void CsvRowReader::rowEnd(int terminator) {
     if (failure_) return;
     const std::size_t fieldCount = fields_.size() - rowFirstField_;
-    // libcsv reports the CR and the LF of a CR LF apart; the LF ends no line.
+    // The scanner reports the CR and the LF of a CR LF apart; the LF ends no line.
     if (terminator == '\n' && afterCarriageReturn_ && fieldCount == 0) {
         afterCarriageReturn_ = false;
         return;

@@ -1,12 +1,13 @@
 #pragma once
 
 // Rows of a CSV file as spreadsheets write them (RFC 4180), read with
-// libcsv's push parser and handed out one at a time, with the line each row
-// starts on. The file may be UTF-8 (with or without a byte-order mark), any
+// CsvScanner's strict rules and handed out one at a time, with the line
+// each row starts on. The file may be UTF-8 (with or without a byte-order mark), any
 // other bytes (passed through), or UTF-16 after its byte-order mark, which
 // is read as UTF-8.
 
 #include "classlist/csv/csv_layout.h"
+#include "classlist/csv/csv_scanner.h"
 #include "classlist/rows.h"
 
 #include <cstddef>
@@ -16,8 +17,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct csv_parser;
 
 namespace classlist {
 
@@ -59,17 +58,22 @@ class CsvRowReader final : public RowReader {
     std::expected<const Row*, Failure> next() override;
 
   private:
-    struct ParserDeleter {
-        void operator()(csv_parser* parser) const;
+    // The scanner's fields and row ends, taken by the reader.
+    struct Taker final : CsvScanner::Sink {
+        CsvRowReader* reader;
+        explicit Taker(CsvRowReader* owner) : reader(owner) {}
+        void field(std::string_view bytes, bool quoted) override { reader->field(bytes, quoted); }
+        void rowEnd(int terminator) override { reader->rowEnd(terminator); }
     };
     struct FieldPlace {
         std::size_t offset, size;
+        bool quoted;
     };
     struct QueuedRow {
         std::size_t firstField, fieldCount, line;
     };
     // The first line that is not blank, taken byte by byte until its end is
-    // known: the layout is found there before libcsv reads it.
+    // known: the layout is found there before the scanner reads it.
     struct FirstLineScan {
         char given = '\0';  // a delimiter given, which starts a field too
         bool inBlankLines = true;
@@ -100,14 +104,14 @@ class CsvRowReader final : public RowReader {
     std::optional<Failure> rowTooLong() const;
     void dropHandedRows();
     const Row* handOut();
-    static void OnField(void* bytes, std::size_t size, void* reader);
-    static void OnRowEnd(int terminator, void* reader);
-    void field(std::string_view bytes);
+    void field(std::string_view bytes, bool quoted);
     void rowEnd(int terminator);
 
     int fd_;
     CsvReadOptions options_;
-    std::unique_ptr<csv_parser, ParserDeleter> parser_;
+    CsvScanner scanner_;
+    Taker taker_{this};
+    bool scanned_ = false;  // some text went to the scanner
     std::vector<char> raw_;
     std::string decoded_;  // UTF-8 of the last piece of UTF-16
     std::unique_ptr<Utf16Decoder> utf16_;

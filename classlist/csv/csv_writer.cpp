@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 
 namespace classlist {
 namespace {
 
+// Results texts kept: for one mark column, or shared among several.
+constexpr std::size_t kWrittenKept = 4096;
 constexpr std::size_t kBufferSize = 1 << 16;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // U+FEFF, in any encoding after this
 
@@ -62,7 +65,8 @@ void CsvRowWriter::row(const Row& row, std::span<const Results> results) {
     cells(row);
     if (!results.empty())
         for (std::size_t i = row.cells.size(); i < width_; ++i) field({});
-    for (const Results& each : results) this->results(each);
+    for (std::size_t column = 0; column < results.size(); ++column)
+        this->results(column, results.size(), results[column]);
     endRow();
 }
 
@@ -76,10 +80,35 @@ std::expected<void, Failure> CsvRowWriter::finish() {
 void CsvRowWriter::cells(const Row& row) {
     if (!widthKnown_) width_ = row.cells.size();
     widthKnown_ = true;
-    for (const Cell& cell : row.cells) field(cell.text);
+    for (const Cell& cell : row.cells) {
+        if (cell.plain && rowStarted_) {
+            text_ += layout_.delimiter;
+            text_.append(cell.text);
+        } else {
+            field(cell.text);
+        }
+    }
 }
 
-void CsvRowWriter::results(const Results& results) {
+// Results with a key seen before are written as the text made of them
+// then, delimiters and quotes included.
+void CsvRowWriter::results(std::size_t column, std::size_t columns, const Results& results) {
+    if (results.key == 0 || !rowStarted_ || atFileStart_) return fields(results);
+    if (written_.size() <= column) written_.resize(column + 1);
+    if (written_[column].empty())
+        written_[column].resize(std::max<std::size_t>(16, kWrittenKept / std::bit_ceil(columns)));
+    Written& kept = written_[column][results.key % written_[column].size()];
+    if (kept.key == results.key) {
+        text_.append(kept.text);
+        return;
+    }
+    const std::size_t start = text_.size();
+    fields(results);
+    kept.key = results.key;
+    kept.text.assign(text_, start);
+}
+
+void CsvRowWriter::fields(const Results& results) {
     const bool graded = results.state == Results::State::Graded;
     number(results.state == Results::State::NoMark ? std::string_view()
                                                    : results.percentageText.value_or(""));

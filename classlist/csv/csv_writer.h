@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace classlist {
 
@@ -39,7 +40,8 @@ class CsvRowWriter final : public RowWriter {
 
   private:
     void cells(const Row& row);
-    void results(const Results& results);
+    void results(std::size_t column, std::size_t columns, const Results& results);
+    void fields(const Results& results);
     void number(std::string_view text);
     void field(std::string_view text);
     void endRow();
@@ -48,9 +50,15 @@ class CsvRowWriter final : public RowWriter {
     int fd_;
     CsvLayout layout_;
     CsvWriteOptions options_;
-    std::string text_;                // whole rows not yet written, as UTF-8
-    std::string encoded_;             // the same as UTF-16, where the file is
-    std::string number_;              // a number's text with its comma
+    std::string text_;     // whole rows not yet written, as UTF-8
+    std::string encoded_;  // the same as UTF-16, where the file is
+    std::string number_;   // a number's text with its comma
+    // Of each mark column, the text of its latest results by their key.
+    struct Written {
+        std::uint64_t key = 0;
+        std::string text;
+    };
+    std::vector<std::vector<Written>> written_;
     std::array<bool, 256> quoted_{};  // the bytes that make a field quoted
     std::size_t width_ = 0;
     bool widthKnown_ = false;

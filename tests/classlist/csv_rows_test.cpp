@@ -193,8 +193,9 @@ TEST(CsvRowReader, AGivenDelimiterOverridesTheOneFound) {
     EXPECT_EQ(all.rows, (std::vector<ReadRow>{{1, {"a", "b,c"}}}));
 }
 
-// A field of many megabytes, quoted: libcsv's buffer grows geometrically
-// (by 128 bytes at a time, this takes hours under AddressSanitizer).
+// A field of many megabytes, quoted: the scanner gathers it in a buffer
+// that grows geometrically (by 128 bytes at a time, as libcsv's once
+// did, this takes hours under AddressSanitizer).
 TEST(CsvRowReader, AQuotedFieldOfManyMegabytes) {
     const std::string note(std::size_t(16) << 20, 'x');
     const ReadAll all = Read("Name,Note\nAnn,\"" + note + "\"\nBob,1\n");

@@ -22,7 +22,6 @@ check Depends 'libqt6gui6'
 check Depends 'libc6'
 check Depends 'fonts-liberation2'
 check Depends 'fonts-dejavu-core'
-check Depends 'libcsv3'
 check Recommends 'qt6-wayland'
 check Section '^education$'
 

@@ -1,0 +1,61 @@
+#pragma once
+
+// What one mark column's requests were graded to, kept for the rows that
+// ask the same again. A list holds few distinct marks (a test marked in
+// tenths out of 40 has 401), so that most rows are graded once per run.
+
+#include "grading/grading_rules.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace classlist {
+
+// A bounded table: sets of kWays entries, each set replaced in turn.
+// Memory stays the same whatever the list holds, a list where every mark
+// differs included; texts longer than kMaxKeyBytes are never kept.
+class GradeCache {
+  public:
+    static constexpr std::size_t kSets = 1024;  // for a run of one mark column
+    static constexpr std::size_t kWays = 4;
+    static constexpr std::size_t kMaxKeyBytes = 64;
+
+    struct Entry {
+        bool filled = false;  // false: the caller grades into it
+        bool commaCut = false;
+        std::uint64_t filling = 0;  // other for each filling; 0 where not kept
+        grading::GradingOutcome outcome;
+
+      private:
+        friend class GradeCache;
+        std::string key;  // the mark's bytes, then the full mark's
+        std::size_t markSize = 0;
+        bool hasFullMark = false;
+    };
+
+    // The sets of each column's table where a run grades `columns` mark
+    // columns: together no more than kSets, and at least 16 each.
+    static std::size_t SetsFor(std::size_t columns);
+
+    // With no sets nothing is kept: every request is graded afresh.
+    explicit GradeCache(std::size_t sets);
+
+    // The entry of these texts, filled where they were graded before. It
+    // stays valid until the next call.
+    Entry& find(std::string_view mark, std::optional<std::string_view> fullMark);
+
+  private:
+    static bool Holds(const Entry& entry, std::string_view mark,
+                      std::optional<std::string_view> fullMark);
+
+    std::vector<Entry> entries_;
+    std::vector<unsigned char> nextVictim_;  // per set
+    Entry spare_;                            // for what is not kept
+    std::uint64_t fillings_ = 0;
+};
+
+}  // namespace classlist
