@@ -3,6 +3,7 @@
 // on the terminal what came of it.
 #include "classlist/class_list.h"
 #include "classlist/request.h"
+#include "classlist/row_format.h"
 #include "classlist/scale.h"
 #include "classlist/signal_cleanup.h"
 #include "classlist/standard_descriptors.h"
@@ -232,6 +233,13 @@ std::string Describe(const Failure& failure, const std::string& input) {
                    " reads 0: nothing can be graded out of it";
         case Kind::FullMarkOutOfRange:
             return "--full-mark " + Quoted(failure.detail) + " is beyond the range of numbers";
+        case Kind::WorkbooksNotBuilt:
+            if (failure.detail == "write")
+                return "this build of kestavo-grade writes CSV only: name the output .csv, or "
+                       "give --to csv";
+            return (input == "-" ? std::string("standard input") : input) +
+                   " is a spreadsheet workbook; this build of kestavo-grade reads CSV only: save "
+                   "the class list as CSV";
         case Kind::DamagedWorkbook:
         case Kind::WorkbookTooLarge:
         case Kind::WorkbookEntity:
@@ -460,13 +468,15 @@ std::string UsualScaleText() {
 std::string HelpText() {
     constexpr std::size_t kTextColumn = 28;
     std::string help = "Usage: kestavo-grade [OPTIONS] [FILE]\n\n";
-    help += Wrapped(
-                "Grades a class list with Kestavo's rules: adds the percentage, grade, CGPA, "
-                "comment and class of each mark to its row. FILE is CSV, or a workbook (.xlsx or "
-                ".ods, told by what it holds); without it, or with -, the list is read from "
-                "standard input. A workbook's other sheets and its formatting are not carried "
-                "over.",
-                0, 0) +
+    help += Wrapped(std::string("Grades a class list with Kestavo's rules: adds the percentage, "
+                                "grade, CGPA, comment and class of each mark to its row. ") +
+                        (classlist::ReadsWorkbooks()
+                             ? "FILE is CSV, or a workbook (.xlsx or .ods, told by what it holds); "
+                               "without it, or with -, the list is read from standard input. A "
+                               "workbook's other sheets and its formatting are not carried over."
+                             : "FILE is CSV; without it, or with -, the list is read from standard "
+                               "input. This build reads and writes CSV only, not workbooks."),
+                    0, 0) +
             "\n\nOptions:\n";
     for (const HelpEntry& entry : kHelp) {
         std::string option = std::string("  ") + entry.option;

@@ -5,6 +5,8 @@
 // destination through its own handle.
 #include "classlist/output_file.h"
 
+#include "classlist/wide_text.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -17,24 +19,6 @@ namespace classlist {
 namespace {
 
 constexpr std::size_t kLongestName = 255;  // in UTF-16 units, as NTFS counts
-
-std::wstring Wide(const std::string& text) {
-    if (text.empty()) return {};
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(std::size_t(size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), size);
-    return wide;
-}
-
-std::string Narrow(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string narrow(std::size_t(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), narrow.data(), size, nullptr,
-                          nullptr);
-    return narrow;
-}
 
 // The system's error as the errno whose text the messages show.
 int ErrnoOf(DWORD error) {
@@ -92,7 +76,8 @@ bool LookAt(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info, DWORD& t
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
     if (file.handle == INVALID_HANDLE_VALUE) return false;
     type = ::GetFileType(file.handle);
-    return ::GetFileInformationByHandle(file.handle, &info) != 0;
+    // A device (NUL, CON) has no file information, and stands there all the same.
+    return type != FILE_TYPE_DISK || ::GetFileInformationByHandle(file.handle, &info) != 0;
 }
 
 std::wstring RandomTag() {
@@ -265,7 +250,8 @@ bool IsSameFile(int fd, const std::string& path) {
     BY_HANDLE_FILE_INFORMATION in{}, named{};
     DWORD type = 0;
     if (open == INVALID_HANDLE_VALUE || ::GetFileType(open) != FILE_TYPE_DISK ||
-        !::GetFileInformationByHandle(open, &in) || !LookAt(FullPath(Wide(path)), named, type))
+        !::GetFileInformationByHandle(open, &in) || !LookAt(FullPath(Wide(path)), named, type) ||
+        type != FILE_TYPE_DISK)
         return false;
     return in.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
            in.nFileIndexHigh == named.nFileIndexHigh && in.nFileIndexLow == named.nFileIndexLow;
