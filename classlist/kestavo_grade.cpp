@@ -7,6 +7,9 @@
 #include "classlist/scale.h"
 #include "classlist/signal_cleanup.h"
 #include "classlist/standard_descriptors.h"
+#ifdef _WIN32
+#include "classlist/wide_text.h"
+#endif
 #include "grading/grading.h"
 
 #include <CLI/CLI.hpp>
@@ -574,9 +577,7 @@ int Grade(const CommandLine& line) {
     return outcome->mayBeWrong() ? kSomeNotGraded : kAllGraded;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     // Before anything opens a file: a closed standard descriptor would be
     // taken by it, and messages would go into the output.
     if (!classlist::OpenStandardDescriptors()) return kUsageOrInputError;
@@ -584,8 +585,29 @@ int main(int argc, char** argv) {
     const classlist::SignalCleanup cleanup;
     CLI::App app("", kProgram);
     app.set_help_flag("-h,--help");
+    // "/data/class.csv" is a file, not an option, on Windows too.
+    app.allow_windows_style_options(false);
     CommandLine line;
     DefineOptions(app, line);
     if (const std::optional<int> ended = Parse(app, argc, argv)) return *ended;
     return line.printScale ? PrintScale(line.options) : Grade(line);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows gives the arguments in UTF-16 here, and in the ANSI code page to
+// main(), which cannot hold most names: the program's text is UTF-8 from here on.
+int wmain(int argc, wchar_t** wideArgv) {
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) arguments.push_back(classlist::Narrow(wideArgv[i]));
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return Run(argc, argv.data());
+}
+#else
+int main(int argc, char** argv) {
+    return Run(argc, argv);
+}
+#endif

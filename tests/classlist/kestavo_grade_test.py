@@ -5,6 +5,11 @@ summary (output_file_test.py has the output file, runs stopped by signals
 among them).
 
 usage: kestavo_grade_test.py PROGRAM VERSION
+
+With KESTAVO_GRADE_EMULATOR set (to the build tree's wine-run), PROGRAM is
+the Windows .exe, run through it: there standard error ends its lines with
+"\r\n", as Windows writes text, while the graded list is written byte for
+byte. With KESTAVO_GRADE_CSV_ONLY set, the build reads CSV only.
 """
 import os
 import subprocess
@@ -14,13 +19,30 @@ import unittest
 
 PROGRAM = None
 VERSION = None
+EMULATOR = os.environ.get("KESTAVO_GRADE_EMULATOR")
+WINDOWS = bool(EMULATOR)
+CSV_ONLY = bool(os.environ.get("KESTAVO_GRADE_CSV_ONLY"))
 CLASS = "Name,Mark\nAnn,80\nBob,2\n"
 HEADER = "Percentage,Grade,CGPA,Comment,Class"
 
 
+def command():
+    return [EMULATOR, PROGRAM] if WINDOWS else [PROGRAM]
+
+
+def messages(stderr):
+    """Standard error as text with "\n" line ends: on Windows each line must
+    end in "\r\n", and nowhere a bare "\n"."""
+    if WINDOWS:
+        if stderr.replace(b"\r\n", b"").count(b"\n") or stderr.replace(b"\r\n", b"").count(b"\r"):
+            raise AssertionError(f"standard error has line ends other than CRLF: {stderr!r}")
+        stderr = stderr.replace(b"\r\n", b"\n")
+    return stderr.decode(errors="replace")
+
+
 def run(args, stdin=b"", cwd=None):
-    done = subprocess.run([PROGRAM] + args, input=stdin, capture_output=True, cwd=cwd, timeout=60)
-    return done.returncode, done.stdout.decode(errors="replace"), done.stderr.decode(errors="replace")
+    done = subprocess.run(command() + args, input=stdin, capture_output=True, cwd=cwd, timeout=60)
+    return done.returncode, done.stdout.decode(errors="replace"), messages(done.stderr)
 
 
 class KestavoGrade(unittest.TestCase):
@@ -247,7 +269,7 @@ class KestavoGrade(unittest.TestCase):
             self.assertEqual(code, 2)
             self.assertIn("is the input itself", err)
         with open(self.path, "rb") as stdin:
-            done = subprocess.run([PROGRAM, "--full-mark", "1", "-o", "class.csv"], stdin=stdin,
+            done = subprocess.run(command() + ["--full-mark", "1", "-o", "class.csv"], stdin=stdin,
                                   capture_output=True, cwd=self.dir.name, timeout=30)
         self.assertEqual(done.returncode, 2, "standard input that is the output file")
         self.assertIn(b"is the input itself", done.stderr)
