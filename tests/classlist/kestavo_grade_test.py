@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import zipfile
 
 PROGRAM = None
 VERSION = None
@@ -294,6 +295,55 @@ class KestavoGrade(unittest.TestCase):
         self.assertEqual(code, 2)
         self.assertIn("cannot write", err)
         self.assertEqual(sorted(os.listdir(self.dir.name)), ["class.csv", "graded.csv"])
+
+    def test_standard_input_and_output_byte_for_byte(self):
+        # Windows' text mode would drop the "\r" of each line end, and end
+        # the input at the Ctrl+Z (0x1A) in Bob's name.
+        stdin = b"Name,Mark\r\nAnn,80\r\nBob\x1a,2\r\n"
+        done = subprocess.run(command() + ["--full-mark", "100", "-q"], input=stdin,
+                              capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout, f"Name,Mark,{HEADER}\r\nAnn,80,80 %,B,3.00,Good,First Class"
+                                      "\r\nBob\x1a,2,2 %,F,0.00,Fail,No Class\r\n".encode())
+
+    def test_names_beyond_ascii_in_and_out(self):
+        # Neither name fits an ANSI code page; both paths start with "/",
+        # which Windows programs often take for an option.
+        source = self.file("Prüfung – Klasse 7 ✓.csv", CLASS)
+        graded = os.path.join(self.dir.name, "Übersicht ✓ 成绩.csv")
+        self.assertTrue(source.startswith("/"))
+        code, out, err = run(["--full-mark", "100", "-q", "-o", graded, source])
+        self.assertEqual((code, out, err), (0, "", ""))
+        with open(graded, newline="") as f:
+            self.assertEqual(f.read(), f"Name,Mark,{HEADER}\nAnn,80,80 %,B,3.00,Good,"
+                                       "First Class\nBob,2,2 %,F,0.00,Fail,No Class\n")
+        code, _, err = run(["--full-mark", "1", "-o", source, source])
+        self.assertEqual(code, 2)
+        self.assertEqual(err, f'kestavo-grade: the output "{source}" is the input itself\n')
+        self.assertEqual(sorted(os.listdir(self.dir.name)),
+                         sorted(["class.csv", "Prüfung – Klasse 7 ✓.csv", "Übersicht ✓ 成绩.csv"]))
+
+    def test_a_workbook_where_the_build_reads_csv_only(self):
+        book = os.path.join(self.dir.name, "class.xlsx")
+        with zipfile.ZipFile(book, "w") as archive:
+            archive.writestr("[Content_Types].xml", "<Types/>")
+        code, out, err = run(["--full-mark", "1", book])
+        self.assertEqual((code, out), (2, ""))
+        if CSV_ONLY:
+            self.assertEqual(err, f"kestavo-grade: {book} is a spreadsheet workbook; this build of "
+                                  "kestavo-grade reads CSV only: save the class list as CSV\n")
+        else:
+            self.assertNotIn("CSV only", err)
+        graded = os.path.join(self.dir.name, "graded.xlsx")
+        code, _, err = run(["--full-mark", "100", "-o", graded, self.path])
+        if CSV_ONLY:
+            self.assertEqual((code, err), (2, "kestavo-grade: this build of kestavo-grade writes CSV "
+                                              "only: name the output .csv, or give --to csv\n"))
+            self.assertFalse(os.path.exists(graded))
+        else:
+            self.assertEqual((code, err), (0, ""))
+        self.assertEqual(sorted(os.listdir(self.dir.name)),
+                         ["class.csv", "class.xlsx"] + ([] if CSV_ONLY else ["graded.xlsx"]))
 
 
 if __name__ == "__main__":
