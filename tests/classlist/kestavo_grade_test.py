@@ -12,9 +12,11 @@ the Windows .exe, run through it: there standard error ends its lines with
 byte. With KESTAVO_GRADE_CSV_ONLY set, the build reads CSV only.
 """
 import os
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -305,6 +307,36 @@ class KestavoGrade(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(done.stdout, f"Name,Mark,{HEADER}\r\nAnn,80,80 %,B,3.00,Good,First Class"
                                       "\r\nBob\x1a,2,2 %,F,0.00,Fail,No Class\r\n".encode())
+
+    def test_a_run_ended_from_outside_leaves_the_old_output_and_nothing_else(self):
+        # Linux ends it by a signal, which the program catches to remove its
+        # file; Windows has no signals, and removes the file marked for
+        # deletion itself when the process is terminated.
+        graded = os.path.join(self.dir.name, "graded.csv")
+        with open(graded, "w") as f:
+            f.write("old\n")
+        program = subprocess.Popen(command() + ["--full-mark", "100", "-o", graded],
+                                   stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        program.stdin.write(b"Name,Mark\n" + b"Ann,80\n" * 100000)
+        program.stdin.flush()
+        time.sleep(1)
+        # On Windows the file being written is a hidden one beside the old;
+        # on Linux it has no name.
+        self.assertEqual(len(os.listdir(self.dir.name)), 3 if WINDOWS else 2)
+        if WINDOWS:
+            program.kill()
+            self.assertEqual(program.wait(timeout=30), -signal.SIGKILL)
+        else:
+            program.terminate()
+            self.assertEqual(program.wait(timeout=30), -signal.SIGTERM)
+        program.stdin.close()
+        with open(graded) as f:
+            self.assertEqual(f.read(), "old\n")
+        deadline = time.monotonic() + 10
+        while len(os.listdir(self.dir.name)) > 2 and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(sorted(os.listdir(self.dir.name)), ["class.csv", "graded.csv"])
 
     def test_names_beyond_ascii_in_and_out(self):
         # Neither name fits an ANSI code page; both paths start with "/",
