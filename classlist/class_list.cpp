@@ -1,6 +1,7 @@
 #include "classlist/class_list.h"
 
 #include "classlist/columns.h"
+#include "classlist/input_file.h"
 #include "classlist/output_file.h"
 #include "classlist/row_format.h"
 #include "classlist/summary_csv.h"
@@ -167,7 +168,7 @@ class ClassRun {
 // The input's descriptor; standard input for "-".
 std::expected<int, Failure> OpenInput(const std::string& path) {
     if (path == "-") return STDIN_FILENO;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenForReading(path);
     if (fd < 0)
         return std::unexpected(Failure::Of(Failure::Kind::CannotRead, path).withError(errno));
     struct stat seen {};

@@ -52,6 +52,9 @@ struct Failure {
         WorkbookRowTooLong,  // the row at `line` of a sheet holds more than `count` bytes of text
         WorkbookLimit,       // more than a sheet holds at `line`: `detail` "rows", "columns" or
                              // "characters" (of a cell), `count` the most there may be
+        // A build without workbooks (KESTAVO_WORKBOOKS off) given one to read, or
+        // asked to write one (`detail` "write").
+        WorkbooksNotBuilt,
     };
     Kind kind = Kind::Usage;
     std::string detail;

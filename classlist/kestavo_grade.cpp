@@ -4,9 +4,13 @@
 #include "classlist/class_list.h"
 #include "classlist/grouping_points.h"
 #include "classlist/request.h"
+#include "classlist/row_format.h"
 #include "classlist/scale.h"
 #include "classlist/signal_cleanup.h"
 #include "classlist/standard_descriptors.h"
+#ifdef _WIN32
+#include "classlist/wide_text.h"
+#endif
 #include "grading/grading.h"
 
 #include <CLI/CLI.hpp>
@@ -233,6 +237,13 @@ std::string Describe(const Failure& failure, const std::string& input) {
                    " reads 0: nothing can be graded out of it";
         case Kind::FullMarkOutOfRange:
             return "--full-mark " + Quoted(failure.detail) + " is beyond the range of numbers";
+        case Kind::WorkbooksNotBuilt:
+            if (failure.detail == "write")
+                return "this build of kestavo-grade writes CSV only: name the output .csv, or "
+                       "give --to csv";
+            return (input == "-" ? std::string("standard input") : input) +
+                   " is a spreadsheet workbook; this build of kestavo-grade reads CSV only: save "
+                   "the class list as CSV";
         case Kind::DamagedWorkbook:
         case Kind::WorkbookTooLarge:
         case Kind::WorkbookEntity:
@@ -492,13 +503,15 @@ std::string UsualScaleText() {
 std::string HelpText() {
     constexpr std::size_t kTextColumn = 28;
     std::string help = "Usage: kestavo-grade [OPTIONS] [FILE]\n\n";
-    help += Wrapped(
-                "Grades a class list with Kestavo's rules: adds the percentage, grade, CGPA, "
-                "comment and class of each mark to its row. FILE is CSV, or a workbook (.xlsx or "
-                ".ods, told by what it holds); without it, or with -, the list is read from "
-                "standard input. A workbook's other sheets and its formatting are not carried "
-                "over.",
-                0, 0) +
+    help += Wrapped(std::string("Grades a class list with Kestavo's rules: adds the percentage, "
+                                "grade, CGPA, comment and class of each mark to its row. ") +
+                        (classlist::ReadsWorkbooks()
+                             ? "FILE is CSV, or a workbook (.xlsx or .ods, told by what it holds); "
+                               "without it, or with -, the list is read from standard input. A "
+                               "workbook's other sheets and its formatting are not carried over."
+                             : "FILE is CSV; without it, or with -, the list is read from standard "
+                               "input. This build reads and writes CSV only, not workbooks."),
+                    0, 0) +
             "\n\nOptions:\n";
     for (const HelpEntry& entry : kHelp) {
         std::string option = std::string("  ") + entry.option;
@@ -607,9 +620,7 @@ int Grade(const CommandLine& line) {
     return outcome->mayBeWrong() ? kSomeNotGraded : kAllGraded;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     // Before anything opens a file: a closed standard descriptor would be
     // taken by it, and messages would go into the output.
     const bool outputClosed = classlist::StandardOutputClosed();
@@ -618,6 +629,8 @@ int main(int argc, char** argv) {
     const classlist::SignalCleanup cleanup;
     CLI::App app("", kProgram);
     app.set_help_flag("-h,--help");
+    // "/data/class.csv" is a file, not an option, on Windows too.
+    app.allow_windows_style_options(false);
     CommandLine line;
     line.outputClosed = outputClosed;
     DefineOptions(app, line);
@@ -626,3 +639,22 @@ int main(int argc, char** argv) {
     if (GoesNowhere(line)) return kUsageOrInputError;
     return line.printScale ? PrintScale(line.options) : Grade(line);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows gives the arguments in UTF-16 here, and in the ANSI code page to
+// main(), which cannot hold most names: the program's text is UTF-8 from here on.
+int wmain(int argc, wchar_t** wideArgv) {
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) arguments.push_back(classlist::Narrow(wideArgv[i]));
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return Run(argc, argv.data());
+}
+#else
+int main(int argc, char** argv) {
+    return Run(argc, argv);
+}
+#endif

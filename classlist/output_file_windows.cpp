@@ -5,36 +5,22 @@
 // destination through its own handle.
 #include "classlist/output_file.h"
 
+#include "classlist/wide_text.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace classlist {
 namespace {
 
 constexpr std::size_t kLongestName = 255;  // in UTF-16 units, as NTFS counts
-
-std::wstring Wide(const std::string& text) {
-    if (text.empty()) return {};
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(std::size_t(size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), size);
-    return wide;
-}
-
-std::string Narrow(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string narrow(std::size_t(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), narrow.data(), size, nullptr,
-                          nullptr);
-    return narrow;
-}
 
 // The system's error as the errno whose text the messages show.
 int ErrnoOf(DWORD error) {
@@ -92,7 +78,8 @@ bool LookAt(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info, DWORD& t
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
     if (file.handle == INVALID_HANDLE_VALUE) return false;
     type = ::GetFileType(file.handle);
-    return ::GetFileInformationByHandle(file.handle, &info) != 0;
+    // A device (NUL, CON) has no file information, and stands there all the same.
+    return type != FILE_TYPE_DISK || ::GetFileInformationByHandle(file.handle, &info) != 0;
 }
 
 std::wstring RandomTag() {
@@ -143,6 +130,32 @@ bool SetAttributes(HANDLE file, DWORD attributes) {
     if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) return false;
     basic.FileAttributes = attributes;
     return ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != 0;
+}
+
+struct FileIdentity {
+    unsigned long long volume = 0;
+    std::array<unsigned char, 16> id{};
+};
+
+// The volume serial and file index of an open file. The 128-bit index where
+// the system gives it (wine gives it for a handle inherited from a Unix
+// descriptor, with the volume as 0, where the older call fails); else the
+// 64-bit one, which NTFS's 128-bit index extends with zeros.
+std::optional<FileIdentity> IdentityOf(HANDLE file) {
+    FileIdentity identity;
+    FILE_ID_INFO id{};
+    if (::GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id)) {
+        identity.volume = id.VolumeSerialNumber;
+        std::memcpy(identity.id.data(), id.FileId.Identifier, identity.id.size());
+        return identity;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file, &info)) return std::nullopt;
+    identity.volume = info.dwVolumeSerialNumber;
+    const unsigned long long index =
+        (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    std::memcpy(identity.id.data(), &index, sizeof index);
+    return identity;
 }
 
 // Errors of a rename that say another program has the destination open.
@@ -262,13 +275,17 @@ std::expected<void, Failure> OutputFile::commit() {
 
 bool IsSameFile(int fd, const std::string& path) {
     const HANDLE open = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
-    BY_HANDLE_FILE_INFORMATION in{}, named{};
-    DWORD type = 0;
-    if (open == INVALID_HANDLE_VALUE || ::GetFileType(open) != FILE_TYPE_DISK ||
-        !::GetFileInformationByHandle(open, &in) || !LookAt(FullPath(Wide(path)), named, type))
+    if (open == INVALID_HANDLE_VALUE || ::GetFileType(open) != FILE_TYPE_DISK) return false;
+    Handle named{::CreateFileW(FullPath(Wide(path)).c_str(), 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+    if (named.handle == INVALID_HANDLE_VALUE || ::GetFileType(named.handle) != FILE_TYPE_DISK)
         return false;
-    return in.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
-           in.nFileIndexHigh == named.nFileIndexHigh && in.nFileIndexLow == named.nFileIndexLow;
+    const auto in = IdentityOf(open), out = IdentityOf(named.handle);
+    // An unknown volume (0) matches any: a doubt refuses the run rather than
+    // writing over its own input.
+    return in && out && in->id == out->id &&
+           (in->volume == out->volume || in->volume == 0 || out->volume == 0);
 }
 
 }  // namespace classlist

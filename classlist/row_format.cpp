@@ -2,10 +2,12 @@
 
 #include "classlist/csv/csv_reader.h"
 #include "classlist/csv/csv_writer.h"
+#ifdef KESTAVO_WORKBOOKS
 #include "classlist/workbook/workbook.h"
 #include "classlist/xlsx/xlsx_writer.h"
 
 #include <unistd.h>
+#endif
 
 namespace classlist {
 namespace {
@@ -16,6 +18,7 @@ bool ReadsDecimalCommas(Decimals decimals, char delimiter) {
     return decimals == Decimals::Comma || (decimals == Decimals::ByDelimiter && delimiter == ';');
 }
 
+#ifdef KESTAVO_WORKBOOKS
 // Whether the input is a zip archive, as workbooks are: told by its first
 // bytes where it can be read again from the start (a file, not a pipe).
 bool IsZipFile(int input) {
@@ -32,10 +35,26 @@ std::expected<std::unique_ptr<RowWriter>, Failure> WriterOf(const Request& reque
         if (!writer) return std::unexpected(writer.error());
         return std::unique_ptr<RowWriter>(std::move(*writer));
     }
+#else
+// A workbook given to a build that reads CSV only: the CSV reader tells it
+// by what it holds.
+Failure WithoutWorkbooks(Failure failure) {
+    if (failure.kind == Failure::Kind::NotText && failure.detail == "a spreadsheet workbook")
+        return Failure::Of(Failure::Kind::WorkbooksNotBuilt);
+    return failure;
+}
+
+std::expected<std::unique_ptr<RowWriter>, Failure> WriterOf(const Request& request, int output,
+                                                            const CsvLayout& layout,
+                                                            bool decimalComma) {
+    if (request.toWorkbook)
+        return std::unexpected(Failure::Of(Failure::Kind::WorkbooksNotBuilt, "write"));
+#endif
     return std::make_unique<CsvRowWriter>(output, layout,
                                           CsvWriteOptions{.decimalComma = decimalComma});
 }
 
+#ifdef KESTAVO_WORKBOOKS
 // A workbook's cells are numbers or texts already: its texts are read with
 // decimal commas only where asked for, and CSV is written in the usual way.
 std::expected<RowFormat, Failure> OpenWorkbookFormat(const Request& request, int input,
@@ -50,19 +69,34 @@ std::expected<RowFormat, Failure> OpenWorkbookFormat(const Request& request, int
     format.writer = std::move(*writer);
     return format;
 }
+#endif
 
 }  // namespace
 
+bool ReadsWorkbooks() {
+#ifdef KESTAVO_WORKBOOKS
+    return true;
+#else
+    return false;
+#endif
+}
+
 std::expected<RowFormat, Failure> OpenRowFormat(const Request& request, int input, int output) {
+#ifdef KESTAVO_WORKBOOKS
     // Workbooks are told from CSV here, by the input's first bytes.
     if (IsZipFile(input)) return OpenWorkbookFormat(request, input, output);
+#endif
     if (request.sheet)
         return std::unexpected(Failure::Of(
             Failure::Kind::Usage, "--sheet picks a sheet of a workbook, and the input is CSV"));
     auto reader =
         std::make_unique<CsvRowReader>(input, CsvReadOptions{.delimiter = request.delimiter});
     const auto layout = reader->layout();
+#ifdef KESTAVO_WORKBOOKS
     if (!layout) return std::unexpected(layout.error());
+#else
+    if (!layout) return std::unexpected(WithoutWorkbooks(layout.error()));
+#endif
     RowFormat format;
     format.decimalComma = ReadsDecimalCommas(request.decimals, layout->delimiter);
     auto writer = WriterOf(request, output, *layout, format.decimalComma);

@@ -18,6 +18,9 @@ struct RowFormat {
     bool decimalComma = false;  // the list's texts are read, and its results written, so
 };
 
+// Whether this build reads and writes workbooks, or CSV only.
+bool ReadsWorkbooks();
+
 // Reads from `input` and writes to `output`, descriptors the caller keeps.
 std::expected<RowFormat, Failure> OpenRowFormat(const Request& request, int input, int output);
 

@@ -3,9 +3,9 @@
 #include "classlist/columns.h"
 #include "classlist/csv/csv_reader.h"
 #include "classlist/grouping_points.h"
+#include "classlist/input_file.h"
 #include "grading/number_text.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -173,7 +173,7 @@ std::expected<Scale, Failure> ScaleFromList(std::string_view list, bool decimalP
 }
 
 std::expected<Scale, Failure> ScaleFromFile(const std::string& path, bool decimalPoint) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenForReading(path);
     if (fd < 0)
         return std::unexpected(Failure::Of(Failure::Kind::CannotRead, path).withError(errno));
     const FileDescriptor keep{fd};

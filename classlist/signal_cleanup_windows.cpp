@@ -5,6 +5,11 @@
 #include "classlist/signal_cleanup.h"
 #include "classlist/standard_descriptors.h"
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
 namespace classlist {
 
 SignalCleanup::SignalCleanup() = default;
@@ -14,7 +19,12 @@ RemovalOnSignal::~RemovalOnSignal() = default;
 SignalsHeld::SignalsHeld() = default;
 SignalsHeld::~SignalsHeld() = default;
 
+// Class lists in and out byte for byte: text mode would turn "\n" into
+// "\r\n" and end the input at the first Ctrl+Z. Standard error stays text,
+// as Windows' own programs write it.
 bool OpenStandardDescriptors() {
+    for (FILE* stream : {stdin, stdout})
+        if (const int fd = _fileno(stream); fd >= 0) _setmode(fd, _O_BINARY);
     return true;
 }
 

@@ -5,11 +5,13 @@
 #include "classlist/scale.h"
 #include "classlist/summary.h"
 #include "grading/grading.h"
+#include "tests/classlist/temporary_directory.h"
 #include "tests/usual_scale.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -57,11 +59,7 @@ std::vector<Event> Events(const ColumnOutcome& column) {
 // Each test in a directory of its own: the class list in, the graded list out.
 class ClassListTest : public testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kestavo-class-list-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
+    void SetUp() override { dir_ = MakeTemporaryDirectory("kestavo-class-list"); }
     void TearDown() override { fs::remove_all(dir_); }
 
     Options For(const std::string& csv) {
@@ -448,9 +446,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ClassListTest, OutputIsTheInputThroughALink) {
     Options options = For(kList);
-    fs::create_symlink(dir_ / "list.csv", dir_ / "link.csv");
     fs::create_hard_link(dir_ / "list.csv", dir_ / "hard.csv");
-    for (const char* name : {"link.csv", "hard.csv"}) {
+    std::vector<std::string> names = {"hard.csv"};
+#ifndef _WIN32  // symbolic links need a privilege on Windows
+    fs::create_symlink(dir_ / "list.csv", dir_ / "link.csv");
+    names.push_back("link.csv");
+#endif
+    for (const std::string& name : names) {
         options.output = (dir_ / name).string();
         const auto outcome = Run(options);
         ASSERT_FALSE(outcome.has_value()) << name;
@@ -459,6 +461,7 @@ TEST_F(ClassListTest, OutputIsTheInputThroughALink) {
     }
 }
 
+#ifndef _WIN32  // modes and symbolic links as POSIX has them
 TEST_F(ClassListTest, AReplacedOutputKeepsItsModeAndALinkItsTarget) {
     Options options = For(kList);
     Write(dir_ / "old.csv", "old\n");
@@ -479,6 +482,13 @@ TEST_F(ClassListTest, ADeviceIsWrittenInPlace) {
     ASSERT_TRUE(Run(options).has_value());
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
+#else
+TEST_F(ClassListTest, ADeviceIsWrittenInPlace) {
+    Options options = For(kList);
+    options.output = "NUL";
+    ASSERT_TRUE(Run(options).has_value());
+}
+#endif
 
 // ---------------------------------------------------------------------------
 // Rows without a mark are not fails.

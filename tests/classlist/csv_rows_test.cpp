@@ -5,8 +5,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#include <filesystem>
+#include <random>
+#else
+#include <sys/mman.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -16,10 +22,24 @@ namespace {
 
 using Kind = Failure::Kind;
 
+#ifdef _WIN32
+// A temporary file that the system removes when it is closed.
+int TemporaryFile() {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("kestavo-csv-" + std::to_string(std::random_device()()));
+    return ::_wopen(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_TEMPORARY,
+                    _S_IREAD | _S_IWRITE);
+}
+#else
+int TemporaryFile() {
+    return ::memfd_create("csv", MFD_CLOEXEC);
+}
+#endif
+
 // A file holding the given bytes, read from its start.
 class MemoryFile {
   public:
-    explicit MemoryFile(std::string_view bytes) : fd_(::memfd_create("csv", MFD_CLOEXEC)) {
+    explicit MemoryFile(std::string_view bytes) : fd_(TemporaryFile()) {
         EXPECT_GE(fd_, 0);
         for (std::string_view rest = bytes; !rest.empty();) {
             const ssize_t wrote = ::write(fd_, rest.data(), rest.size());
@@ -34,7 +54,8 @@ class MemoryFile {
     int fd() const { return fd_; }
     std::string all() const {
         std::string bytes(std::size_t(::lseek(fd_, 0, SEEK_END)), '\0');
-        EXPECT_EQ(::pread(fd_, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
+        ::lseek(fd_, 0, SEEK_SET);
+        EXPECT_EQ(::read(fd_, bytes.data(), unsigned(bytes.size())), ssize_t(bytes.size()));
         return bytes;
     }
 
@@ -427,6 +448,7 @@ TEST(CsvRowWriter, BytesThatAreNotUtf8BecomeReplacementCharactersInUtf16) {
         Utf16(u"Name,Mark,Percentage,Grade,CGPA,Comment,Class\na\uFFFD,\uFFFD\n", false));
 }
 
+#ifndef _WIN32  // a device that is always full
 TEST(CsvRowWriter, AFailedWriteFailsTheFinish) {
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
@@ -438,6 +460,7 @@ TEST(CsvRowWriter, AFailedWriteFailsTheFinish) {
     EXPECT_EQ(finished.error().kind, Kind::CannotWrite);
     EXPECT_EQ(finished.error().error, ENOSPC);
 }
+#endif
 
 // What the reader reads, the writer writes back byte for byte, in every
 // layout a spreadsheet writes.

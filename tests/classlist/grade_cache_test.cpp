@@ -5,9 +5,9 @@
 #include "classlist/grade_cache.h"
 #include "classlist/class_list.h"
 #include "classlist/request.h"
+#include "tests/classlist/temporary_directory.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -125,11 +125,7 @@ std::string SemicolonsAndDecimalCommas() {
 
 class ReusedGrades : public testing::TestWithParam<ListCase> {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kestavo-grade-cache-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
+    void SetUp() override { dir_ = MakeTemporaryDirectory("kestavo-grade-cache"); }
     void TearDown() override { fs::remove_all(dir_); }
 
     std::expected<Outcome, Failure> Run(bool reuse, const fs::path& output) {

@@ -5,26 +5,51 @@ summary (output_file_test.py has the output file, runs stopped by signals
 among them).
 
 usage: kestavo_grade_test.py PROGRAM VERSION
+
+With KESTAVO_GRADE_EMULATOR set (to the build tree's wine-run), PROGRAM is
+the Windows .exe, run through it: there standard error ends its lines with
+"\r\n", as Windows writes text, while the graded list is written byte for
+byte. With KESTAVO_GRADE_CSV_ONLY set, the build reads CSV only.
 """
 import csv
 import io
 import os
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
+import zipfile
 
 import openpyxl
 
 PROGRAM = None
 VERSION = None
+EMULATOR = os.environ.get("KESTAVO_GRADE_EMULATOR")
+WINDOWS = bool(EMULATOR)
+CSV_ONLY = bool(os.environ.get("KESTAVO_GRADE_CSV_ONLY"))
 CLASS = "Name,Mark\nAnn,80\nBob,2\n"
 HEADER = "Percentage,Grade,CGPA,Comment,Class"
 
 
+def command():
+    return [EMULATOR, PROGRAM] if WINDOWS else [PROGRAM]
+
+
+def messages(stderr):
+    """Standard error as text with "\n" line ends: on Windows each line must
+    end in "\r\n", and nowhere a bare "\n"."""
+    if WINDOWS:
+        if stderr.replace(b"\r\n", b"").count(b"\n") or stderr.replace(b"\r\n", b"").count(b"\r"):
+            raise AssertionError(f"standard error has line ends other than CRLF: {stderr!r}")
+        stderr = stderr.replace(b"\r\n", b"\n")
+    return stderr.decode(errors="replace")
+
+
 def run(args, stdin=b"", cwd=None):
-    done = subprocess.run([PROGRAM] + args, input=stdin, capture_output=True, cwd=cwd, timeout=60)
-    return done.returncode, done.stdout.decode(errors="replace"), done.stderr.decode(errors="replace")
+    done = subprocess.run(command() + args, input=stdin, capture_output=True, cwd=cwd, timeout=60)
+    return done.returncode, done.stdout.decode(errors="replace"), messages(done.stderr)
 
 
 class KestavoGrade(unittest.TestCase):
@@ -347,7 +372,7 @@ class KestavoGrade(unittest.TestCase):
             self.assertEqual(code, 2)
             self.assertIn("is the input itself", err)
         with open(self.path, "rb") as stdin:
-            done = subprocess.run([PROGRAM, "--full-mark", "1", "-o", "class.csv"], stdin=stdin,
+            done = subprocess.run(command() + ["--full-mark", "1", "-o", "class.csv"], stdin=stdin,
                                   capture_output=True, cwd=self.dir.name, timeout=30)
         self.assertEqual(done.returncode, 2, "standard input that is the output file")
         self.assertIn(b"is the input itself", done.stderr)
@@ -372,6 +397,85 @@ class KestavoGrade(unittest.TestCase):
         self.assertEqual(code, 2)
         self.assertIn("cannot write", err)
         self.assertEqual(sorted(os.listdir(self.dir.name)), ["class.csv", "graded.csv"])
+
+    def test_standard_input_and_output_byte_for_byte(self):
+        # Windows' text mode would drop the "\r" of each line end, and end
+        # the input at the Ctrl+Z (0x1A) in Bob's name.
+        stdin = b"Name,Mark\r\nAnn,80\r\nBob\x1a,2\r\n"
+        done = subprocess.run(command() + ["--full-mark", "100", "-q"], input=stdin,
+                              capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout, f"Name,Mark,{HEADER}\r\nAnn,80,80 %,B,3.00,Good,First Class"
+                                      "\r\nBob\x1a,2,2 %,F,0.00,Fail,No Class\r\n".encode())
+
+    def test_a_run_ended_from_outside_leaves_the_old_output_and_nothing_else(self):
+        # Linux ends it by a signal, which the program catches to remove its
+        # file; Windows has no signals, and removes the file marked for
+        # deletion itself when the process is terminated.
+        graded = os.path.join(self.dir.name, "graded.csv")
+        with open(graded, "w") as f:
+            f.write("old\n")
+        program = subprocess.Popen(command() + ["--full-mark", "100", "-o", graded],
+                                   stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        program.stdin.write(b"Name,Mark\n" + b"Ann,80\n" * 100000)
+        program.stdin.flush()
+        time.sleep(1)
+        # On Windows the file being written is a hidden one beside the old;
+        # on Linux it has no name.
+        self.assertEqual(len(os.listdir(self.dir.name)), 3 if WINDOWS else 2)
+        if WINDOWS:
+            program.kill()
+            self.assertEqual(program.wait(timeout=30), -signal.SIGKILL)
+        else:
+            program.terminate()
+            self.assertEqual(program.wait(timeout=30), -signal.SIGTERM)
+        program.stdin.close()
+        with open(graded) as f:
+            self.assertEqual(f.read(), "old\n")
+        deadline = time.monotonic() + 10
+        while len(os.listdir(self.dir.name)) > 2 and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(sorted(os.listdir(self.dir.name)), ["class.csv", "graded.csv"])
+
+    def test_names_beyond_ascii_in_and_out(self):
+        # Neither name fits an ANSI code page; both paths start with "/",
+        # which Windows programs often take for an option.
+        source = self.file("Prüfung – Klasse 7 ✓.csv", CLASS)
+        graded = os.path.join(self.dir.name, "Übersicht ✓ 成绩.csv")
+        self.assertTrue(source.startswith("/"))
+        code, out, err = run(["--full-mark", "100", "-q", "-o", graded, source])
+        self.assertEqual((code, out, err), (0, "", ""))
+        with open(graded, newline="") as f:
+            self.assertEqual(f.read(), f"Name,Mark,{HEADER}\nAnn,80,80 %,B,3.00,Good,"
+                                       "First Class\nBob,2,2 %,F,0.00,Fail,No Class\n")
+        code, _, err = run(["--full-mark", "1", "-o", source, source])
+        self.assertEqual(code, 2)
+        self.assertEqual(err, f'kestavo-grade: the output "{source}" is the input itself\n')
+        self.assertEqual(sorted(os.listdir(self.dir.name)),
+                         sorted(["class.csv", "Prüfung – Klasse 7 ✓.csv", "Übersicht ✓ 成绩.csv"]))
+
+    def test_a_workbook_where_the_build_reads_csv_only(self):
+        book = os.path.join(self.dir.name, "class.xlsx")
+        with zipfile.ZipFile(book, "w") as archive:
+            archive.writestr("[Content_Types].xml", "<Types/>")
+        code, out, err = run(["--full-mark", "1", book])
+        self.assertEqual((code, out), (2, ""))
+        if CSV_ONLY:
+            self.assertEqual(err, f"kestavo-grade: {book} is a spreadsheet workbook; this build of "
+                                  "kestavo-grade reads CSV only: save the class list as CSV\n")
+        else:
+            self.assertNotIn("CSV only", err)
+        graded = os.path.join(self.dir.name, "graded.xlsx")
+        code, _, err = run(["--full-mark", "100", "-o", graded, self.path])
+        if CSV_ONLY:
+            self.assertEqual((code, err), (2, "kestavo-grade: this build of kestavo-grade writes CSV "
+                                              "only: name the output .csv, or give --to csv\n"))
+            self.assertFalse(os.path.exists(graded))
+        else:
+            self.assertEqual((code, err), (0, ""))
+        self.assertEqual(sorted(os.listdir(self.dir.name)),
+                         ["class.csv", "class.xlsx"] + ([] if CSV_ONLY else ["graded.xlsx"]))
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@ import unittest
 
 WINE_RUN, PREFIX, SETUP, PROBE = sys.argv[1:5]
 del sys.argv[1:5]
+PROGRAM_FILES = ("kestavo.exe", "kestavo-grade.exe", "LICENSE.txt", "README.txt", "uninstall.exe")
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kestavo"
 
 
@@ -59,7 +60,7 @@ def wait_until(condition, what, seconds=30):
 class InstallerTest(unittest.TestCase):
     def test_install_run_refuse_uninstall(self):
         self.assertEqual(wine(SETUP, "/S").returncode, 0)
-        for name in ("kestavo.exe", "LICENSE.txt", "README.txt", "uninstall.exe"):
+        for name in PROGRAM_FILES:
             self.assertTrue(os.path.isfile(os.path.join(INSTALLED, name)), name)
         self.assertTrue(os.path.isfile(SHORTCUT))
         entry = uninstall_entry()
@@ -69,6 +70,14 @@ class InstallerTest(unittest.TestCase):
         self.assertTrue(entry.get("DisplayIcon", "").endswith(r"\Kestavo\kestavo.exe,0"), entry)
         self.assertGreater(int(entry.get("EstimatedSize", "0"), 16), 100)  # KiB
         self.assertTrue(entry.get("UninstallString", "").endswith(r'\uninstall.exe"'), entry)
+
+        # kestavo-grade from where it went, in the folder it went to.
+        graded = subprocess.run([WINE_RUN, INSTALLED_WINDOWS + "\\kestavo-grade.exe", "--full-mark",
+                                 "40"], input=b"Name,Mark\nAnn,34.8\n", capture_output=True,
+                                timeout=60, cwd=INSTALLED)
+        self.assertEqual((graded.returncode, graded.stderr), (0, b""))
+        self.assertEqual(graded.stdout, b"Name,Mark,Percentage,Grade,CGPA,Comment,Class\n"
+                                        b"Ann,34.8,87 %,A-,3.70,Very Good,First Class\n")
 
         program = subprocess.Popen([WINE_RUN, os.path.join(INSTALLED, "kestavo.exe")],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -81,7 +90,7 @@ class InstallerTest(unittest.TestCase):
             # In place (_?=), so that its status is the refusal's.
             refused = wine(INSTALLED_WINDOWS + "\\uninstall.exe", "/S", "_?=" + INSTALLED_WINDOWS)
             self.assertEqual(refused.returncode, 2)
-            for name in ("kestavo.exe", "LICENSE.txt", "README.txt", "uninstall.exe"):
+            for name in PROGRAM_FILES:
                 self.assertTrue(os.path.isfile(os.path.join(INSTALLED, name)), name)
             self.assertTrue(os.path.isfile(SHORTCUT))
             self.assertTrue(uninstall_entry())
