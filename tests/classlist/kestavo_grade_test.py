@@ -282,6 +282,11 @@ class KestavoGrade(unittest.TestCase):
                               "extra fields follow the results\n")
         graded = os.path.join(self.dir.name, "graded.xlsx")
         code, _, err = run(["--full-mark", "40", "-q", "-o", graded], stdin)
+        if CSV_ONLY:  # a build without workbooks says so and writes nothing
+            self.assertEqual(code, 2)
+            self.assertIn("writes CSV only", err)
+            self.assertFalse(os.path.exists(graded))
+            return
         self.assertEqual((code, err), (0, ""))
         sheet = openpyxl.load_workbook(graded).worksheets[0]
         shown = [["" if cell is None else cell for cell in row]
