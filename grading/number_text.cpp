@@ -119,6 +119,13 @@ Sign ReadSign(const char*& p, const char* end) {
     return *p++ == '-' ? Sign::Minus : Sign::Plus;
 }
 
+// Past the spaces, tabs and line feeds at `from`, which a typed number may
+// hold anywhere.
+const char* SkipBlanks(const char* from, const char* end) {
+    while (from != end && IsBlank(*from)) ++from;
+    return from;
+}
+
 // Appends saturating, so that an exponent of any length cannot overflow.
 constexpr std::int64_t AppendExponentDigit(std::int64_t value, char digit) {
     return value < kExponentCap ? value * 10 + (digit - '0') : value;
@@ -129,10 +136,7 @@ constexpr std::int64_t AppendExponentDigit(std::int64_t value, char digit) {
 Converted<double> ParseLeadingNumberInFull(std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();
-    const auto skipBlanks = [end](const char* from) {
-        while (from != end && IsBlank(*from)) ++from;
-        return from;
-    };
+    const auto skipBlanks = [end](const char* from) { return SkipBlanks(from, end); };
 
     p = skipBlanks(p);
     const bool negative = ReadSign(p, end) == Sign::Minus;
@@ -300,10 +304,7 @@ Converted<double> ParseLeadingNumber(std::string_view text) {
 bool StartsWithNumber(std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();
-    const auto skipBlanks = [end](const char* from) {
-        while (from != end && IsBlank(*from)) ++from;
-        return from;
-    };
+    const auto skipBlanks = [end](const char* from) { return SkipBlanks(from, end); };
     p = skipBlanks(p);
     ReadSign(p, end);
     p = skipBlanks(p);
