@@ -60,32 +60,31 @@ MarkGrader::MarkGrader(const MarkColumn& column, const MarkPlaces& places, const
       scale_(scale.lowestMarks),
       cache_(cacheSets) {
     if (!column.fullMark) return;
-    input_.fullMarkText = *column.fullMark;
+    fullMarkText_ = *column.fullMark;
     if (decimalComma) {
-        fullMarkGrouped_ = DropGroupingPoints(input_.fullMarkText);
-        ReadCommaAsPoint(input_.fullMarkText);
+        fullMarkGrouped_ = DropGroupingPoints(fullMarkText_);
+        ReadCommaAsPoint(fullMarkText_);
     } else
-        fullMarkCommaCut_ = CommaStopsNumber(input_.fullMarkText);
+        fullMarkCommaCut_ = CommaStopsNumber(fullMarkText_);
 }
 
 // The cells' texts into the request; whether a comma cut one short. With
 // decimal commas, `grouped` counts the texts read with grouping points.
 bool MarkGrader::readTexts(const Cell& mark, const Cell* fullMark, std::size_t& grouped) {
-    input_.markText.assign(mark.text);
-    if (fullMark != nullptr) input_.fullMarkText.assign(fullMark->text);
+    markText_.assign(mark.text);
+    if (fullMark != nullptr) fullMarkText_.assign(fullMark->text);
     if (decimalComma_) {
         // A workbook's number is a number already: its text has the decimal point.
-        grouped += mark.kind == CellKind::Text && DropGroupingPoints(input_.markText) ? 1 : 0;
-        ReadCommaAsPoint(input_.markText);
+        grouped += mark.kind == CellKind::Text && DropGroupingPoints(markText_) ? 1 : 0;
+        ReadCommaAsPoint(markText_);
         if (fullMark != nullptr) {
             grouped +=
-                fullMark->kind == CellKind::Text && DropGroupingPoints(input_.fullMarkText) ? 1 : 0;
-            ReadCommaAsPoint(input_.fullMarkText);
+                fullMark->kind == CellKind::Text && DropGroupingPoints(fullMarkText_) ? 1 : 0;
+            ReadCommaAsPoint(fullMarkText_);
         }
         return false;
     }
-    return CommaStopsNumber(input_.markText) ||
-           (fullMark != nullptr && CommaStopsNumber(input_.fullMarkText));
+    return CommaStopsNumber(markText_) || (fullMark != nullptr && CommaStopsNumber(fullMarkText_));
 }
 
 MarkGrade MarkGrader::grade(const Row& row) {
@@ -114,7 +113,7 @@ MarkGrade MarkGrader::grade(const Row& row) {
         std::size_t grouped = 0;
         entry.commaCut = readTexts(mark, fullMark, grouped);
         entry.grouped = grouped;
-        entry.outcome = scale_.evaluate(input_.markText, input_.fullMarkText);
+        entry.outcome = scale_.evaluate(markText_, fullMarkText_);
         entry.filled = true;
     }
     MarkGrade graded = fromOutcome(entry);

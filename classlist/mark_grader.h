@@ -65,7 +65,8 @@ class MarkGrader {
     bool missingAsZero_;
     bool fullMarkCommaCut_ = false;
     bool fullMarkGrouped_ = false;
-    grading::GradingInput input_;  // --full-mark as read stays from row to row
+    // The texts as the engine reads them; --full-mark stays from row to row.
+    std::string markText_, fullMarkText_;
     grading::PreparedScale scale_;
     GradeCache cache_;
     GradeCache::Entry fresh_;                           // a request graded afresh, not kept

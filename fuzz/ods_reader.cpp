@@ -8,18 +8,9 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    std::optional<std::string> sheet;
-    if (bytes.starts_with('!')) {
-        sheet = "Two";
-        bytes.remove_prefix(1);
-    }
-    if (bytes.starts_with("PK"))
-        fuzz::ReadWorkbook(bytes, sheet);
-    else
-        fuzz::ReadWorkbook(
-            fuzz::StoredZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-                             {"content.xml", std::string(bytes)}}),
-            sheet);
+    fuzz::ReadFuzzInput(data, size, [](std::string_view content) {
+        return fuzz::StoredZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                                {"content.xml", std::string(content)}});
+    });
     return 0;
 }

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +66,23 @@ inline void ReadWorkbook(std::string_view bytes, const std::optional<std::string
         return;
     }
     CheckRows(**reader);
+}
+
+// A fuzz input as the workbook targets take it: a first byte of '!' asks
+// for the sheet "Two", which the workbook may lack; then a whole zip (it
+// starts "PK"), or parts that `wrap` makes into one.
+template <class Wrap>
+void ReadFuzzInput(const std::uint8_t* data, std::size_t size, Wrap wrap) {
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::optional<std::string> sheet;
+    if (bytes.starts_with('!')) {
+        sheet = "Two";
+        bytes.remove_prefix(1);
+    }
+    if (bytes.starts_with("PK"))
+        ReadWorkbook(bytes, sheet);
+    else
+        ReadWorkbook(wrap(bytes), sheet);
 }
 
 }  // namespace fuzz

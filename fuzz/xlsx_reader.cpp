@@ -41,15 +41,6 @@ std::string Workbook(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    std::optional<std::string> sheet;
-    if (bytes.starts_with('!')) {
-        sheet = "Two";
-        bytes.remove_prefix(1);
-    }
-    if (bytes.starts_with("PK"))
-        fuzz::ReadWorkbook(bytes, sheet);
-    else
-        fuzz::ReadWorkbook(Workbook(bytes), sheet);
+    fuzz::ReadFuzzInput(data, size, Workbook);
     return 0;
 }
