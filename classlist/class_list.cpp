@@ -124,12 +124,14 @@ class ClassRun {
             return;
         }
         if (given.cells.size() > width_) longerRows_.add(given.line);
+        // One mark column's results go to the writer where its grader keeps them.
+        if (graders_.size() == 1) return writer_.row(given, {&gradeColumn(0, given), 1});
         for (std::size_t i = 0; i < graders_.size(); ++i) results_[i] = gradeColumn(i, given);
         writer_.row(given, results_);
     }
 
-    Results gradeColumn(std::size_t i, const Row& row) {
-        const MarkGrade graded = graders_[i].grade(row);
+    const Results& gradeColumn(std::size_t i, const Row& row) {
+        const MarkGrade& graded = graders_[i].grade(row);
         ColumnOutcome& column = columns_[i];
         if (graded.commaCut) column.commaCut.add(row.line);
         if (graded.outside) column.outside.add(row.line);

@@ -28,18 +28,26 @@ std::size_t GradeCache::SetsFor(std::size_t columns) {
     return std::max<std::size_t>(16, kSets / std::bit_ceil(std::max<std::size_t>(columns, 1)));
 }
 
+// A power of two of sets, so that a set is found by a mask.
 GradeCache::GradeCache(std::size_t sets) {
-    entries_.resize(sets * kWays);
-    nextVictim_.resize(sets);
+    if (sets == 0) return;
+    entries_.resize(std::bit_ceil(sets) * kWays);
+    nextVictim_.resize(std::bit_ceil(sets));
 }
 
-bool GradeCache::Holds(const Entry& entry, std::string_view mark,
-                       std::optional<std::string_view> fullMark) {
-    if (!entry.filled || entry.markSize != mark.size() || entry.hasFullMark != fullMark.has_value())
+// Compared byte by byte in place: the texts are a few bytes long, shorter
+// than a call to memcmp.
+bool GradeCache::Entry::holds(std::string_view mark,
+                              std::optional<std::string_view> fullMark) const {
+    const std::string_view rest = fullMark.value_or(std::string_view());
+    if (!filled || markSize != mark.size() || hasFullMark != fullMark.has_value() ||
+        keySize != mark.size() + rest.size())
         return false;
-    const std::string_view key = entry.key;
-    return key.substr(0, mark.size()) == mark &&
-           key.substr(mark.size()) == fullMark.value_or(std::string_view());
+    for (std::size_t i = 0; i < mark.size(); ++i)
+        if (key[i] != mark[i]) return false;
+    for (std::size_t i = 0; i < rest.size(); ++i)
+        if (key[markSize + i] != rest[i]) return false;
+    return true;
 }
 
 GradeCache::Entry& GradeCache::find(std::string_view mark,
@@ -49,17 +57,18 @@ GradeCache::Entry& GradeCache::find(std::string_view mark,
         spare_.filled = false;
         return spare_;
     }
-    const std::size_t set = HashOf(mark, fullMark) % nextVictim_.size();
+    const std::size_t set = HashOf(mark, fullMark) & (nextVictim_.size() - 1);
     Entry* ways = &entries_[set * kWays];
     for (std::size_t way = 0; way < kWays; ++way)
-        if (Holds(ways[way], mark, fullMark)) return ways[way];
+        if (ways[way].holds(mark, fullMark)) return ways[way];
     Entry& victim = ways[nextVictim_[set]];
     nextVictim_[set] = static_cast<unsigned char>((nextVictim_[set] + 1) % kWays);
     victim.filled = false;
     victim.filling = ++fillings_;
-    victim.key.assign(mark);
-    if (fullMark) victim.key.append(*fullMark);
-    victim.markSize = mark.size();
+    mark.copy(victim.key, mark.size());
+    if (fullMark) fullMark->copy(victim.key + mark.size(), fullMark->size());
+    victim.markSize = static_cast<unsigned char>(mark.size());
+    victim.keySize = static_cast<unsigned char>(size);
     victim.hasFullMark = fullMark.has_value();
     return victim;
 }

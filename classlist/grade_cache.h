@@ -4,6 +4,7 @@
 // ask the same again. A list holds few distinct marks (a test marked in
 // tenths out of 40 has 401), so that most rows are graded once per run.
 
+#include "classlist/mark_grade.h"
 #include "grading/grading_rules.h"
 
 #include <cstddef>
@@ -25,16 +26,16 @@ class GradeCache {
     static constexpr std::size_t kMaxKeyBytes = 64;
 
     struct Entry {
-        bool filled = false;  // false: the caller grades into it
-        bool commaCut = false;
-        std::size_t grouped = 0;    // texts read with grouping points
+        bool filled = false;        // false: the caller grades into it
         std::uint64_t filling = 0;  // other for each filling; 0 where not kept
         grading::GradingOutcome outcome;
+        MarkGrade graded;  // what `outcome` gives the row; its texts are outcome's
 
       private:
         friend class GradeCache;
-        std::string key;  // the mark's bytes, then the full mark's
-        std::size_t markSize = 0;
+        bool holds(std::string_view mark, std::optional<std::string_view> fullMark) const;
+        char key[kMaxKeyBytes] = {};  // the mark's bytes, then the full mark's
+        unsigned char markSize = 0, keySize = 0;
         bool hasFullMark = false;
     };
 
@@ -50,9 +51,6 @@ class GradeCache {
     Entry& find(std::string_view mark, std::optional<std::string_view> fullMark);
 
   private:
-    static bool Holds(const Entry& entry, std::string_view mark,
-                      std::optional<std::string_view> fullMark);
-
     std::vector<Entry> entries_;
     std::vector<unsigned char> nextVictim_;  // per set
     Entry spare_;                            // for what is not kept

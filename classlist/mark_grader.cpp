@@ -87,54 +87,54 @@ bool MarkGrader::readTexts(const Cell& mark, const Cell* fullMark, std::size_t& 
     return CommaStopsNumber(markText_) || (fullMark != nullptr && CommaStopsNumber(fullMarkText_));
 }
 
-MarkGrade MarkGrader::grade(const Row& row) {
+const MarkGrade& MarkGrader::grade(const Row& row) {
     // A row that ends before its mark cell has no mark; one that ends
     // before its full mark cell is too short to grade.
     static constexpr Cell kNoCell{.text = {}, .kind = CellKind::Empty};
     const Cell& mark = places_.mark < row.cells.size() ? row.cells[places_.mark] : kNoCell;
-    if (!missingAsZero_ && HoldsNoNumber(mark, decimalComma_)) return MarkGrade{};
-    if (places_.fullMark && *places_.fullMark >= row.cells.size()) {
-        MarkGrade tooShort;
-        tooShort.results.state = Results::State::NotGraded;
-        tooShort.ungraded = Ungraded::RowTooShort;
-        return tooShort;
-    }
-    const Cell* fullMark = places_.fullMark ? &row.cells[*places_.fullMark] : nullptr;
-    // The grade is a function of the two texts alone: the same bytes grade
-    // the same, and a request is graded once. A workbook's number reads
+    const bool tooShort = places_.fullMark && *places_.fullMark >= row.cells.size();
+    const Cell* fullMark = places_.fullMark && !tooShort ? &row.cells[*places_.fullMark] : nullptr;
+    // What a row grades to is a function of the two texts alone: the same
+    // bytes grade the same, and are graded once. A workbook's number reads
     // otherwise than a text of the same bytes, so it is graded afresh.
-    const bool texts =
-        mark.kind == CellKind::Text && (fullMark == nullptr || fullMark->kind == CellKind::Text);
-    if (!texts) fresh_.filled = false;
+    const bool texts = !tooShort && mark.kind == CellKind::Text &&
+                       (fullMark == nullptr || fullMark->kind == CellKind::Text);
     GradeCache::Entry& entry =
         texts ? cache_.find(mark.text, fullMark ? std::optional(fullMark->text) : std::nullopt)
               : fresh_;
-    if (!entry.filled) {
-        std::size_t grouped = 0;
-        entry.commaCut = readTexts(mark, fullMark, grouped);
-        entry.grouped = grouped;
-        entry.outcome = scale_.evaluate(markText_, fullMarkText_);
-        entry.filled = true;
-    }
-    MarkGrade graded = fromOutcome(entry);
-    graded.groupedTexts = entry.grouped;
-    return graded;
+    if (!texts || !entry.filled) gradeInto(entry, mark, fullMark, tooShort);
+    outcome_ = &entry.outcome;
+    return entry.graded;
 }
 
-MarkGrade MarkGrader::fromOutcome(const GradeCache::Entry& entry) {
-    outcome_ = &entry.outcome;
-    const grading::GradingOutcome& outcome = *outcome_;
-    MarkGrade graded;
-    graded.commaCut = entry.commaCut;
+void MarkGrader::gradeInto(GradeCache::Entry& entry, const Cell& mark, const Cell* fullMark,
+                           bool rowTooShort) {
+    MarkGrade& graded = entry.graded;
+    graded = MarkGrade{};
+    graded.results.key = entry.filling;
+    entry.filled = true;
+    if (!missingAsZero_ && HoldsNoNumber(mark, decimalComma_)) return;
+    if (rowTooShort) {
+        graded.results.state = Results::State::NotGraded;
+        graded.ungraded = Ungraded::RowTooShort;
+        return;
+    }
+    std::size_t grouped = 0;
+    graded.commaCut = readTexts(mark, fullMark, grouped);
+    graded.groupedTexts = grouped;
+    entry.outcome = scale_.evaluate(markText_, fullMarkText_);
+    FromOutcome(entry.outcome, graded);
+}
+
+void MarkGrader::FromOutcome(const grading::GradingOutcome& outcome, MarkGrade& graded) {
     Results& results = graded.results;
-    results.key = entry.filling;
     if (outcome.percentageDisplay) results.percentageText = *outcome.percentageDisplay;
     results.percentage = outcome.shownPercentage;
     if (!outcome.grade) {
         results.state = Results::State::NotGraded;
         graded.ungraded =
             UngradedOf(outcome.noGrade.value_or(grading::NoGrade::PercentageOutOfRange));
-        return graded;
+        return;
     }
     results.state = Results::State::Graded;
     results.grade = outcome.grade->gradeLetter;
@@ -143,7 +143,6 @@ MarkGrade MarkGrader::fromOutcome(const GradeCache::Entry& entry) {
     results.classText = outcome.grade->classText;
     results.cgpa = outcome.cgpa;
     graded.outside = *outcome.percentage < 0 || *outcome.percentage > 100;
-    return graded;
 }
 
 }  // namespace classlist

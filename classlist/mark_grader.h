@@ -4,6 +4,7 @@
 // request says, graded by the engine, and what the notes need to know.
 
 #include "classlist/grade_cache.h"
+#include "classlist/mark_grade.h"
 #include "classlist/request.h"
 #include "classlist/rows.h"
 #include "grading/grading_rules.h"
@@ -14,30 +15,10 @@
 
 namespace classlist {
 
-// Why a row was not graded.
-enum class Ungraded {
-    FullMarkReadsZero,
-    FullMarkOutOfRange,
-    MarkOutOfRange,
-    PercentageOutOfRange,  // the quotient or the percentage
-    ThresholdOutOfRange,   // a threshold that the cascade reached
-    RowTooShort,           // no field for the mark or the full-mark column
-};
-inline constexpr std::size_t kUngradedKinds = 6;
-
 // Where a mark column's cells stand in a row.
 struct MarkPlaces {
     std::size_t mark = 0;
     std::optional<std::size_t> fullMark;  // none: the request's full mark
-};
-
-// What grading one mark column of one row found.
-struct MarkGrade {
-    Results results;
-    std::optional<Ungraded> ungraded;
-    bool commaCut = false;         // a comma cut the mark or the full mark short
-    bool outside = false;          // graded, at a mark above the full mark or below 0
-    std::size_t groupedTexts = 0;  // the mark and full mark read with grouping points
 };
 
 class MarkGrader {
@@ -47,8 +28,9 @@ class MarkGrader {
     MarkGrader(const MarkColumn& column, const MarkPlaces& places, const Scale& scale,
                bool decimalComma, bool missingAsZero, std::size_t cacheSets = GradeCache::kSets);
 
-    // The results refer to this grader's texts until the next call.
-    MarkGrade grade(const Row& row);
+    // What the row's cells grade to; it and the texts its results refer to
+    // stay valid until the next call.
+    const MarkGrade& grade(const Row& row);
     // The percentage's figures where the results are graded.
     const grading::GradingOutcome& outcome() const { return *outcome_; }
     // The --full-mark text, where a comma cut it short.
@@ -58,7 +40,9 @@ class MarkGrader {
 
   private:
     bool readTexts(const Cell& mark, const Cell* fullMark, std::size_t& grouped);
-    MarkGrade fromOutcome(const GradeCache::Entry& graded);
+    void gradeInto(GradeCache::Entry& entry, const Cell& mark, const Cell* fullMark,
+                   bool rowTooShort);
+    static void FromOutcome(const grading::GradingOutcome& outcome, MarkGrade& graded);
 
     MarkPlaces places_;
     bool decimalComma_;
@@ -69,7 +53,7 @@ class MarkGrader {
     std::string markText_, fullMarkText_;
     grading::PreparedScale scale_;
     GradeCache cache_;
-    GradeCache::Entry fresh_;                           // a request graded afresh, not kept
+    GradeCache::Entry fresh_;                           // a row graded afresh, not kept
     const grading::GradingOutcome* outcome_ = nullptr;  // of the last row graded
 };
 

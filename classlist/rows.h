@@ -38,6 +38,10 @@ struct Cell {
 struct Row {
     std::span<const Cell> cells;
     std::size_t line = 0;  // where the row starts: a line of a text file, a row of a sheet
+    // The row's own bytes in a CSV file, without its row end, where a CSV
+    // writer of the same layout writing its cells would write these bytes
+    // (each field quoted exactly where it must be); empty otherwise.
+    std::string_view verbatim;
 };
 
 // Rows in file order. A row and its texts stay valid until the next call.

@@ -22,7 +22,7 @@ class FigureWriter {
 
     void figure(std::string_view kind, std::string_view name, std::string_view value) {
         const Cell cells[] = {{.text = column_}, {.text = kind}, {.text = name}, {.text = value}};
-        writer_.row(Row{.cells = cells, .line = 0}, {});
+        writer_.row(Row{.cells = cells, .line = 0, .verbatim = {}}, {});
     }
     void percentage(std::string_view name, const std::optional<double>& value) {
         std::string text = value ? grading::FormatGeneral(*value) : std::string();
@@ -62,7 +62,7 @@ std::expected<void, Failure> WriteSummaryCsv(int fd, std::span<const ColumnSumma
     CsvRowWriter writer(fd, CsvLayout{.delimiter = decimalComma ? ';' : ','});
     const Cell header[] = {
         {.text = "Mark column"}, {.text = "Kind"}, {.text = "Name"}, {.text = "Value"}};
-    writer.header(Row{.cells = header, .line = 1}, {});
+    writer.header(Row{.cells = header, .line = 1, .verbatim = {}}, {});
     for (const ColumnSummary& column : columns) WriteFigures(writer, column, decimalComma);
     return writer.finish();
 }

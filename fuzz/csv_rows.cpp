@@ -91,7 +91,7 @@ void CheckWrittenBack(const Rows& rows) {
     for (const auto& cells : rows.cells) {
         std::vector<classlist::Cell> row;
         for (const std::string& text : cells) row.push_back(classlist::Cell{text});
-        writer.row(classlist::Row{row, 1}, {});
+        writer.row(classlist::Row{row, 1, {}}, {});
     }
     FUZZ_CHECK(writer.finish().has_value());
     FUZZ_CHECK(::lseek(out, 0, SEEK_SET) == 0);

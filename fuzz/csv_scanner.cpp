@@ -1,47 +1,121 @@
-// The CSV scanner against libcsv in strict mode, the parser that class
-// lists were read with before: the same fields, the same row ends, the
-// same bytes held back between pieces, and the same errors, for any bytes
-// given in pieces of any size.
-#include "classlist/csv/csv_scanner.h"
+// The CSV reader's rows against libcsv in strict mode, the parser that class
+// lists were read with before: the same fields in the same rows, on the
+// same lines, and the same errors at the same lines, for any text read in
+// pieces of any size. libcsv tells no lines: they are counted here from its
+// row ends and fields, by the rules the reader documents.
+#include "classlist/csv/csv_reader.h"
+#include "classlist/csv/text_encoding.h"
 #include "fuzz/fuzz_check.h"
 
 #include <csv.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+using classlist::Failure;
 
 namespace {
 
-// Each event as text: a field with its size, a row end with its character.
-struct Events final : classlist::CsvScanner::Sink {
-    std::string text;
-    void field(std::string_view bytes, bool /*quoted*/) override {
-        text += 'F';
-        text += std::to_string(bytes.size());
-        text += ':';
-        text += bytes;
-    }
-    void rowEnd(int terminator) override {
-        text += 'R';
-        text += std::to_string(terminator);
+struct Rows {
+    std::vector<std::vector<std::string>> cells;
+    std::vector<std::size_t> lines;
+    std::optional<Failure::Kind> failure;
+    std::size_t failureLine = 0;
+};
+
+// LF, CR LF and a lone CR inside a field each end a line.
+std::size_t LineBreaks(std::string_view text) {
+    std::size_t breaks = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        breaks +=
+            text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+    return breaks;
+}
+
+// libcsv's events as rows: a row end without fields is a blank line, and an
+// LF right after a CR row end ends no line.
+struct Theirs {
+    Rows rows;
+    std::vector<std::string> fields;
+    std::size_t line = 1;
+    bool afterCr = false;
+
+    void field(std::string_view text) { fields.emplace_back(text); }
+    void rowEnd(int terminator) {
+        if (fields.empty() && terminator == '\n' && afterCr) {
+            afterCr = false;
+            return;
+        }
+        std::size_t breaks = 0;
+        for (const std::string& text : fields) breaks += LineBreaks(text);
+        if (!fields.empty()) {
+            rows.cells.push_back(std::move(fields));
+            rows.lines.push_back(line);
+        }
+        fields.clear();
+        line += breaks + (terminator == -1 ? 0 : 1);
+        afterCr = terminator == '\r';
     }
 };
 
-void OnField(void* bytes, std::size_t size, void* events) {
-    static_cast<Events*>(events)->field(
-        bytes == nullptr ? std::string_view() : std::string_view(static_cast<char*>(bytes), size),
-        false);
+void OnField(void* bytes, std::size_t size, void* theirs) {
+    static_cast<Theirs*>(theirs)->field(
+        bytes == nullptr ? std::string_view() : std::string_view(static_cast<char*>(bytes), size));
 }
 
-void OnRowEnd(int terminator, void* events) {
-    static_cast<Events*>(events)->rowEnd(terminator);
+void OnRowEnd(int terminator, void* theirs) {
+    static_cast<Theirs*>(theirs)->rowEnd(terminator);
 }
 
 int NoSpace(unsigned char) {
     return 0;
+}
+
+Rows ReadByLibcsv(std::string_view text, char delimiter) {
+    csv_parser parser{};
+    FUZZ_CHECK(csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) == 0);
+    csv_set_space_func(&parser, NoSpace);
+    csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
+    Theirs theirs;
+    if (csv_parse(&parser, text.data(), text.size(), OnField, OnRowEnd, &theirs) < text.size()) {
+        FUZZ_CHECK(csv_error(&parser) == CSV_EPARSE);
+        theirs.rows.failure = Failure::Kind::MisplacedQuote;
+    } else if (csv_fini(&parser, OnField, OnRowEnd, &theirs) != 0) {
+        theirs.rows.failure = Failure::Kind::UnterminatedQuote;
+    }
+    theirs.rows.failureLine = theirs.line;
+    csv_free(&parser);
+    return theirs.rows;
+}
+
+Rows ReadByUs(std::string_view text, char delimiter, std::size_t readSize) {
+    const int fd = ::memfd_create("csv", MFD_CLOEXEC);
+    FUZZ_CHECK(fd >= 0);
+    FUZZ_CHECK(::write(fd, text.data(), text.size()) == ssize_t(text.size()));
+    FUZZ_CHECK(::lseek(fd, 0, SEEK_SET) == 0);
+    classlist::CsvRowReader reader(
+        fd, {.delimiter = delimiter, .maxRowBytes = classlist::kMaxRowBytes, .readSize = readSize});
+    Rows rows;
+    for (;;) {
+        const auto row = reader.next();
+        if (!row) {
+            rows.failure = row.error().kind;
+            rows.failureLine = row.error().line;
+            break;
+        }
+        if (*row == nullptr) break;
+        rows.lines.push_back((*row)->line);
+        auto& copy = rows.cells.emplace_back();
+        for (const classlist::Cell& cell : (*row)->cells) copy.emplace_back(cell.text);
+    }
+    ::close(fd);
+    return rows;
 }
 
 char DelimiterOf(std::uint8_t choice, std::uint8_t given) {
@@ -59,37 +133,22 @@ char DelimiterOf(std::uint8_t choice, std::uint8_t given) {
 }  // namespace
 
 // Input: the delimiter's choice, a byte for a delimiter of its own, the
-// size of the pieces (0: the whole text at once), then the text.
+// size of the reads (0: 64 KiB), then the text.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
     const char delimiter = DelimiterOf(data[0], data[1]);
-    const std::size_t pieceSize = data[2] == 0 ? size : data[2];
+    const std::size_t readSize = data[2] == 0 ? std::size_t(1) << 16 : data[2];
     const std::string_view text(reinterpret_cast<const char*>(data + 3), size - 3);
+    // A byte-order mark, UTF-16 or a file that is not text is read otherwise:
+    // libcsv would take its bytes for fields.
+    const auto start = classlist::FindTextStart(text.substr(0, classlist::kFirstBlockSize));
+    if (!start || start->encoding != classlist::CsvEncoding::Utf8) return 0;
 
-    csv_parser parser{};
-    FUZZ_CHECK(csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) == 0);
-    csv_set_space_func(&parser, NoSpace);
-    csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
-    classlist::CsvScanner scanner(delimiter);
-    Events theirs, ours;
-
-    bool failed = false;
-    for (std::size_t at = 0; at < text.size() && !failed; at += pieceSize) {
-        const std::string_view piece = text.substr(at, pieceSize);
-        const bool theyFailed = csv_parse(&parser, piece.data(), piece.size(), OnField, OnRowEnd,
-                                          &theirs) < piece.size();
-        const bool weFailed = scanner.scan(piece, ours) < piece.size();
-        FUZZ_CHECK(theyFailed == weFailed);
-        FUZZ_CHECK(!theyFailed || csv_error(&parser) == CSV_EPARSE);
-        FUZZ_CHECK(theirs.text == ours.text);
-        if (!theyFailed) FUZZ_CHECK(parser.entry_pos == scanner.pending());
-        failed = theyFailed;
-    }
-    if (!failed) {
-        const bool theyFinished = csv_fini(&parser, OnField, OnRowEnd, &theirs) == 0;
-        FUZZ_CHECK(theyFinished == scanner.finish(ours));
-        FUZZ_CHECK(theirs.text == ours.text);
-    }
-    csv_free(&parser);
+    const Rows theirs = ReadByLibcsv(text, delimiter);
+    const Rows ours = ReadByUs(text, delimiter, readSize);
+    FUZZ_CHECK(ours.cells == theirs.cells);
+    FUZZ_CHECK(ours.lines == theirs.lines);
+    FUZZ_CHECK(ours.failure == theirs.failure);
+    if (theirs.failure) FUZZ_CHECK(ours.failureLine == theirs.failureLine);
     return 0;
 }

@@ -6,13 +6,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace classlist {
 namespace {
 
-constexpr char kCandidates[] = {'\t', ';', ','};      // in the order that wins a tie
-constexpr std::size_t kSlice = std::size_t(1) << 16;  // of text scanned at once
+constexpr char kCandidates[] = {'\t', ';', ','};           // in the order that wins a tie
+constexpr std::size_t kBufferSize = std::size_t(1) << 18;  // at the least
 
 // Line breaks inside a field: LF, CR LF and a lone CR each end one line.
 std::size_t LineBreaks(std::string_view bytes) {
@@ -22,11 +24,6 @@ std::size_t LineBreaks(std::string_view bytes) {
         if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) ++breaks;
     }
     return breaks;
-}
-
-bool HoldsLineBreak(std::string_view bytes) {
-    return !bytes.empty() && (std::memchr(bytes.data(), '\n', bytes.size()) != nullptr ||
-                              std::memchr(bytes.data(), '\r', bytes.size()) != nullptr);
 }
 
 Failure ReadFailure(int error) {
@@ -90,49 +87,88 @@ char FoundDelimiter(std::string_view firstLine) {
 }
 
 CsvRowReader::CsvRowReader(int fd, CsvReadOptions options)
-    : fd_(fd), options_(options), raw_(std::max(options.readSize, kFirstBlockSize)) {
+    : fd_(fd),
+      options_(options),
+      scanner_(',', {.bytes = options.maxRowBytes, .fields = kMaxRowFields}),
+      buffer_(2 * options.maxRowBytes + std::max(options.readSize, kFirstBlockSize)) {
     options_.readSize = std::max<std::size_t>(options_.readSize, 1);
     if (options_.delimiter) scan_.given = *options_.delimiter;
 }
 
 CsvRowReader::~CsvRowReader() = default;
 
+CsvRowReader::Buffer::Buffer(std::size_t mostNeeded) : mostNeeded_(mostNeeded) {
+    room(kBufferSize);
+    filled(0);
+}
+
+CsvRowReader::Buffer::~Buffer() {
+    std::free(data_);
+}
+
+// What is held moves to the start when that makes the room; the buffer
+// grows (by realloc, which moves the pages of a large one rather than
+// copying them) only for a row longer than it holds.
+char* CsvRowReader::Buffer::room(std::size_t bytes) {
+    if (capacity_ - end_ >= bytes) return data_ + end_;
+    const std::size_t held = end_ - begin_;
+    if (held > 0 && begin_ > 0) std::memmove(data_, data_ + begin_, held);
+    begin_ = 0;
+    end_ = held;
+    if (capacity_ - end_ >= bytes) return data_ + end_;
+    const std::size_t capacity = std::max(
+        {held + bytes, std::min(2 * capacity_, std::max(mostNeeded_, held + bytes)), kBufferSize});
+    void* grown = std::realloc(data_, capacity + CsvScanner::kPadding);
+    if (grown == nullptr) throw std::bad_alloc();
+    data_ = static_cast<char*>(grown);
+    capacity_ = capacity;
+    return data_ + end_;
+}
+
+void CsvRowReader::Buffer::filled(std::size_t bytes) {
+    end_ += bytes;
+    std::memset(data_ + end_, 0, CsvScanner::kPadding);
+}
+
+void CsvRowReader::Buffer::append(std::string_view bytes) {
+    if (bytes.empty()) return;
+    std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+    filled(bytes.size());
+}
+
 std::expected<CsvLayout, Failure> CsvRowReader::layout() {
-    while (!layout_ && !failure_) pump();
+    if (!layout_ && !failure_)
+        if (auto failed = findLayout()) failure_ = std::move(failed);
     if (!layout_) return std::unexpected(*failure_);
     return *layout_;
 }
 
-std::expected<const Row*, Failure> CsvRowReader::next() {
-    if (handed_ == rows_.size()) dropHandedRows();
-    while (rows_.empty() && !failure_ && !finished_) pump();
-    if (handed_ < rows_.size()) return handOut();
-    if (failure_) return std::unexpected(*failure_);
-    return nullptr;
-}
-
-// One step of reading: the first block, a later piece, or the end.
-void CsvRowReader::pump() {
-    if (!started_) {
-        started_ = true;
-        fail(readFirstBlock());
-    } else if (!atEnd_) {
-        fail(readChunk());
-    } else {
-        fail(finishText());
-        finished_ = true;
+// The first block, the blank lines after it, and the first line that is
+// not blank, read until its end is known.
+std::optional<Failure> CsvRowReader::findLayout() {
+    if (auto failed = readFirstBlock()) return failed;
+    for (;;) {
+        if (firstLineScanned_ == 0) skipBlankLines();
+        if (auto failed = scanFirstLine()) return failed;
+        if (scan_.end) {
+            settleLayout(*scan_.end);
+            return std::nullopt;
+        }
+        if (atEnd_ && !cut_) {
+            settleLayout(scan_.afterCarriageReturn ? LineEnd::Cr : LineEnd::Lf);
+            return std::nullopt;
+        }
+        if (cut_) return cut_;
+        if (auto failed = readMore()) cut_ = std::move(failed);
     }
-}
-
-void CsvRowReader::fail(std::optional<Failure> failure) {
-    if (failure && !failure_) failure_ = std::move(failure);
 }
 
 // The first block tells the encoding, or that the file is not text.
 std::optional<Failure> CsvRowReader::readFirstBlock() {
+    std::string block(kFirstBlockSize, '\0');
     std::size_t filled = 0;
     while (filled < kFirstBlockSize) {
-        const auto got = ReadSome(fd_, raw_.data() + filled,
+        const auto got = ReadSome(fd_, block.data() + filled,
                                   std::min(options_.readSize, kFirstBlockSize - filled));
         if (!got) return got.error();
         if (*got == 0) {
@@ -141,83 +177,67 @@ std::optional<Failure> CsvRowReader::readFirstBlock() {
         }
         filled += *got;
     }
-    const std::string_view block(raw_.data(), filled);
+    block.resize(filled);
     const auto start = FindTextStart(block);
     if (!start) return start.error();
     encoding_ = start->encoding;
-    if (encoding_ == CsvEncoding::Utf16Le || encoding_ == CsvEncoding::Utf16Be)
-        utf16_ = std::make_unique<Utf16Decoder>(encoding_ == CsvEncoding::Utf16Be);
-    return takeBytes(block.substr(start->markSize));
+    const std::string_view text = std::string_view(block).substr(start->markSize);
+    if (encoding_ != CsvEncoding::Utf16Le && encoding_ != CsvEncoding::Utf16Be) {
+        buffer_.append(text);
+        return std::nullopt;
+    }
+    utf16_ = std::make_unique<Utf16Decoder>(encoding_ == CsvEncoding::Utf16Be);
+    if (auto failed = decode(text)) cut_ = std::move(failed);
+    if (atEnd_ && !cut_) cut_ = utf16_->finish();
+    return std::nullopt;
 }
 
-std::optional<Failure> CsvRowReader::readChunk() {
-    const auto got = ReadSome(fd_, raw_.data(), options_.readSize);
+// One read more, at the end of what is held; a failure cuts the text there.
+std::optional<Failure> CsvRowReader::readMore() {
+    if (atEnd_) return std::nullopt;
+    char* into = utf16_ ? nullptr : buffer_.room(options_.readSize);
+    if (utf16_) {
+        raw_.resize(options_.readSize);
+        into = raw_.data();
+    }
+    const auto got = ReadSome(fd_, into, options_.readSize);
     if (!got) return got.error();
     if (*got == 0) {
         atEnd_ = true;
-        return std::nullopt;
+        return utf16_ ? utf16_->finish() : std::nullopt;
     }
-    return takeBytes({raw_.data(), *got});
+    if (utf16_) return decode({raw_.data(), *got});
+    buffer_.filled(*got);
+    return std::nullopt;
 }
 
-// The bytes as read, as UTF-8 text where the file is UTF-16.
-std::optional<Failure> CsvRowReader::takeBytes(std::string_view bytes) {
-    if (!utf16_) return take(bytes);
+// UTF-16 as UTF-8; the text before a fault is kept, so that the first
+// fault of the file is the one told, however it was read.
+std::optional<Failure> CsvRowReader::decode(std::string_view bytes) {
     decoded_.clear();
-    // The text before a fault in the UTF-16 is read first, so that the
-    // first fault of the file is the one told, however it was read.
-    const auto failed = utf16_->decode(bytes, decoded_);
-    if (auto earlier = take(decoded_)) return earlier;
+    auto failed = utf16_->decode(bytes, decoded_);
+    buffer_.append(decoded_);
     return failed;
 }
 
-std::optional<Failure> CsvRowReader::take(std::string_view text) {
-    if (layout_) return parse(text);
-    return scanFirstLine(text);
-}
-
-// Blank lines go to the scanner as they come, to be counted; the first line
-// after them is held until its end shows the layout.
-std::optional<Failure> CsvRowReader::scanFirstLine(std::string_view text) {
+// Blank lines before the first line hold no row: they are counted and let go.
+void CsvRowReader::skipBlankLines() {
+    const std::string_view held = buffer_.held();
     std::size_t i = 0;
-    if (scan_.inBlankLines) {
-        i = std::min(text.find_first_not_of("\r\n"), text.size());
-        if (auto failed = parse(text.substr(0, i))) return failed;
-        if (i == text.size()) return std::nullopt;
-        scan_.inBlankLines = false;
+    for (; i < held.size() && (held[i] == '\r' || held[i] == '\n'); ++i) {
+        if (held[i] == '\r' || !blankLinesAfterCr_) ++line_;
+        blankLinesAfterCr_ = held[i] == '\r';
     }
-    const std::size_t begin = i;
-    while (i < text.size() && !scan_.take(text[i])) ++i;
-    if (!scan_.end) {
-        if (firstLineBytes_ + (text.size() - begin) > options_.maxRowBytes) return rowTooLong();
-        holdInFirstLine(text.substr(begin));
-        return std::nullopt;
-    }
-    holdInFirstLine(text.substr(begin));
-    settleLayout(*scan_.end);
-    return parseFirstLine();
+    buffer_.take(i);
 }
 
-// In pieces of a slice or more, however small the reads: a piece is never
-// copied whole again, and the pieces are few.
-void CsvRowReader::holdInFirstLine(std::string_view text) {
-    firstLineBytes_ += text.size();
-    if (!firstLine_.empty() && firstLine_.back().size() < kSlice)
-        firstLine_.back().append(text);
-    else
-        firstLine_.emplace_back(text);
-}
-
-// The pieces held, each let go once parsed, so that the line is never
-// held twice.
-std::optional<Failure> CsvRowReader::parseFirstLine() {
-    std::vector<std::string> held = std::move(firstLine_);
-    firstLine_.clear();
-    firstLineBytes_ = 0;
-    for (std::string& piece : held) {
-        if (auto failed = parse(piece)) return failed;
-        std::string().swap(piece);
-    }
+// A line that has not ended within twice the limit of a row holds more
+// than a row may, however it is quoted.
+std::optional<Failure> CsvRowReader::scanFirstLine() {
+    const std::string_view held = buffer_.held();
+    while (firstLineScanned_ < held.size())
+        if (scan_.take(held[firstLineScanned_++])) return std::nullopt;
+    if (firstLineScanned_ > 2 * options_.maxRowBytes) return atRow(Failure::Kind::RowTooLong);
     return std::nullopt;
 }
 
@@ -230,89 +250,96 @@ void CsvRowReader::settleLayout(LineEnd end) {
     scanner_.setDelimiter(found.delimiter);
 }
 
-// At the end of the file: the last row, and a quote left open.
-std::optional<Failure> CsvRowReader::finishText() {
-    if (utf16_)
-        if (auto failed = utf16_->finish()) return failed;
-    if (!layout_) {
-        settleLayout(scan_.afterCarriageReturn ? LineEnd::Cr : LineEnd::Lf);
-        if (auto failed = parseFirstLine()) return failed;
+Failure CsvRowReader::atRow(Failure::Kind kind) const {
+    Failure failure = Failure::Of(kind).atLine(line_);
+    if (kind == Failure::Kind::RowTooLong)
+        failure = std::move(failure).withCount(options_.maxRowBytes);
+    return failure;
+}
+
+std::expected<const Row*, Failure> CsvRowReader::failWith(Failure failure) {
+    if (!failure_) failure_ = std::move(failure);
+    return std::unexpected(*failure_);
+}
+
+std::expected<const Row*, Failure> CsvRowReader::next() {
+    if (failure_) return std::unexpected(*failure_);
+    if (!layout_)
+        if (auto failed = findLayout()) return failWith(std::move(*failed));
+    if (handedOut_) {
+        buffer_.take(scanner_.taken());
+        scanner_.nextRow();
+        handedOut_ = false;
     }
-    if (!scanned_) return std::nullopt;
-    if (!scanner_.finish(taker_))
-        return Failure::Of(Failure::Kind::UnterminatedQuote).atLine(line_);
-    return failure_;
-}
-
-std::optional<Failure> CsvRowReader::parse(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    scanned_ = true;
-    for (; !text.empty(); text.remove_prefix(std::min(text.size(), kSlice)))
-        if (auto failed = parseSlice(text.substr(0, kSlice))) return failed;
-    return std::nullopt;
-}
-
-std::optional<Failure> CsvRowReader::parseSlice(std::string_view text) {
-    const std::size_t parsed = scanner_.scan(text, taker_);
-    if (failure_) return failure_;
-    if (parsed < text.size()) return Failure::Of(Failure::Kind::MisplacedQuote).atLine(line_);
-    if (rowBytes_ + scanner_.pending() > options_.maxRowBytes) return rowTooLong();
-    return std::nullopt;
-}
-
-std::optional<Failure> CsvRowReader::rowTooLong() const {
-    return Failure::Of(Failure::Kind::RowTooLong).atLine(line_).withCount(options_.maxRowBytes);
-}
-
-// The rows handed out make room; the fields of the row being read stay.
-void CsvRowReader::dropHandedRows() {
-    const std::size_t keepFrom =
-        rowFirstField_ < fields_.size() ? fields_[rowFirstField_].offset : bytes_.size();
-    bytes_.erase(0, keepFrom);
-    for (std::size_t i = rowFirstField_; i < fields_.size(); ++i) fields_[i].offset -= keepFrom;
-    fields_.erase(fields_.begin(), fields_.begin() + std::ptrdiff_t(rowFirstField_));
-    rowFirstField_ = 0;
-    rows_.clear();
-    handed_ = 0;
-}
-
-const Row* CsvRowReader::handOut() {
-    const QueuedRow& queued = rows_[handed_++];
-    cells_.resize(queued.fieldCount);
-    for (std::size_t k = 0; k < queued.fieldCount; ++k) {
-        const FieldPlace& place = fields_[queued.firstField + k];
-        cells_[k] = Cell{.text = std::string_view(bytes_).substr(place.offset, place.size),
-                         .plain = !place.quoted};
+    for (;;) {
+        const std::string_view held = buffer_.held();
+        switch (scanner_.scan(held, atEnd_ && !cut_)) {
+            case CsvScanner::Found::Row:
+                if (!scanner_.fields().empty()) return handOut(held);
+                ++line_;  // a blank line
+                buffer_.take(scanner_.taken());
+                scanner_.nextRow();
+                break;
+            case CsvScanner::Found::More:
+                if (cut_) return failWith(*cut_);
+                if (auto failed = readMore()) cut_ = std::move(failed);
+                break;
+            case CsvScanner::Found::End:
+                return nullptr;
+            case CsvScanner::Found::MisplacedQuote:
+                return failWith(atRow(Failure::Kind::MisplacedQuote));
+            case CsvScanner::Found::UnterminatedQuote:
+                return failWith(atRow(Failure::Kind::UnterminatedQuote));
+            case CsvScanner::Found::TooLong:
+                return failWith(atRow(Failure::Kind::RowTooLong));
+        }
     }
-    row_ = Row{cells_, queued.line};
+}
+
+// Each quote of the fields with doubled quotes once, their texts one after
+// the other; the row's own bytes stay as they were read.
+void CsvRowReader::unquoteDoubledQuotes(std::string_view bytes) {
+    unquoted_.clear();
+    unquotedEnds_.clear();
+    for (const CsvScanner::Field& field : scanner_.fields()) {
+        if (!field.doubledQuotes) continue;
+        std::string_view text = bytes.substr(field.begin, field.size);
+        for (std::size_t quote; (quote = text.find('"')) != std::string_view::npos;) {
+            unquoted_.append(text.substr(0, quote + 1));
+            text.remove_prefix(quote + 2);
+        }
+        unquoted_.append(text);
+        unquotedEnds_.push_back(unquoted_.size());
+    }
+}
+
+// The cells are views of the bytes read; only a field with doubled quotes
+// has its text elsewhere.
+const Row* CsvRowReader::handOut(std::string_view bytes) {
+    const std::span<const CsvScanner::Field> fields = scanner_.fields();
+    if (scanner_.anyDoubledQuotes()) unquoteDoubledQuotes(bytes);
+    cells_.resize(fields.size());
+    bool verbatim = true;
+    std::size_t lineBreaks = 0, unquoted = 0, unquotedStart = 0;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        const CsvScanner::Field& field = fields[k];
+        std::string_view text = bytes.substr(field.begin, field.size);
+        if (field.lineBreaks) lineBreaks += LineBreaks(text);
+        if (field.doubledQuotes) {
+            const std::size_t end = unquotedEnds_[unquoted++];
+            text = std::string_view(unquoted_).substr(unquotedStart, end - unquotedStart);
+            unquotedStart = end;
+        }
+        // A writer writes a field in quotes exactly where it holds what must be quoted.
+        verbatim = verbatim && field.quoted == field.special;
+        cells_[k] = Cell{.text = text, .plain = !field.special};
+    }
+    row_ = Row{.cells = cells_,
+               .line = line_,
+               .verbatim = verbatim ? bytes.substr(0, scanner_.rowSize()) : std::string_view()};
+    line_ += lineBreaks + (scanner_.endedByLine() ? 1 : 0);
+    handedOut_ = true;
     return &row_;
-}
-
-// Only a quoted field may hold a line break.
-void CsvRowReader::field(std::string_view bytes, bool quoted) {
-    if (failure_) return;
-    fields_.push_back({bytes_.size(), bytes.size(), quoted});
-    bytes_.append(bytes);
-    rowBytes_ += bytes.size() + 1;
-    if (quoted && HoldsLineBreak(bytes)) lineBreaksInRow_ += LineBreaks(bytes);
-    if (rowBytes_ > options_.maxRowBytes || fields_.size() - rowFirstField_ > kMaxRowFields)
-        failure_ = rowTooLong();
-}
-
-void CsvRowReader::rowEnd(int terminator) {
-    if (failure_) return;
-    const std::size_t fieldCount = fields_.size() - rowFirstField_;
-    // The scanner reports the CR and the LF of a CR LF apart; the LF ends no line.
-    if (terminator == '\n' && afterCarriageReturn_ && fieldCount == 0) {
-        afterCarriageReturn_ = false;
-        return;
-    }
-    if (fieldCount > 0) rows_.push_back({rowFirstField_, fieldCount, line_});
-    line_ += lineBreaksInRow_ + (terminator == -1 ? 0 : 1);
-    afterCarriageReturn_ = terminator == '\r';
-    rowFirstField_ = fields_.size();
-    rowBytes_ = 0;
-    lineBreaksInRow_ = 0;
 }
 
 }  // namespace classlist

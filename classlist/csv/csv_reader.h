@@ -58,25 +58,10 @@ class CsvRowReader final : public RowReader {
     std::expected<const Row*, Failure> next() override;
 
   private:
-    // The scanner's fields and row ends, taken by the reader.
-    struct Taker final : CsvScanner::Sink {
-        CsvRowReader* reader;
-        explicit Taker(CsvRowReader* owner) : reader(owner) {}
-        void field(std::string_view bytes, bool quoted) override { reader->field(bytes, quoted); }
-        void rowEnd(int terminator) override { reader->rowEnd(terminator); }
-    };
-    struct FieldPlace {
-        std::size_t offset, size;
-        bool quoted;
-    };
-    struct QueuedRow {
-        std::size_t firstField, fieldCount, line;
-    };
     // The first line that is not blank, taken byte by byte until its end is
     // known: the layout is found there before the scanner reads it.
     struct FirstLineScan {
         char given = '\0';  // a delimiter given, which starts a field too
-        bool inBlankLines = true;
         bool quoted = false;
         bool fieldStart = true;
         bool justClosed = false;
@@ -88,54 +73,63 @@ class CsvRowReader final : public RowReader {
     };
     friend char FoundDelimiter(std::string_view firstLine);
 
-    void pump();
-    void fail(std::optional<Failure> failure);
+    // What was read and not yet taken: the row being scanned, and what
+    // follows it. It grows only for a row longer than it holds.
+    class Buffer {
+      public:
+        // `mostNeeded`: the most a row of the limit takes, with a read after it.
+        explicit Buffer(std::size_t mostNeeded);
+        ~Buffer();
+        Buffer(const Buffer&) = delete;
+        Buffer& operator=(const Buffer&) = delete;
+        // What is held; CsvScanner::kPadding bytes after it may be read.
+        std::string_view held() const { return {data_ + begin_, end_ - begin_}; }
+        void take(std::size_t bytes) { begin_ += bytes; }
+        // Room for at least `bytes` after what is held, which moves to the
+        // start of the buffer (or of a larger one) where needed.
+        char* room(std::size_t bytes);
+        void filled(std::size_t bytes);
+        void append(std::string_view bytes);
+
+      private:
+        char* data_ = nullptr;
+        std::size_t capacity_ = 0, begin_ = 0, end_ = 0;
+        std::size_t mostNeeded_;
+    };
+
+    std::optional<Failure> findLayout();
     std::optional<Failure> readFirstBlock();
-    std::optional<Failure> readChunk();
-    std::optional<Failure> finishText();
-    std::optional<Failure> takeBytes(std::string_view bytes);
-    std::optional<Failure> take(std::string_view text);
-    std::optional<Failure> scanFirstLine(std::string_view text);
+    std::optional<Failure> readMore();
+    std::optional<Failure> decode(std::string_view bytes);
+    void skipBlankLines();
+    std::optional<Failure> scanFirstLine();
     void settleLayout(LineEnd end);
-    void holdInFirstLine(std::string_view text);
-    std::optional<Failure> parseFirstLine();
-    std::optional<Failure> parse(std::string_view text);
-    std::optional<Failure> parseSlice(std::string_view text);
-    std::optional<Failure> rowTooLong() const;
-    void dropHandedRows();
-    const Row* handOut();
-    void field(std::string_view bytes, bool quoted);
-    void rowEnd(int terminator);
+    std::expected<const Row*, Failure> failWith(Failure failure);
+    Failure atRow(Failure::Kind kind) const;
+    const Row* handOut(std::string_view bytes);
+    void unquoteDoubledQuotes(std::string_view bytes);
 
     int fd_;
     CsvReadOptions options_;
     CsvScanner scanner_;
-    Taker taker_{this};
-    bool scanned_ = false;  // some text went to the scanner
-    std::vector<char> raw_;
-    std::string decoded_;  // UTF-8 of the last piece of UTF-16
+    Buffer buffer_;
+    std::vector<char> raw_;  // of UTF-16, before it is decoded
+    std::string decoded_;
     std::unique_ptr<Utf16Decoder> utf16_;
-    bool started_ = false, atEnd_ = false, finished_ = false;
+    bool atEnd_ = false;              // the file read to its end
+    std::optional<Failure> cut_;      // what stopped the reading before the end
     std::optional<Failure> failure_;  // handed out after the rows read before it
 
     CsvEncoding encoding_ = CsvEncoding::Utf8;
     FirstLineScan scan_;
-    std::vector<std::string> firstLine_;  // in the pieces read, held until the layout is known
-    std::size_t firstLineBytes_ = 0;
+    std::size_t firstLineScanned_ = 0;  // of the bytes held
+    bool blankLinesAfterCr_ = false;    // the blank lines so far end with a CR
     std::optional<CsvLayout> layout_;
 
-    // Rows read and not yet handed out, their fields' bytes one after the
-    // other, and the fields of the row being read after them.
-    std::string bytes_;
-    std::vector<FieldPlace> fields_;
-    std::vector<QueuedRow> rows_;
-    std::size_t handed_ = 0;
-    std::size_t rowFirstField_ = 0;
-    std::size_t rowBytes_ = 0;
-    std::size_t line_ = 1;              // where the row being read starts
-    std::size_t lineBreaksInRow_ = 0;   // inside its quoted fields
-    bool afterCarriageReturn_ = false;  // the last row end was a CR, nothing since
-
+    std::size_t line_ = 1;    // where the next row starts
+    bool handedOut_ = false;  // the scanner's row, until the next call
+    std::string unquoted_;    // the texts of fields with doubled quotes, each quote once
+    std::vector<std::size_t> unquotedEnds_;
     std::vector<Cell> cells_;
     Row row_;
 };

@@ -1,172 +1,312 @@
 #include "classlist/csv/csv_scanner.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <new>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace classlist {
 namespace {
 
-bool IsRowEnd(char c) {
-    return c == '\r' || c == '\n';
-}
+// The bytes that the rules look at (the delimiter, a quote, a CR, an LF),
+// found 64 at a time: a bit for each, so that finding the next one costs a
+// few instructions however far it stands. Up to 64 bytes after the text
+// are read (CsvScanner::kPadding), and count for nothing.
+class SpecialBytes {
+  public:
+    SpecialBytes(const unsigned char* bytes, std::size_t size, char delimiter, std::size_t from)
+        : bytes_(bytes), size_(size), delimiter_(static_cast<unsigned char>(delimiter)) {
+        window(from);
+    }
+
+    // The first from `at` on; `size` where none stands before it.
+    std::size_t next(std::size_t at) {
+        while (at < size_) {
+            if (at - base_ < 64) {
+                const std::uint64_t ahead = mask_ >> (at - base_);
+                if (ahead != 0) return std::min(size_, at + std::size_t(std::countr_zero(ahead)));
+                at = base_ + 64;
+            }
+            if (at < size_) window(at);
+        }
+        return size_;
+    }
+
+  private:
+    void window(std::size_t at) {
+        base_ = at;
+        mask_ = 0;
+#if defined(__SSE2__)
+        const __m128i delimiter = _mm_set1_epi8(static_cast<char>(delimiter_));
+        const __m128i quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'),
+                      lf = _mm_set1_epi8('\n');
+        for (unsigned part = 0; part < 4; ++part) {
+            const __m128i chunk =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_ + at + 16 * part));
+            const __m128i found = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, delimiter), _mm_cmpeq_epi8(chunk, quote)),
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+            mask_ |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(found)) & 0xFFFF)
+                     << (16 * part);
+        }
+#else
+        for (unsigned i = 0; i < 64; ++i) {
+            const unsigned char c = bytes_[at + i];
+            if (c == delimiter_ || c == '"' || c == '\r' || c == '\n')
+                mask_ |= std::uint64_t(1) << i;
+        }
+#endif
+    }
+
+    const unsigned char* bytes_;
+    std::size_t size_;
+    unsigned char delimiter_;
+    std::size_t base_ = 0;
+    std::uint64_t mask_ = 0;
+};
 
 }  // namespace
 
-CsvScanner::Gathered::~Gathered() {
-    std::free(data_);
-}
-
-void CsvScanner::Gathered::append(std::string_view bytes) {
-    if (bytes.empty()) return;
-    if (bytes.size() > capacity_ - size_) {
-        const std::size_t capacity =
-            std::max({size_ + bytes.size(), 2 * capacity_, std::size_t(64)});
-        void* grown = std::realloc(data_, capacity);
-        if (grown == nullptr) throw std::bad_alloc();
-        data_ = static_cast<char*>(grown);
-        capacity_ = capacity;
-    }
-    std::memcpy(data_ + size_, bytes.data(), bytes.size());
-    size_ += bytes.size();
-}
-
-// The bytes from `at` that the byte-by-byte rules would only gather: up to
-// the next quote in a quoted field, to the next byte that ends a plain run
-// in an unquoted one.
-std::size_t CsvScanner::gatheredRun(std::string_view text, std::size_t at) const {
-    if (quoted_) {
-        const void* quote = std::memchr(text.data() + at, '"', text.size() - at);
-        return quote == nullptr ? text.size() - at
-                                : std::size_t(static_cast<const char*>(quote) - text.data()) - at;
-    }
-    std::size_t end = at;
-    while (end < text.size() && !endsPlainRun_[static_cast<unsigned char>(text[end])]) ++end;
-    return end - at;
+CsvScanner::CsvScanner(char delimiter, CsvRowLimits limits) : limits_(limits) {
+    setDelimiter(delimiter);
 }
 
 void CsvScanner::setDelimiter(char delimiter) {
     delimiter_ = delimiter;
-    endsPlainRun_ = {};
-    for (const char c : {delimiter, '"', '\r', '\n'})
-        endsPlainRun_[static_cast<unsigned char>(c)] = true;
+    kinds_ = {};
+    kinds_[static_cast<unsigned char>(delimiter)] = kDelimiter;
+    kinds_['"'] = kQuote;
+    kinds_['\r'] = kCr;
+    kinds_['\n'] = kLf;
 }
 
-// A field that starts at `at` and ends in this piece, with nothing in it
-// that needs the byte-by-byte rules: handed over as a view, and the place
-// after its delimiter or row end returned. `at` itself where it does not.
-std::size_t CsvScanner::wholeField(std::string_view text, std::size_t at, Sink& sink) {
-    const char delimiter = delimiter_;
-    std::size_t end = at;
-    std::string_view bytes;
-    if (text[at] == '"') {
-        const void* quote = std::memchr(text.data() + at + 1, '"', text.size() - at - 1);
-        if (quote == nullptr) return at;
-        end = std::size_t(static_cast<const char*>(quote) - text.data()) + 1;
-        if (end == text.size() || (text[end] != delimiter && !IsRowEnd(text[end]))) return at;
-        bytes = text.substr(at + 1, end - at - 2);
-    } else {
-        while (end < text.size() && !endsPlainRun_[static_cast<unsigned char>(text[end])]) ++end;
-        if (end == text.size() || text[end] == '"') return at;
-        bytes = text.substr(at, end - at);
+void CsvScanner::nextRow() {
+    state_ = State::RowStart;
+    at_ = 0;
+    counted_ = 0;
+    rowSize_ = taken_ = 0;
+    endedByLine_ = false;
+    anyDoubledQuotes_ = false;
+    fields_.clear();
+}
+
+// The field that ends at `end`; false where the row passes its limits.
+bool CsvScanner::addField(std::size_t end, bool quoted) {
+    const std::size_t size = end - fieldBegin_;
+    fields_.push_back({.begin = fieldBegin_,
+                       .size = size,
+                       .quoted = quoted,
+                       .doubledQuotes = doubled_ > 0,
+                       .special = special_,
+                       .lineBreaks = lineBreaks_});
+    anyDoubledQuotes_ = anyDoubledQuotes_ || doubled_ > 0;
+    counted_ += size - doubled_ + 1;
+    doubled_ = 0;
+    special_ = lineBreaks_ = false;
+    return counted_ <= limits_.bytes && fields_.size() <= limits_.fields;
+}
+
+// The row so far, with a field of `pending` bytes of text still open.
+bool CsvScanner::pastLimits(std::size_t pending) const {
+    return counted_ + pending + 1 > limits_.bytes || fields_.size() + 1 > limits_.fields;
+}
+
+CsvScanner::Found CsvScanner::more(std::size_t at, std::size_t pending) {
+    at_ = at;
+    return pastLimits(pending) ? Found::TooLong : Found::More;
+}
+
+CsvScanner::Found CsvScanner::finishRow(std::size_t end, std::size_t taken, bool byLine) {
+    rowSize_ = end;
+    taken_ = taken;
+    endedByLine_ = byLine;
+    at_ = taken;
+    return Found::Row;
+}
+
+// A row end at `at`: LF, CR, or CR LF, which is told only by the byte after the CR.
+CsvScanner::Found CsvScanner::endRow(std::size_t at, std::size_t size, bool atEnd,
+                                     const unsigned char* bytes) {
+    if (bytes[at] == '\n') return finishRow(at, at + 1, true);
+    if (at + 1 == size && !atEnd) {
+        state_ = State::AfterCr;
+        rowSize_ = at;
+        at_ = at + 1;
+        return Found::More;
     }
-    sink.field(bytes, text[at] == '"');
-    state_ = State::FieldNotBegun;
-    if (text[end] != delimiter) submitRow(static_cast<unsigned char>(text[end]), sink);
-    return end + 1;
+    const bool crLf = at + 1 < size && bytes[at + 1] == '\n';
+    return finishRow(at, at + (crLf ? 2 : 1), true);
 }
 
-std::size_t CsvScanner::scan(std::string_view text, Sink& sink) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const bool fieldStart = state_ == State::RowNotBegun || state_ == State::FieldNotBegun;
-        if (fieldStart && text[at] != delimiter_ && !IsRowEnd(text[at])) {
-            const std::size_t after = wholeField(text, at, sink);
-            if (after != at) {
-                at = after;
-                continue;
+// A row that lies whole in the bytes given, with a row end after it, and
+// holds nothing that needs the full rules: no quote out of place, within
+// the limits, not a blank line. Scanned in one go; where the row is not
+// such a row, false, and the full rules scan it from its start.
+bool CsvScanner::wholeRow(const unsigned char* bytes, std::size_t size) {
+    const unsigned char delimiter = static_cast<unsigned char>(delimiter_);
+    if (size == 0 || bytes[0] == '\r' || bytes[0] == '\n') return false;
+    SpecialBytes specials(bytes, size, delimiter_, 0);
+    std::size_t at = 0, counted = 0;
+    for (;;) {
+        if (fields_.size() >= limits_.fields) return false;
+        // Filled in place: a field built apart and copied in costs more than its scan.
+        Field& field = fields_.emplace_back();
+        if (bytes[at] == '"') {
+            field.quoted = true;
+            field.begin = ++at;
+            std::size_t doubled = 0;
+            for (;;) {
+                at = specials.next(at);
+                if (at + 1 >= size) return false;  // the next bytes tell
+                if (bytes[at] == '"') {
+                    if (bytes[at + 1] != '"') break;
+                    ++doubled;
+                    at += 2;
+                    continue;
+                }
+                field.special = true;
+                field.lineBreaks = field.lineBreaks || bytes[at] != delimiter;
+                ++at;
+            }
+            field.size = at++ - field.begin;
+            if (doubled > 0) field.doubledQuotes = field.special = anyDoubledQuotes_ = true;
+            counted += field.size - doubled + 1;
+        } else {
+            field.begin = at;
+            at = specials.next(at);
+            field.size = at - field.begin;
+            counted += field.size + 1;
+        }
+        if (at >= size) return false;
+        const unsigned char next = bytes[at];
+        if (next == delimiter) {
+            if (++at == size) return false;
+            continue;
+        }
+        if (next != '\r' && next != '\n') return false;  // a quote out of place, or text after one
+        if (counted > limits_.bytes || (next == '\r' && at + 1 == size)) return false;
+        const bool crLf = next == '\r' && bytes[at + 1] == '\n';
+        finishRow(at, at + (crLf ? 2 : 1), true);
+        return true;
+    }
+}
+
+CsvScanner::Found CsvScanner::scan(std::string_view text, bool atEnd) {
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    if (state_ == State::RowStart && at_ == 0) {
+        if (wholeRow(bytes, size)) return Found::Row;
+        fields_.clear();
+        anyDoubledQuotes_ = false;
+    }
+    std::size_t at = at_;
+    SpecialBytes specials(bytes, size, delimiter_, at);
+    for (;;) {
+        switch (state_) {
+            case State::RowStart:
+            case State::FieldStart: {
+                if (at == size) {
+                    if (!atEnd && state_ == State::RowStart) {
+                        at_ = at;
+                        return Found::More;
+                    }
+                    if (!atEnd) return more(at, 0);
+                    if (state_ == State::RowStart) return Found::End;
+                    fieldBegin_ = at;
+                    if (!addField(at, false)) return Found::TooLong;
+                    return finishRow(at, at, false);
+                }
+                const Kind kind = kinds_[bytes[at]];
+                if (kind == kQuote) {
+                    state_ = State::Quoted;
+                    fieldBegin_ = ++at;
+                } else if (kind == kDelimiter) {
+                    fieldBegin_ = at;
+                    if (!addField(at, false)) return Found::TooLong;
+                    state_ = State::FieldStart;
+                    ++at;
+                } else if (kind == kOrdinary) {
+                    state_ = State::Unquoted;
+                    fieldBegin_ = at++;
+                } else {
+                    if (state_ == State::FieldStart) {
+                        fieldBegin_ = at;
+                        if (!addField(at, false)) return Found::TooLong;
+                    }
+                    return endRow(at, size, atEnd, bytes);
+                }
+                break;
+            }
+            case State::Unquoted: {
+                at = specials.next(at);
+                if (at == size) {
+                    if (!atEnd) return more(at, at - fieldBegin_);
+                    if (!addField(at, false)) return Found::TooLong;
+                    return finishRow(at, at, false);
+                }
+                const Kind kind = kinds_[bytes[at]];
+                if (kind == kQuote)
+                    return pastLimits(at - fieldBegin_) ? Found::TooLong : Found::MisplacedQuote;
+                if (!addField(at, false)) return Found::TooLong;
+                if (kind != kDelimiter) return endRow(at, size, atEnd, bytes);
+                state_ = State::FieldStart;
+                ++at;
+                break;
+            }
+            case State::Quoted: {
+                at = specials.next(at);
+                const std::size_t pending = at - fieldBegin_ - doubled_;
+                if (at == size) {
+                    if (!atEnd) return more(at, pending);
+                    return pastLimits(pending) ? Found::TooLong : Found::UnterminatedQuote;
+                }
+                if (kinds_[bytes[at]] != kQuote) {
+                    special_ = true;  // the delimiter, a CR or an LF
+                    lineBreaks_ = lineBreaks_ || kinds_[bytes[at]] != kDelimiter;
+                    ++at;
+                    break;
+                }
+                // A quote: doubled, or the closing one, as the next byte tells.
+                if (at + 1 == size && !atEnd) return more(at, pending);
+                if (at + 1 < size && bytes[at + 1] == '"') {
+                    ++doubled_;
+                    at += 2;
+                    break;
+                }
+                special_ = special_ || doubled_ > 0;
+                if (!addField(at, true)) return Found::TooLong;
+                state_ = State::AfterQuoted;
+                ++at;
+                break;
+            }
+            case State::AfterQuoted: {
+                if (at == size) {
+                    if (!atEnd) {
+                        at_ = at;
+                        return Found::More;
+                    }
+                    return finishRow(at, at, false);
+                }
+                const Kind kind = kinds_[bytes[at]];
+                if (kind == kDelimiter) {
+                    state_ = State::FieldStart;
+                    ++at;
+                } else if (kind == kCr || kind == kLf) {
+                    return endRow(at, size, atEnd, bytes);
+                } else {
+                    return Found::MisplacedQuote;
+                }
+                break;
+            }
+            case State::AfterCr: {
+                if (at == size && !atEnd) return Found::More;
+                const bool lf = at < size && bytes[at] == '\n';
+                return finishRow(rowSize_, at + (lf ? 1 : 0), true);
             }
         }
-        if (state_ == State::FieldBegun) {
-            const std::size_t run = gatheredRun(text, at);
-            entry_.append(text.substr(at, run));
-            at += run;
-            if (at == text.size()) break;
-        }
-        if (!step(text[at], sink)) return at;
-        ++at;
     }
-    return at;
-}
-
-// One byte by the full rules; false where a quote is misplaced.
-bool CsvScanner::step(char c, Sink& sink) {
-    switch (state_) {
-        case State::RowNotBegun:
-        case State::FieldNotBegun:
-            if (IsRowEnd(c)) {
-                if (state_ == State::FieldNotBegun) submitField(sink);
-                submitRow(static_cast<unsigned char>(c), sink);
-            } else if (c == delimiter_) {
-                submitField(sink);
-            } else {
-                state_ = State::FieldBegun;
-                quoted_ = c == '"';
-                if (!quoted_) entry_.append({&c, 1});
-            }
-            return true;
-        case State::FieldBegun:
-            if (c == '"') {
-                if (!quoted_) return false;  // a quote inside an unquoted field
-                entry_.append({&c, 1});
-                state_ = State::FieldMightHaveEnded;
-            } else if (!quoted_ && c == delimiter_) {
-                submitField(sink);
-            } else if (!quoted_ && IsRowEnd(c)) {
-                submitField(sink);
-                submitRow(static_cast<unsigned char>(c), sink);
-            } else {
-                entry_.append({&c, 1});
-            }
-            return true;
-        case State::FieldMightHaveEnded:
-            if (c == '"') {
-                state_ = State::FieldBegun;  // a doubled quote: the one kept stands for both
-                return true;
-            }
-            if (c != delimiter_ && !IsRowEnd(c)) return false;  // text after a closing quote
-            entry_.pop_back();                                  // the closing quote
-            submitField(sink);
-            if (IsRowEnd(c)) submitRow(static_cast<unsigned char>(c), sink);
-            return true;
-    }
-    return true;
-}
-
-bool CsvScanner::finish(Sink& sink) {
-    if (state_ == State::FieldBegun && quoted_) return false;
-    if (state_ == State::FieldMightHaveEnded) entry_.pop_back();
-    if (state_ != State::RowNotBegun) {
-        submitField(sink);
-        submitRow(-1, sink);
-    }
-    state_ = State::RowNotBegun;
-    return true;
-}
-
-void CsvScanner::submitField(Sink& sink) {
-    sink.field(entry_.view(), quoted_);
-    entry_.clear();
-    quoted_ = false;
-    state_ = State::FieldNotBegun;
-}
-
-void CsvScanner::submitRow(int terminator, Sink& sink) {
-    sink.rowEnd(terminator);
-    entry_.clear();
-    quoted_ = false;
-    state_ = State::RowNotBegun;
 }
 
 }  // namespace classlist

@@ -1,79 +1,106 @@
 #pragma once
 
-// CSV fields and row ends found in text given piece by piece: the strict
-// rules that class lists have always been read with (RFC 4180 quoting, no
-// blanks trimmed, CR and LF each ending a row, a quote only where a field
-// starts or doubled inside a quoted one). A field that lies whole in one
-// piece is handed over as a view of it, unquoted, without a copy; only a
-// field cut by the end of a piece, or holding doubled quotes, is gathered.
+// The rows of CSV text, one at a time, by the strict rules that class lists
+// have always been read with (RFC 4180 quoting, no blanks trimmed, CR, LF
+// and CR LF each ending a row, a quote only where a field starts or doubled
+// inside a quoted one). The scanner copies nothing: it tells where each
+// field of a row stands in the row's bytes, which the reader keeps in its
+// buffer, so that a row becomes cells that are views of what was read.
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace classlist {
 
+// A row's bytes counted as its fields' texts with one more byte each, and
+// its fields. A row past either is refused as soon as its bytes read so far
+// pass them, however they were given.
+struct CsvRowLimits {
+    std::size_t bytes = SIZE_MAX;
+    std::size_t fields = SIZE_MAX;
+};
+
 class CsvScanner {
   public:
-    // What the text holds, in order: each field (and whether it was
-    // quoted), and the end of each row with its character ('\r' or '\n';
-    // -1 at the end of the text). A line end where no row has begun is a
-    // row end without fields.
-    class Sink {
-      public:
-        virtual void field(std::string_view bytes, bool quoted) = 0;
-        virtual void rowEnd(int terminator) = 0;
-
-      protected:
-        ~Sink() = default;
+    // Where a field's text stands in its row's bytes, quotes left out.
+    struct Field {
+        std::size_t begin = 0, size = 0;
+        bool quoted = false;
+        bool doubledQuotes = false;  // the text holds "" for each of its quotes
+        // It holds the delimiter, a quote, a CR or an LF: a writer quotes it.
+        bool special = false;
+        bool lineBreaks = false;  // it holds a CR or an LF
     };
 
-    explicit CsvScanner(char delimiter = ',') { setDelimiter(delimiter); }
+    enum class Found {
+        Row,                // a whole row, or a blank line (a row without fields)
+        More,               // the row goes on past the bytes given
+        End,                // nothing after the last row
+        MisplacedQuote,     // in an unquoted field, or after a closing quote
+        UnterminatedQuote,  // the text ends inside quotes
+        TooLong,            // past its CsvRowLimits
+    };
+
+    explicit CsvScanner(char delimiter = ',', CsvRowLimits limits = {});
     void setDelimiter(char delimiter);
 
-    // Scans the piece; the count of bytes taken, which is less than its
-    // size where a quote stands where none may (the scan stops there).
-    std::size_t scan(std::string_view text, Sink& sink);
-    // After the last piece: the last row, if it has no line end. False
-    // where a quoted field is still open.
-    bool finish(Sink& sink);
-    // The bytes of the field being gathered, not yet handed over.
-    std::size_t pending() const { return entry_.size(); }
+    // The bytes after the text given that the scanner may read: the reader
+    // keeps them readable, and what they hold counts for nothing.
+    static constexpr std::size_t kPadding = 64;
+
+    // Goes on with the row whose bytes start at `text[0]`: `text` holds all
+    // that was read from the row's start, the bytes given before included,
+    // and kPadding bytes after it may be read. `atEnd` where nothing follows
+    // them. After More, call again with more.
+    Found scan(std::string_view text, bool atEnd);
+
+    // After Row: its fields, its bytes without and with its row end, and
+    // whether a row end (not the end of the text) ended it.
+    std::span<const Field> fields() const { return fields_; }
+    std::size_t rowSize() const { return rowSize_; }
+    std::size_t taken() const { return taken_; }
+    bool endedByLine() const { return endedByLine_; }
+    bool anyDoubledQuotes() const { return anyDoubledQuotes_; }
+
+    // Forgets the row scanned, for the next one, which starts where it ended.
+    void nextRow();
 
   private:
-    // Bytes gathered in a buffer that grows by realloc: a field of many
-    // megabytes grows in place (its pages remapped, not copied), so that
-    // its memory stays near its size.
-    class Gathered {
-      public:
-        Gathered() = default;
-        ~Gathered();
-        Gathered(const Gathered&) = delete;
-        Gathered& operator=(const Gathered&) = delete;
-        void append(std::string_view bytes);
-        void pop_back() { --size_; }
-        void clear() { size_ = 0; }
-        std::size_t size() const { return size_; }
-        std::string_view view() const { return {data_, size_}; }
-
-      private:
-        char* data_ = nullptr;
-        std::size_t size_ = 0, capacity_ = 0;
+    enum class State : std::uint8_t {
+        RowStart,
+        FieldStart,   // after a delimiter
+        Unquoted,     // inside an unquoted field
+        Quoted,       // inside quotes
+        AfterQuoted,  // after a closing quote
+        AfterCr,      // the row ended with a CR: an LF may follow
     };
+    enum Kind : std::uint8_t { kOrdinary, kDelimiter, kQuote, kCr, kLf };
 
-    enum class State { RowNotBegun, FieldNotBegun, FieldBegun, FieldMightHaveEnded };
-
-    std::size_t wholeField(std::string_view text, std::size_t at, Sink& sink);
-    std::size_t gatheredRun(std::string_view text, std::size_t at) const;
-    bool step(char c, Sink& sink);
-    void submitField(Sink& sink);
-    void submitRow(int terminator, Sink& sink);
+    bool wholeRow(const unsigned char* bytes, std::size_t size);
+    bool addField(std::size_t end, bool quoted);
+    Found endRow(std::size_t at, std::size_t size, bool atEnd, const unsigned char* bytes);
+    Found finishRow(std::size_t end, std::size_t taken, bool byLine);
+    bool pastLimits(std::size_t pending) const;
+    Found more(std::size_t at, std::size_t pending);
 
     char delimiter_ = ',';
-    std::array<bool, 256> endsPlainRun_{};  // the delimiter, a quote, CR and LF
-    State state_ = State::RowNotBegun;
-    bool quoted_ = false;
-    Gathered entry_;  // the field being gathered, and a closing quote not yet known as one
+    std::array<Kind, 256> kinds_{};
+    CsvRowLimits limits_;
+    State state_ = State::RowStart;
+    std::size_t at_ = 0;          // where the scan goes on
+    std::size_t fieldBegin_ = 0;  // of the field being scanned
+    std::size_t doubled_ = 0;     // its doubled quotes
+    bool special_ = false;        // its bytes so far hold a byte that a writer quotes
+    bool lineBreaks_ = false;     // its bytes so far hold a CR or an LF
+    std::size_t counted_ = 0;     // the row's fields so far, counted as Limits counts
+    std::size_t rowSize_ = 0, taken_ = 0;
+    bool endedByLine_ = false;
+    bool anyDoubledQuotes_ = false;
+    std::vector<Field> fields_;
 };
 
 }  // namespace classlist

@@ -69,7 +69,12 @@ void CsvRowWriter::row(const Row& row, std::span<const Results> results) {
     // The results stand under their headers: a longer row's extra fields follow them.
     const std::size_t under =
         results.empty() ? row.cells.size() : std::min(width_, row.cells.size());
-    cells(row.cells.first(under));
+    if (under == row.cells.size() && !row.verbatim.empty() && !atFileStart_) {
+        text_.append(row.verbatim);  // the cells as they would be written
+        rowStarted_ = true;
+    } else {
+        cells(row.cells.first(under));
+    }
     if (!results.empty())
         for (std::size_t i = row.cells.size(); i < width_; ++i) field({});
     for (std::size_t column = 0; column < results.size(); ++column)
@@ -103,7 +108,8 @@ void CsvRowWriter::results(std::size_t column, std::size_t columns, const Result
     if (written_.size() <= column) written_.resize(column + 1);
     if (written_[column].empty())
         written_[column].resize(std::max<std::size_t>(16, kWrittenKept / std::bit_ceil(columns)));
-    Written& kept = written_[column][results.key % written_[column].size()];
+    // The table's size is a power of two.
+    Written& kept = written_[column][results.key & (written_[column].size() - 1)];
     if (kept.key == results.key) {
         text_.append(kept.text);
         return;

@@ -939,11 +939,11 @@ TEST(ReadsGroupingPoints, InTypedTextsOnly) {
                       false);
     EXPECT_TRUE(grader.fullMarkGrouped());
     const Cell typed[] = {{.text = "1.000", .kind = CellKind::Text, .number = 0}};
-    MarkGrade graded = grader.grade(Row{.cells = typed, .line = 2});
+    MarkGrade graded = grader.grade(Row{.cells = typed, .line = 2, .verbatim = {}});
     EXPECT_EQ(graded.results.percentageText, "50 %");
     EXPECT_EQ(graded.groupedTexts, 1u);
     const Cell number[] = {{.text = "1.234", .kind = CellKind::Number, .number = 1.234}};
-    graded = grader.grade(Row{.cells = number, .line = 3});
+    graded = grader.grade(Row{.cells = number, .line = 3, .verbatim = {}});
     EXPECT_EQ(graded.results.percentageText, "0.06 %");
     EXPECT_EQ(graded.groupedTexts, 0u);
 }

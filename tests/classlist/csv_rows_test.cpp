@@ -361,7 +361,7 @@ Results Graded(std::string_view percentage, std::string_view grade, std::string_
 }
 
 Row RowOf(const std::vector<Cell>& cells) {
-    return Row{cells, 1};
+    return Row{cells, 1, {}};
 }
 
 std::vector<Cell> Cells(std::initializer_list<std::string_view> texts) {

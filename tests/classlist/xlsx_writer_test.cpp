@@ -81,20 +81,20 @@ TEST_F(XlsxWriterTest, CellsKeepTheirTypesAndResultsAreNumbers) {
     ASSERT_TRUE(writer);
     const std::vector<Cell> header = {{"Name"}, {"Mark"}, {"Born", CellKind::NoValue}};
     const std::vector<std::string> added = {"Percentage", "Grade", "CGPA", "Comment", "Class"};
-    (*writer)->header({header, 1}, added);
+    (*writer)->header({header, 1, {}}, added);
     const std::vector<Cell> ann = {
         {"Ann"}, {"34.8", CellKind::Number, 34.8}, {"2010-03-01", CellKind::NoValue}};
     const Results annResults[] = {
         Graded("87 %", 87, "A-", "3.70", 3.7, "Very Good", "First Class")};
-    (*writer)->row({ann, 2}, annResults);
+    (*writer)->row({ann, 2, {}}, annResults);
     const std::vector<Cell> bob = {{"Bob"}, {"absent"}};
     const Results none[] = {Results{}};
-    (*writer)->row({bob, 3}, none);
-    (*writer)->row({{}, 4}, {});
+    (*writer)->row({bob, 3, {}}, none);
+    (*writer)->row({{}, 4, {}}, {});
     const std::vector<Cell> eve = {{"Eve"}, {"2", CellKind::Number, 2}};
     const Results eveResults[] = {
         Graded("66.67 %", 66.67, "D+", "1.30", 1.3, "Passing", "No Class")};
-    (*writer)->row({eve, 5}, eveResults);
+    (*writer)->row({eve, 5, {}}, eveResults);
     ColumnSummary figures{.markColumn = "Mark", .figures = {}};
     figures.figures.grades[2] = 1;
     figures.figures.grades[9] = 1;
@@ -136,7 +136,7 @@ TEST_F(XlsxWriterTest, PlainNumbersOfTextsBecomeNumbers) {
     auto writer = xlsx::XlsxRowWriter::Create(fd_);
     ASSERT_TRUE(writer);
     const std::vector<Cell> header = {{"34.8"}, {"ID"}};
-    (*writer)->header({header, 1}, {});
+    (*writer)->header({header, 1, {}}, {});
     using namespace std::string_view_literals;
     const std::vector<Cell> texts = {{"007"},
                                      {"34.8"},
@@ -150,7 +150,7 @@ TEST_F(XlsxWriterTest, PlainNumbersOfTextsBecomeNumbers) {
                                      {"0.25"},
                                      // Bytes that are no UTF-8, a NUL and a control character.
                                      {"A\x01nn\xff\xc3\0M\xc3\xbcller"sv}};
-    (*writer)->row({texts, 2}, {});
+    (*writer)->row({texts, 2, {}}, {});
     ASSERT_TRUE((*writer)->finish());
     EXPECT_EQ(
         RowsOf(path_, std::nullopt),
@@ -165,7 +165,7 @@ TEST_F(XlsxWriterTest, AWorkbookNeverFinishedIsNeverWritten) {
         auto writer = xlsx::XlsxRowWriter::Create(fd_);
         ASSERT_TRUE(writer);
         const std::vector<Cell> header = {{"Name"}};
-        (*writer)->header({header, 1}, {});
+        (*writer)->header({header, 1, {}}, {});
     }
     struct stat seen {};
     ASSERT_EQ(::fstat(fd_, &seen), 0);

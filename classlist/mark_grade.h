@@ -1,0 +1,33 @@
+#pragma once
+
+// What grading one mark column of one row found: the results that a
+// writer writes, and what the notes need to know.
+
+#include "classlist/rows.h"
+
+#include <cstddef>
+#include <optional>
+
+namespace classlist {
+
+// Why a row was not graded.
+enum class Ungraded {
+    FullMarkReadsZero,
+    FullMarkOutOfRange,
+    MarkOutOfRange,
+    PercentageOutOfRange,  // the quotient or the percentage
+    ThresholdOutOfRange,   // a threshold that the cascade reached
+    RowTooShort,           // no field for the mark or the full-mark column
+};
+inline constexpr std::size_t kUngradedKinds = 6;
+
+// What grading one mark column of one row found.
+struct MarkGrade {
+    Results results;
+    std::optional<Ungraded> ungraded;
+    bool commaCut = false;         // a comma cut the mark or the full mark short
+    bool outside = false;          // graded, at a mark above the full mark or below 0
+    std::size_t groupedTexts = 0;  // the mark and full mark read with grouping points
+};
+
+}  // namespace classlist
