@@ -3,23 +3,34 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace classlist {
 namespace {
 
-// FNV-1a over the texts' bytes, the mark's size between them.
-std::uint64_t HashOf(std::string_view mark, std::optional<std::string_view> fullMark) {
-    std::uint64_t hash = 0xcbf29ce484222325u;
-    const auto add = [&hash](unsigned char byte) {
-        hash ^= byte;
-        hash *= 0x100000001b3u;
-    };
-    for (const char c : mark) add(static_cast<unsigned char>(c));
-    if (fullMark) {
-        add(static_cast<unsigned char>(mark.size()));
-        for (const char c : *fullMark) add(static_cast<unsigned char>(c));
+std::uint64_t Mixed(std::uint64_t hash, std::uint64_t word) {
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
+    return hash ^ (hash >> 32);
+}
+
+// A text taken eight bytes at a time, its last bytes with its size: one
+// multiply for a word, where a hash of a byte at a time waits on one for
+// each byte.
+std::uint64_t WithText(std::uint64_t hash, std::string_view text) {
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        hash = Mixed(hash, word);
     }
-    return hash ^ (hash >> 29);
+    std::uint64_t last = text.size();
+    for (; i < text.size(); ++i) last = last << 8 | static_cast<unsigned char>(text[i]);
+    return Mixed(hash, last);
+}
+
+std::uint64_t HashOf(std::string_view mark, std::optional<std::string_view> fullMark) {
+    const std::uint64_t hash = WithText(0x243F6A8885A308D3u, mark);
+    return fullMark ? WithText(hash, *fullMark) : hash;
 }
 
 }  // namespace

@@ -23,20 +23,22 @@ class GradeCache {
   public:
     static constexpr std::size_t kSets = 1024;  // for a run of one mark column
     static constexpr std::size_t kWays = 4;
-    static constexpr std::size_t kMaxKeyBytes = 64;
+    static constexpr std::size_t kMaxKeyBytes = 48;
 
-    struct Entry {
-        bool filled = false;        // false: the caller grades into it
-        std::uint64_t filling = 0;  // other for each filling; 0 where not kept
-        grading::GradingOutcome outcome;
-        MarkGrade graded;  // what `outcome` gives the row; its texts are outcome's
-
-      private:
-        friend class GradeCache;
-        bool holds(std::string_view mark, std::optional<std::string_view> fullMark) const;
-        char key[kMaxKeyBytes] = {};  // the mark's bytes, then the full mark's
+    // Laid out for a look-up that finds it: what tells that it holds the
+    // texts fills its first cache line, and what the caller reads of a row
+    // graded before, the start of `graded`, the next one.
+    struct alignas(64) Entry {
+        bool filled = false;  // false: the caller grades into it
+        // The texts it holds, kept by the cache.
         unsigned char markSize = 0, keySize = 0;
         bool hasFullMark = false;
+        std::uint64_t filling = 0;    // other for each filling; 0 where not kept
+        char key[kMaxKeyBytes] = {};  // the mark's bytes, then the full mark's
+        MarkGrade graded;             // what `outcome` gives the row; its texts are outcome's
+        grading::GradingOutcome outcome;
+
+        bool holds(std::string_view mark, std::optional<std::string_view> fullMark) const;
     };
 
     // The sets of each column's table where a run grades `columns` mark

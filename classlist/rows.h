@@ -61,13 +61,15 @@ struct Results {
         NoMark,     // the mark cell holds no number: every result stays empty
     };
     State state = State::NoMark;
+    // Not 0: every results of the same mark column with this key are these
+    // same results, so that a writer may write again what it made of them.
+    // (Beside the state: a writer that finds it has written them reads no
+    // further.)
+    std::uint64_t key = 0;
     std::optional<std::string_view> percentageText;  // the window's text, "87.5 %"
     double percentage = 0;                           // the number it shows, rounded as shown
     std::string_view grade, cgpaText, comment, classText;
     double cgpa = 0;
-    // Not 0: every results of the same mark column with this key are these
-    // same results, so that a writer may write again what it made of them.
-    std::uint64_t key = 0;
 };
 
 // Takes the rows back, with the results added. Nothing reaches the
