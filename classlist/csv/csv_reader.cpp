@@ -15,6 +15,7 @@ namespace {
 
 constexpr char kCandidates[] = {'\t', ';', ','};           // in the order that wins a tie
 constexpr std::size_t kBufferSize = std::size_t(1) << 18;  // at the least
+constexpr std::size_t kWholeRows = 256;  // found at once: their fields stay in the nearest cache
 
 // Line breaks inside a field: LF, CR LF and a lone CR each end one line.
 std::size_t LineBreaks(std::string_view bytes) {
@@ -262,15 +263,27 @@ std::expected<const Row*, Failure> CsvRowReader::failWith(Failure failure) {
     return std::unexpected(*failure_);
 }
 
+// Rows found many at a time where they need none of the rare rules, and
+// one at a time by the scanner's full rules where they do.
 std::expected<const Row*, Failure> CsvRowReader::next() {
-    if (failure_) return std::unexpected(*failure_);
-    if (!layout_)
-        if (auto failed = findLayout()) return failWith(std::move(*failed));
+    if (nextWhole_ < wholeRows_.size()) [[likely]]
+        return handOutWhole(wholeRows_[nextWhole_++]);
+    if (!wholeRows_.empty()) {
+        buffer_.take(wholeBytes_);
+        wholeRows_.clear();
+        wholeFields_.clear();
+        nextWhole_ = 0;
+    }
     if (handedOut_) {
         buffer_.take(scanner_.taken());
         scanner_.nextRow();
         handedOut_ = false;
     }
+    if (failure_) return std::unexpected(*failure_);
+    if (!layout_)
+        if (auto failed = findLayout()) return failWith(std::move(*failed));
+    wholeBytes_ = scanner_.wholeRows(buffer_.held(), kWholeRows, wholeFields_, wholeRows_);
+    if (!wholeRows_.empty()) return handOutWhole(wholeRows_[nextWhole_++]);
     for (;;) {
         const std::string_view held = buffer_.held();
         switch (scanner_.scan(held, atEnd_ && !cut_)) {
@@ -317,29 +330,57 @@ void CsvRowReader::unquoteDoubledQuotes(std::string_view bytes) {
 // has its text elsewhere.
 const Row* CsvRowReader::handOut(std::string_view bytes) {
     const std::span<const CsvScanner::Field> fields = scanner_.fields();
-    if (scanner_.anyDoubledQuotes()) unquoteDoubledQuotes(bytes);
     cells_.resize(fields.size());
     bool verbatim = true;
-    std::size_t lineBreaks = 0, unquoted = 0, unquotedStart = 0;
     for (std::size_t k = 0; k < fields.size(); ++k) {
         const CsvScanner::Field& field = fields[k];
-        std::string_view text = bytes.substr(field.begin, field.size);
-        if (field.lineBreaks) lineBreaks += LineBreaks(text);
-        if (field.doubledQuotes) {
-            const std::size_t end = unquotedEnds_[unquoted++];
-            text = std::string_view(unquoted_).substr(unquotedStart, end - unquotedStart);
-            unquotedStart = end;
-        }
         // A writer writes a field in quotes exactly where it holds what must be quoted.
         verbatim = verbatim && field.quoted == field.special;
-        cells_[k] = Cell{.text = text, .plain = !field.special};
+        cells_[k] = Cell{.text = {bytes.data() + field.begin, field.size}, .plain = !field.special};
     }
+    std::size_t lineBreaks = 0;
+    if (scanner_.anyQuotedLineBreaks() || scanner_.anyDoubledQuotes())
+        lineBreaks = unquoteAndCountLines(bytes);
     row_ = Row{.cells = cells_,
                .line = line_,
                .verbatim = verbatim ? bytes.substr(0, scanner_.rowSize()) : std::string_view()};
     line_ += lineBreaks + (scanner_.endedByLine() ? 1 : 0);
     handedOut_ = true;
     return &row_;
+}
+
+const Row* CsvRowReader::handOutWhole(const CsvScanner::WholeRow& whole) {
+    const char* const bytes = buffer_.held().data();
+    // The cells' kinds stay Text: only their texts change from row to row.
+    cells_.resize(whole.fieldCount);
+    const CsvScanner::Field* field = &wholeFields_[whole.firstField];
+    for (Cell& cell : cells_) {
+        cell.text = {bytes + field->begin, field->size};
+        cell.plain = !field->special;
+        ++field;
+    }
+    row_ = Row{.cells = cells_,
+               .line = line_++,
+               .verbatim = whole.verbatim ? std::string_view(bytes + whole.begin, whole.size)
+                                          : std::string_view()};
+    return &row_;
+}
+
+// The rare fields: line breaks inside quotes are counted, and a field with
+// doubled quotes gets its text with each quote once.
+std::size_t CsvRowReader::unquoteAndCountLines(std::string_view bytes) {
+    const std::span<const CsvScanner::Field> fields = scanner_.fields();
+    if (scanner_.anyDoubledQuotes()) unquoteDoubledQuotes(bytes);
+    std::size_t lineBreaks = 0, unquoted = 0, unquotedStart = 0;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        const CsvScanner::Field& field = fields[k];
+        if (field.lineBreaks) lineBreaks += LineBreaks(bytes.substr(field.begin, field.size));
+        if (!field.doubledQuotes) continue;
+        const std::size_t end = unquotedEnds_[unquoted++];
+        cells_[k].text = std::string_view(unquoted_).substr(unquotedStart, end - unquotedStart);
+        unquotedStart = end;
+    }
+    return lineBreaks;
 }
 
 }  // namespace classlist

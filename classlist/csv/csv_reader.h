@@ -107,6 +107,8 @@ class CsvRowReader final : public RowReader {
     std::expected<const Row*, Failure> failWith(Failure failure);
     Failure atRow(Failure::Kind kind) const;
     const Row* handOut(std::string_view bytes);
+    const Row* handOutWhole(const CsvScanner::WholeRow& whole);
+    std::size_t unquoteAndCountLines(std::string_view bytes);
     void unquoteDoubledQuotes(std::string_view bytes);
 
     int fd_;
@@ -128,7 +130,11 @@ class CsvRowReader final : public RowReader {
 
     std::size_t line_ = 1;    // where the next row starts
     bool handedOut_ = false;  // the scanner's row, until the next call
-    std::string unquoted_;    // the texts of fields with doubled quotes, each quote once
+    // Rows found at once, handed out in turn, and the bytes they take.
+    std::vector<CsvScanner::Field> wholeFields_;
+    std::vector<CsvScanner::WholeRow> wholeRows_;
+    std::size_t nextWhole_ = 0, wholeBytes_ = 0;
+    std::string unquoted_;  // the texts of fields with doubled quotes, each quote once
     std::vector<std::size_t> unquotedEnds_;
     std::vector<Cell> cells_;
     Row row_;

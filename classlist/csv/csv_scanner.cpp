@@ -88,7 +88,7 @@ void CsvScanner::nextRow() {
     counted_ = 0;
     rowSize_ = taken_ = 0;
     endedByLine_ = false;
-    anyDoubledQuotes_ = false;
+    anyDoubledQuotes_ = anyLineBreaks_ = false;
     fields_.clear();
 }
 
@@ -102,6 +102,7 @@ bool CsvScanner::addField(std::size_t end, bool quoted) {
                        .special = special_,
                        .lineBreaks = lineBreaks_});
     anyDoubledQuotes_ = anyDoubledQuotes_ || doubled_ > 0;
+    anyLineBreaks_ = anyLineBreaks_ || lineBreaks_;
     counted_ += size - doubled_ + 1;
     doubled_ = 0;
     special_ = lineBreaks_ = false;
@@ -140,67 +141,75 @@ CsvScanner::Found CsvScanner::endRow(std::size_t at, std::size_t size, bool atEn
     return finishRow(at, at + (crLf ? 2 : 1), true);
 }
 
-// A row that lies whole in the bytes given, with a row end after it, and
-// holds nothing that needs the full rules: no quote out of place, within
-// the limits, not a blank line. Scanned in one go; where the row is not
-// such a row, false, and the full rules scan it from its start.
-bool CsvScanner::wholeRow(const unsigned char* bytes, std::size_t size) {
-    const unsigned char delimiter = static_cast<unsigned char>(delimiter_);
-    if (size == 0 || bytes[0] == '\r' || bytes[0] == '\n') return false;
+// Rows that lie whole in the bytes given, each with a row end, and hold
+// nothing that needs the full rules: no quote out of place, no doubled
+// quote, no line break inside quotes, within the limits, not a blank line.
+// Scanned in one go, with one look at each 64 bytes; the first row that is
+// not such a row is left to scan().
+std::size_t CsvScanner::wholeRows(std::string_view text, std::size_t most,
+                                  std::vector<Field>& fields, std::vector<WholeRow>& rows) const {
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    const auto delimiter = static_cast<unsigned char>(delimiter_);
     SpecialBytes specials(bytes, size, delimiter_, 0);
-    std::size_t at = 0, counted = 0;
-    for (;;) {
-        if (fields_.size() >= limits_.fields) return false;
-        // Filled in place: a field built apart and copied in costs more than its scan.
-        Field& field = fields_.emplace_back();
-        if (bytes[at] == '"') {
-            field.quoted = true;
-            field.begin = ++at;
-            std::size_t doubled = 0;
-            for (;;) {
-                at = specials.next(at);
-                if (at + 1 >= size) return false;  // the next bytes tell
-                if (bytes[at] == '"') {
-                    if (bytes[at + 1] != '"') break;
-                    ++doubled;
-                    at += 2;
-                    continue;
+    std::size_t start = 0;  // of the row being scanned
+    while (rows.size() < most && start < size && bytes[start] != '\r' && bytes[start] != '\n') {
+        const std::size_t firstField = fields.size();
+        std::size_t at = start, counted = 0;
+        bool verbatim = true, whole = false;
+        while (fields.size() - firstField < limits_.fields) {
+            // Filled in place: a field built apart and copied in costs more than its scan.
+            Field& field = fields.emplace_back();
+            if (bytes[at] == '"') {
+                field.quoted = true;
+                field.begin = ++at;
+                for (;;) {
+                    at = specials.next(at);
+                    if (at + 1 >= size || bytes[at] == '\r' || bytes[at] == '\n') break;
+                    if (bytes[at] == '"') break;
+                    field.special = true;  // the delimiter
+                    ++at;
                 }
-                field.special = true;
-                field.lineBreaks = field.lineBreaks || bytes[at] != delimiter;
-                ++at;
+                // A doubled quote, a line break inside quotes, or the end: scan() tells.
+                if (at + 1 >= size || bytes[at] != '"' || bytes[at + 1] == '"') break;
+                field.size = at++ - field.begin;
+                verbatim = verbatim && field.special;
+            } else {
+                field.begin = at;
+                at = specials.next(at);
+                field.size = at - field.begin;
             }
-            field.size = at++ - field.begin;
-            if (doubled > 0) field.doubledQuotes = field.special = anyDoubledQuotes_ = true;
-            counted += field.size - doubled + 1;
-        } else {
-            field.begin = at;
-            at = specials.next(at);
-            field.size = at - field.begin;
             counted += field.size + 1;
+            if (at >= size) break;
+            const unsigned char next = bytes[at];
+            if (next == delimiter) {
+                if (++at == size) break;
+                continue;
+            }
+            // A quote out of place, text after a closing quote, a CR whose LF may follow.
+            if ((next != '\r' && next != '\n') || (next == '\r' && at + 1 == size)) break;
+            if (counted > limits_.bytes) break;
+            const std::size_t taken = at + (next == '\r' && bytes[at + 1] == '\n' ? 2 : 1);
+            rows.push_back({.firstField = firstField,
+                            .fieldCount = fields.size() - firstField,
+                            .begin = start,
+                            .size = at - start,
+                            .verbatim = verbatim});
+            start = taken;
+            whole = true;
+            break;
         }
-        if (at >= size) return false;
-        const unsigned char next = bytes[at];
-        if (next == delimiter) {
-            if (++at == size) return false;
-            continue;
+        if (!whole) {
+            fields.resize(firstField);
+            break;
         }
-        if (next != '\r' && next != '\n') return false;  // a quote out of place, or text after one
-        if (counted > limits_.bytes || (next == '\r' && at + 1 == size)) return false;
-        const bool crLf = next == '\r' && bytes[at + 1] == '\n';
-        finishRow(at, at + (crLf ? 2 : 1), true);
-        return true;
     }
+    return start;
 }
 
 CsvScanner::Found CsvScanner::scan(std::string_view text, bool atEnd) {
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    if (state_ == State::RowStart && at_ == 0) {
-        if (wholeRow(bytes, size)) return Found::Row;
-        fields_.clear();
-        anyDoubledQuotes_ = false;
-    }
     std::size_t at = at_;
     SpecialBytes specials(bytes, size, delimiter_, at);
     for (;;) {

@@ -65,9 +65,26 @@ class CsvScanner {
     std::size_t taken() const { return taken_; }
     bool endedByLine() const { return endedByLine_; }
     bool anyDoubledQuotes() const { return anyDoubledQuotes_; }
+    bool anyQuotedLineBreaks() const { return anyLineBreaks_; }
 
     // Forgets the row scanned, for the next one, which starts where it ended.
     void nextRow();
+
+    // A row found by wholeRows(): its fields, and its bytes in the text.
+    struct WholeRow {
+        std::size_t firstField = 0, fieldCount = 0;
+        std::size_t begin = 0, size = 0;  // without its row end
+        bool verbatim = false;            // each field quoted exactly where a writer quotes it
+    };
+    // From the start of a row at `text[0]` (kPadding bytes after the text
+    // may be read), up to `most` rows that lie whole in it and need none of
+    // the rules that scan() keeps for the rare rows: no doubled quote, no
+    // line break or quote out of place, not blank, within the limits. Their
+    // fields (placed in `text`) and rows are appended; the bytes they take,
+    // row ends included, are returned. Where the first row is not such a
+    // row, none: scan() reads it.
+    std::size_t wholeRows(std::string_view text, std::size_t most, std::vector<Field>& fields,
+                          std::vector<WholeRow>& rows) const;
 
   private:
     enum class State : std::uint8_t {
@@ -80,7 +97,6 @@ class CsvScanner {
     };
     enum Kind : std::uint8_t { kOrdinary, kDelimiter, kQuote, kCr, kLf };
 
-    bool wholeRow(const unsigned char* bytes, std::size_t size);
     bool addField(std::size_t end, bool quoted);
     Found endRow(std::size_t at, std::size_t size, bool atEnd, const unsigned char* bytes);
     Found finishRow(std::size_t end, std::size_t taken, bool byLine);
@@ -100,6 +116,7 @@ class CsvScanner {
     std::size_t rowSize_ = 0, taken_ = 0;
     bool endedByLine_ = false;
     bool anyDoubledQuotes_ = false;
+    bool anyLineBreaks_ = false;
     std::vector<Field> fields_;
 };
 
