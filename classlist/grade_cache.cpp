@@ -28,7 +28,7 @@ std::uint64_t WithText(std::uint64_t hash, std::string_view text) {
     return Mixed(hash, last);
 }
 
-std::uint64_t HashOf(std::string_view mark, std::optional<std::string_view> fullMark) {
+std::uint64_t HashOf(std::string_view mark, const std::string_view* fullMark) {
     const std::uint64_t hash = WithText(0x243F6A8885A308D3u, mark);
     return fullMark ? WithText(hash, *fullMark) : hash;
 }
@@ -48,10 +48,9 @@ GradeCache::GradeCache(std::size_t sets) {
 
 // Compared byte by byte in place: the texts are a few bytes long, shorter
 // than a call to memcmp.
-bool GradeCache::Entry::holds(std::string_view mark,
-                              std::optional<std::string_view> fullMark) const {
-    const std::string_view rest = fullMark.value_or(std::string_view());
-    if (!filled || markSize != mark.size() || hasFullMark != fullMark.has_value() ||
+bool GradeCache::Entry::holds(std::string_view mark, const std::string_view* fullMark) const {
+    const std::string_view rest = fullMark != nullptr ? *fullMark : std::string_view();
+    if (!filled || markSize != mark.size() || hasFullMark != (fullMark != nullptr) ||
         keySize != mark.size() + rest.size())
         return false;
     for (std::size_t i = 0; i < mark.size(); ++i)
@@ -61,8 +60,7 @@ bool GradeCache::Entry::holds(std::string_view mark,
     return true;
 }
 
-GradeCache::Entry& GradeCache::find(std::string_view mark,
-                                    std::optional<std::string_view> fullMark) {
+GradeCache::Entry& GradeCache::find(std::string_view mark, const std::string_view* fullMark) {
     const std::size_t size = mark.size() + (fullMark ? fullMark->size() : 0);
     if (entries_.empty() || size > kMaxKeyBytes) {
         spare_.filled = false;
@@ -80,7 +78,7 @@ GradeCache::Entry& GradeCache::find(std::string_view mark,
     if (fullMark) fullMark->copy(victim.key + mark.size(), fullMark->size());
     victim.markSize = static_cast<unsigned char>(mark.size());
     victim.keySize = static_cast<unsigned char>(size);
-    victim.hasFullMark = fullMark.has_value();
+    victim.hasFullMark = fullMark != nullptr;
     return victim;
 }
 

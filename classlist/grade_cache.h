@@ -38,7 +38,7 @@ class GradeCache {
         MarkGrade graded;             // what `outcome` gives the row; its texts are outcome's
         grading::GradingOutcome outcome;
 
-        bool holds(std::string_view mark, std::optional<std::string_view> fullMark) const;
+        bool holds(std::string_view mark, const std::string_view* fullMark) const;
     };
 
     // The sets of each column's table where a run grades `columns` mark
@@ -48,9 +48,9 @@ class GradeCache {
     // With no sets nothing is kept: every request is graded afresh.
     explicit GradeCache(std::size_t sets);
 
-    // The entry of these texts, filled where they were graded before. It
-    // stays valid until the next call.
-    Entry& find(std::string_view mark, std::optional<std::string_view> fullMark);
+    // The entry of these texts (no full mark: none from the row), filled
+    // where they were graded before. It stays valid until the next call.
+    Entry& find(std::string_view mark, const std::string_view* fullMark);
 
   private:
     std::vector<Entry> entries_;

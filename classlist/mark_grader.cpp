@@ -100,8 +100,7 @@ const MarkGrade& MarkGrader::grade(const Row& row) {
     const bool texts = !tooShort && mark.kind == CellKind::Text &&
                        (fullMark == nullptr || fullMark->kind == CellKind::Text);
     GradeCache::Entry& entry =
-        texts ? cache_.find(mark.text, fullMark ? std::optional(fullMark->text) : std::nullopt)
-              : fresh_;
+        texts ? cache_.find(mark.text, fullMark != nullptr ? &fullMark->text : nullptr) : fresh_;
     if (!texts || !entry.filled) gradeInto(entry, mark, fullMark, tooShort);
     outcome_ = &entry.outcome;
     return entry.graded;
