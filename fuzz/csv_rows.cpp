@@ -3,6 +3,7 @@
 // as the same cells.
 #include "classlist/csv/csv_reader.h"
 #include "classlist/csv/csv_writer.h"
+#include "classlist/csv/text_encoding.h"
 #include "fuzz/fuzz_check.h"
 
 #include <sys/mman.h>
@@ -24,6 +25,7 @@ namespace {
 struct Rows {
     CsvLayout layout;
     std::vector<std::vector<std::string>> cells;
+    std::vector<std::string> verbatim;  // each row's own bytes, where it came with them
     std::vector<std::size_t> lines;
     std::optional<Failure> failure;
 };
@@ -57,6 +59,7 @@ Rows ReadAll(int fd, const CsvReadOptions& options) {
         rows.lines.push_back((*row)->line);
         auto& copy = rows.cells.emplace_back();
         for (const classlist::Cell& cell : (*row)->cells) copy.emplace_back(cell.text);
+        rows.verbatim.emplace_back((*row)->verbatim);
     }
 }
 
@@ -81,24 +84,35 @@ void CheckSame(const Rows& a, const Rows& b) {
     }
 }
 
-// The rows written back with the layout they came with, and read again
-// with that delimiter. Only needless quotes and blank lines go, so a
-// written file may start like a PDF or hold a NUL sooner: not text then.
-void CheckWrittenBack(const Rows& rows) {
+// The rows written through a writer of their layout: with their own bytes
+// where they came with them, or cell by cell.
+std::string WrittenBack(const Rows& rows, bool withVerbatim) {
     const int out = ::memfd_create("written", MFD_CLOEXEC);
     FUZZ_CHECK(out >= 0);
     classlist::CsvRowWriter writer(out, rows.layout);
-    for (const auto& cells : rows.cells) {
+    for (std::size_t i = 0; i < rows.cells.size(); ++i) {
         std::vector<classlist::Cell> row;
-        for (const std::string& text : cells) row.push_back(classlist::Cell{text});
-        writer.row(classlist::Row{row, 1, {}}, {});
+        for (const std::string& text : rows.cells[i]) row.push_back(classlist::Cell{text});
+        writer.row(classlist::Row{row, 1, withVerbatim ? rows.verbatim[i] : std::string_view()},
+                   {});
     }
     FUZZ_CHECK(writer.finish().has_value());
-    FUZZ_CHECK(::lseek(out, 0, SEEK_SET) == 0);
+    std::string bytes(std::size_t(::lseek(out, 0, SEEK_END)), '\0');
+    FUZZ_CHECK(::pread(out, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size()));
+    ::close(out);
+    return bytes;
+}
+
+// The rows written back with the layout they came with, and read again
+// with that delimiter. Only needless quotes and blank lines go, so a
+// written file may start like a PDF or hold a NUL sooner: not text then.
+// A row's own bytes are exactly what writing its cells gives.
+void CheckWrittenBack(const Rows& rows) {
+    const std::string written = WrittenBack(rows, false);
+    FUZZ_CHECK(WrittenBack(rows, true) == written);
     CsvReadOptions options;
     options.delimiter = rows.layout.delimiter;
-    const Rows again = ReadAll(out, options);
-    ::close(out);
+    const Rows again = Read(written, options);
     if (again.failure && again.failure->kind == Failure::Kind::NotText) return;
     FUZZ_CHECK(!again.failure.has_value());
     FUZZ_CHECK(again.cells == rows.cells);
@@ -122,5 +136,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Rows rows = Read(bytes, whole);
     CheckSame(rows, Read(bytes, pieces));
     if (!rows.failure) CheckWrittenBack(rows);
+    // The same text after blank lines that fill the first look at the
+    // file: the text itself then comes in pieces of the read size. Its
+    // rows stand that many lines lower.
+    const auto start = classlist::FindTextStart(bytes.substr(0, classlist::kFirstBlockSize));
+    if (start && start->encoding == classlist::CsvEncoding::Utf8) {
+        Rows later =
+            Read(std::string(classlist::kFirstBlockSize, '\n') + std::string(bytes), pieces);
+        for (std::size_t& line : later.lines) line -= classlist::kFirstBlockSize;
+        if (later.failure) later.failure->line -= classlist::kFirstBlockSize;
+        CheckSame(rows, later);
+    }
     return 0;
 }

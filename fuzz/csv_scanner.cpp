@@ -4,7 +4,7 @@
 // pieces of any size. libcsv tells no lines: they are counted here from its
 // row ends and fields, by the rules the reader documents.
 #include "classlist/csv/csv_reader.h"
-#include "classlist/csv/text_encoding.h"
+#include "classlist/csv/text_encoding.h"  // kFirstBlockSize
 #include "fuzz/fuzz_check.h"
 
 #include <csv.h>
@@ -138,11 +138,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) return 0;
     const char delimiter = DelimiterOf(data[0], data[1]);
     const std::size_t readSize = data[2] == 0 ? std::size_t(1) << 16 : data[2];
-    const std::string_view text(reinterpret_cast<const char*>(data + 3), size - 3);
-    // A byte-order mark, UTF-16 or a file that is not text is read otherwise:
-    // libcsv would take its bytes for fields.
-    const auto start = classlist::FindTextStart(text.substr(0, classlist::kFirstBlockSize));
-    if (!start || start->encoding != classlist::CsvEncoding::Utf8) return 0;
+    // Blank lines fill the reader's first look at the file, so that the
+    // text itself is read in pieces of the read size, and any bytes of it
+    // are CSV: a byte-order mark or a NUL there is a field's byte, for
+    // libcsv as for the reader.
+    const std::string text = std::string(classlist::kFirstBlockSize, '\n') +
+                             std::string(reinterpret_cast<const char*>(data + 3), size - 3);
 
     const Rows theirs = ReadByLibcsv(text, delimiter);
     const Rows ours = ReadByUs(text, delimiter, readSize);

@@ -59,13 +59,14 @@ void CsvRowWriter::header(const Row& row, std::span<const std::string> addedName
 }
 
 void CsvRowWriter::row(const Row& row, std::span<const Results> results) {
+    // The first row written sets the width, a row of one empty field too.
+    if (!widthKnown_) width_ = row.cells.size();
+    widthKnown_ = true;
     if (results.empty() && row.cells.size() == 1 && row.cells[0].text.empty()) {
         text_ += "\"\"";  // unquoted, a row of one empty field would be a blank line
         endRow();
         return;
     }
-    if (!widthKnown_) width_ = row.cells.size();
-    widthKnown_ = true;
     // The results stand under their headers: a longer row's extra fields follow them.
     const std::size_t under =
         results.empty() ? row.cells.size() : std::min(width_, row.cells.size());

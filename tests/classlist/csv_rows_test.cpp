@@ -346,6 +346,37 @@ TEST(CsvRowReader, HandsOutTheRowsBeforeAFailure) {
     EXPECT_EQ(all.failure->kind, Kind::MisplacedQuote);
 }
 
+// A row's own bytes come with it exactly where writing its cells would give
+// them back: each field quoted where, and only where, it must be.
+TEST(CsvRowReader, ARowsOwnBytesWhereItsQuotingStands) {
+    const std::string file =
+        "Name,Mark\r\n"
+        "\"Okafor, Chinedu\",23.4\r\n"
+        "\"Ann\",12\r\n"
+        "\"Say \"\"hi\"\"\",1\r\n"
+        "\"Two\r\nlines\",2\r\n"
+        ",\r\n"
+        "Bob,\"\"\r\n"
+        "Eve,4";
+    const std::vector<std::string> expected = {"Name,Mark",
+                                               "\"Okafor, Chinedu\",23.4",
+                                               "",
+                                               "\"Say \"\"hi\"\"\",1",
+                                               "\"Two\r\nlines\",2",
+                                               ",",
+                                               "",
+                                               "Eve,4"};
+    for (const std::size_t readSize : {std::size_t(1) << 16, std::size_t(1), std::size_t(5)}) {
+        SCOPED_TRACE(testing::Message() << "reads of " << readSize << " bytes");
+        const MemoryFile input(file);
+        CsvRowReader reader(input.fd(), Pieces(readSize));
+        std::vector<std::string> verbatim;
+        for (auto row = reader.next(); row && *row != nullptr; row = reader.next())
+            verbatim.emplace_back((*row)->verbatim);
+        EXPECT_EQ(verbatim, expected);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The writer: each field back as it came, the added names, the results.
 
@@ -404,6 +435,40 @@ TEST(CsvRowWriter, EachFieldBackQuotedOnlyWhereItMustBe) {
               ",,\n"
               "\"\"\n"
               " blanks ,\xFF\n");
+}
+
+// A row's own bytes stand for its cells; a shorter row's empty fields
+// follow them, and a longer row is written field by field, its extra fields
+// after the results.
+TEST(CsvRowWriter, ARowsOwnBytesWithItsResults) {
+    const MemoryFile file("");
+    CsvRowWriter writer(file.fd(), {});
+    writer.header(RowOf(Cells({"Name", "Mark", "Note"})),
+                  std::vector<std::string>{"Percentage", "Grade", "CGPA", "Comment", "Class"});
+    const auto cell = [](std::string_view text, bool plain) {
+        return Cell{.text = text, .kind = CellKind::Text, .number = 0, .plain = plain};
+    };
+    const std::vector<Cell> shorter = {cell("Smith, Jo", false), cell("1", true)};
+    writer.row(Row{shorter, 2, "\"Smith, Jo\",1"}, std::vector{Graded("1 %", "F", "0.00")});
+    const std::vector<Cell> longer = {cell("A", true), cell("2", true), cell("n", true),
+                                      cell("x,y", false)};
+    writer.row(Row{longer, 3, "A,2,n,\"x,y\""}, std::vector{Graded("2 %", "F", "0.00")});
+    ASSERT_TRUE(writer.finish().has_value());
+    EXPECT_EQ(file.all(),
+              "Name,Mark,Note,Percentage,Grade,CGPA,Comment,Class\n"
+              "\"Smith, Jo\",1,,1 %,F,0.00,Very Good,First Class\n"
+              "A,2,n,2 %,F,0.00,Very Good,First Class,\"x,y\"\n");
+}
+
+// A list without a header whose first row is one empty field: that row
+// still sets the width under which the results stand.
+TEST(CsvRowWriter, AFirstRowOfOneEmptyFieldSetsTheWidth) {
+    const MemoryFile file("");
+    CsvRowWriter writer(file.fd(), {});
+    writer.row(RowOf(Cells({""})), {});
+    writer.row(RowOf(Cells({"Ann", "x"})), std::vector{Graded("87.5 %", "A-", "3.70")});
+    ASSERT_TRUE(writer.finish().has_value());
+    EXPECT_EQ(file.all(), "\"\"\nAnn,87.5 %,A-,3.70,Very Good,First Class,x\n");
 }
 
 TEST(CsvRowWriter, DecimalCommasInThePercentageAndTheCgpa) {
