@@ -30,7 +30,9 @@ std::string_view RowEnd(LineEnd end) {
 
 // A first field that a reader would take for a byte-order mark or for
 // the start of a file that is not text, unless it stands in quotes.
-bool LooksLikeAnotherStart(std::string_view text) {
+bool LooksLikeAnotherStart(std::string_view text, CsvEncoding encoding) {
+    // After FF FE, the UTF-16 of U+0000 makes FF FE 00 00: the mark of UTF-32.
+    if (encoding == CsvEncoding::Utf16Le) return text.starts_with('\0');
     return text.starts_with("\xEF\xBB\xBF") || text.starts_with("\xFE\xFF") ||
            text.starts_with("\xFF\xFE") || NotTextKind(text).has_value();
 }
@@ -47,7 +49,7 @@ CsvRowWriter::CsvRowWriter(int fd, const CsvLayout& layout, CsvWriteOptions opti
     for (const char c : {layout.delimiter, '"', '\n', '\r'})
         quoted_[static_cast<unsigned char>(c)] = true;
     if (layout.encoding != CsvEncoding::Utf8) text_ += kByteOrderMark;
-    atFileStart_ = layout.encoding == CsvEncoding::Utf8;
+    atFileStart_ = layout.encoding == CsvEncoding::Utf8 || layout.encoding == CsvEncoding::Utf16Le;
 }
 
 void CsvRowWriter::header(const Row& row, std::span<const std::string> addedNames) {
@@ -144,7 +146,7 @@ void CsvRowWriter::field(std::string_view text) {
     const bool needsQuotes =
         std::any_of(text.begin(), text.end(),
                     [this](char c) { return quoted_[static_cast<unsigned char>(c)]; }) ||
-        (atFileStart_ && LooksLikeAnotherStart(text));
+        (atFileStart_ && LooksLikeAnotherStart(text, layout_.encoding));
     atFileStart_ = false;
     if (!needsQuotes) {
         text_.append(text);

@@ -539,6 +539,8 @@ TEST(CsvRows, ReadAndWrittenBackUnchanged) {
         "\"\xFF\xFEName\",Mark\n",  // not a byte-order mark: quoted, it stays so
         "\"\xEF\xBB\xBF\",Mark\n",
         "\"%PDF-1.7\";Mark\n",
+        // Unquoted, U+0000 after the mark FF FE would make the mark of UTF-32.
+        Utf16(std::u16string_view(u"\"\0A\",Mark\n", 10), false),
     };
     for (const std::string& bytes : files) {
         const MemoryFile in(bytes), out("");
