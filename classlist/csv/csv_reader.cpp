@@ -14,7 +14,7 @@ namespace classlist {
 namespace {
 
 constexpr char kCandidates[] = {'\t', ';', ','};           // in the order that wins a tie
-constexpr std::size_t kBufferSize = std::size_t(1) << 18;  // at the least
+constexpr std::size_t kBufferSize = std::size_t(1) << 17;  // at the least
 constexpr std::size_t kWholeRows = 256;  // found at once: their fields stay in the nearest cache
 
 // Line breaks inside a field: LF, CR LF and a lone CR each end one line.

@@ -1,11 +1,13 @@
 #pragma once
 
-// The rows of CSV text, one at a time, by the strict rules that class lists
-// have always been read with (RFC 4180 quoting, no blanks trimmed, CR, LF
-// and CR LF each ending a row, a quote only where a field starts or doubled
-// inside a quoted one). The scanner copies nothing: it tells where each
-// field of a row stands in the row's bytes, which the reader keeps in its
-// buffer, so that a row becomes cells that are views of what was read.
+// The rows of CSV text by the strict rules that class lists have always
+// been read with (RFC 4180 quoting, no blanks trimmed, CR, LF and CR LF each
+// ending a row, a quote only where a field starts or doubled inside a quoted
+// one). The scanner copies nothing: it tells where each field of a row
+// stands in the bytes, which the reader keeps in its buffer, so that a row
+// becomes cells that are views of what was read. The rows of a class list
+// are found many at a time (wholeRows); a row that needs any of the rarer
+// rules, or goes on past the bytes read, is scanned by itself (scan).
 
 #include <array>
 #include <cstddef>
@@ -112,7 +114,7 @@ class CsvScanner {
     std::size_t doubled_ = 0;     // its doubled quotes
     bool special_ = false;        // its bytes so far hold a byte that a writer quotes
     bool lineBreaks_ = false;     // its bytes so far hold a CR or an LF
-    std::size_t counted_ = 0;     // the row's fields so far, counted as Limits counts
+    std::size_t counted_ = 0;     // the row's fields so far, counted as CsvRowLimits counts
     std::size_t rowSize_ = 0, taken_ = 0;
     bool endedByLine_ = false;
     bool anyDoubledQuotes_ = false;
