@@ -48,6 +48,7 @@ bool CsvRowReader::FirstLineScan::take(char c) {
         return true;
     }
     if (c == '"') {
+        ++quotes;
         // A quote opens a quoted run where a field starts, or right after
         // the quote that closed one (a doubled quote); a stray quote opens
         // nothing, and the scanner refuses it.
@@ -232,13 +233,15 @@ void CsvRowReader::skipBlankLines() {
     buffer_.take(i);
 }
 
-// A line that has not ended within twice the limit of a row holds more
-// than a row may, however it is quoted.
+// A row's bytes, counted as the limit counts them, are at least its bytes
+// less its quotes: a line that has not ended past the limit by that count
+// holds more than a row may.
 std::optional<Failure> CsvRowReader::scanFirstLine() {
     const std::string_view held = buffer_.held();
     while (firstLineScanned_ < held.size())
         if (scan_.take(held[firstLineScanned_++])) return std::nullopt;
-    if (firstLineScanned_ > 2 * options_.maxRowBytes) return atRow(Failure::Kind::RowTooLong);
+    if (firstLineScanned_ - scan_.quotes > options_.maxRowBytes)
+        return atRow(Failure::Kind::RowTooLong);
     return std::nullopt;
 }
 

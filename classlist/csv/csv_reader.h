@@ -67,6 +67,7 @@ class CsvRowReader final : public RowReader {
         bool justClosed = false;
         bool afterCarriageReturn = false;
         std::size_t counts[3] = {};  // tab, ";", ","
+        std::size_t quotes = 0;      // each quote in the line, of any kind
         std::optional<LineEnd> end;
         bool take(char c);  // true once the line's end is known
         char delimiter() const;
