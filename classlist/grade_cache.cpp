@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace classlist {
 namespace {
@@ -42,8 +44,32 @@ std::size_t GradeCache::SetsFor(std::size_t columns) {
 // A power of two of sets, so that a set is found by a mask.
 GradeCache::GradeCache(std::size_t sets) {
     if (sets == 0) return;
-    entries_.resize(std::bit_ceil(sets) * kWays);
-    nextVictim_.resize(std::bit_ceil(sets));
+    sets_.resize(std::bit_ceil(sets));
+    entries_ = std::allocator<Entry>().allocate(sets_.size() * kWays);
+}
+
+GradeCache::GradeCache(GradeCache&& other) noexcept
+    : entries_(std::exchange(other.entries_, nullptr)),
+      sets_(std::move(other.sets_)),
+      spare_(std::move(other.spare_)),
+      fillings_(other.fillings_) {
+    other.sets_.clear();
+}
+
+GradeCache::~GradeCache() {
+    if (entries_ == nullptr) return;
+    for (std::size_t set = 0; set < sets_.size(); ++set)
+        if ((sets_[set] & kBuilt) != 0) std::destroy_n(entries_ + set * kWays, kWays);
+    std::allocator<Entry>().deallocate(entries_, sets_.size() * kWays);
+}
+
+GradeCache::Entry* GradeCache::set(std::size_t set) {
+    Entry* ways = entries_ + set * kWays;
+    if ((sets_[set] & kBuilt) == 0) {
+        std::uninitialized_value_construct_n(ways, kWays);
+        sets_[set] = kBuilt;
+    }
+    return ways;
 }
 
 // Compared byte by byte in place: the texts are a few bytes long, shorter
@@ -62,16 +88,17 @@ bool GradeCache::Entry::holds(std::string_view mark, const std::string_view* ful
 
 GradeCache::Entry& GradeCache::find(std::string_view mark, const std::string_view* fullMark) {
     const std::size_t size = mark.size() + (fullMark ? fullMark->size() : 0);
-    if (entries_.empty() || size > kMaxKeyBytes) {
+    if (entries_ == nullptr || size > kMaxKeyBytes) {
         spare_.filled = false;
         return spare_;
     }
-    const std::size_t set = HashOf(mark, fullMark) & (nextVictim_.size() - 1);
-    Entry* ways = &entries_[set * kWays];
+    const std::size_t place = HashOf(mark, fullMark) & (sets_.size() - 1);
+    Entry* ways = set(place);
     for (std::size_t way = 0; way < kWays; ++way)
         if (ways[way].holds(mark, fullMark)) return ways[way];
-    Entry& victim = ways[nextVictim_[set]];
-    nextVictim_[set] = static_cast<unsigned char>((nextVictim_[set] + 1) % kWays);
+    const unsigned char next = sets_[place] & ~kBuilt;
+    Entry& victim = ways[next];
+    sets_[place] = static_cast<unsigned char>(kBuilt | ((next + 1) % kWays));
     victim.filled = false;
     victim.filling = ++fillings_;
     mark.copy(victim.key, mark.size());

@@ -52,10 +52,23 @@ class GradeCache {
     // where they were graded before. It stays valid until the next call.
     Entry& find(std::string_view mark, const std::string_view* fullMark);
 
+    ~GradeCache();
+    GradeCache(const GradeCache&) = delete;
+    GradeCache& operator=(const GradeCache&) = delete;
+    GradeCache(GradeCache&& other) noexcept;
+    GradeCache& operator=(GradeCache&&) = delete;
+
   private:
-    std::vector<Entry> entries_;
-    std::vector<unsigned char> nextVictim_;  // per set
-    Entry spare_;                            // for what is not kept
+    static constexpr unsigned char kBuilt = 0x80;  // in a set's state, beside its next victim
+
+    Entry* set(std::size_t set);
+
+    // The entries' memory is taken whole, and each set's entries made at
+    // its first use: a list of few distinct marks touches the memory of
+    // the sets it uses only.
+    Entry* entries_ = nullptr;
+    std::vector<unsigned char> sets_;  // each set's state
+    Entry spare_;                      // for what is not kept
     std::uint64_t fillings_ = 0;
 };
 
