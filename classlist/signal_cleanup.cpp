@@ -43,10 +43,10 @@ std::array<bool, NSIG> gInstalled{};
 extern "C" void RemoveListedFilesAndEnd(int signal) {
     for (const Entry& entry : gList)
         if (entry.used) ::unlinkat(entry.directory, entry.name, 0);
-    struct sigaction asDefault {};
-    asDefault.sa_handler = SIG_DFL;
-    ::sigaction(signal, &asDefault, nullptr);
-    // Blocked inside its own handler: raised, it is delivered on unblocking.
+    // The signal goes on to the handler this one replaced, the default one
+    // (which ends the process) where there was no other. Blocked inside its
+    // own handler: raised, it is delivered on unblocking.
+    ::sigaction(signal, &gReplaced[std::size_t(signal)], nullptr);
     ::raise(signal);
     sigset_t only;
     sigemptyset(&only);

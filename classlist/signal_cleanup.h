@@ -12,7 +12,8 @@
 namespace classlist {
 
 // While it lives, a signal that would end the process removes the listed
-// files first and then ends it as the signal would have. A signal that was
+// files first and then goes to the handler it had before (the default one
+// ends the process as the signal would have). A signal that was
 // ignored when it was made stays ignored (as `nohup` and `&` set them).
 class SignalCleanup {
   public:

@@ -19,6 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 
 extern "C" void Mine(int) {}
+extern "C" void EndWithSeven(int) {
+    std::_Exit(7);
+}
 
 sighandler_t HandlerOf(int signal) {
     struct sigaction now {};
@@ -67,6 +70,30 @@ TEST(SignalCleanupTest, ASignalRemovesTheListedFilesAndEndsTheProcessAsItWould) 
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGUSR2) << status;
     EXPECT_FALSE(fs::exists(dir / "listed"));
     EXPECT_TRUE(fs::exists(dir / "kept"));
+    fs::remove_all(dir);
+}
+
+// A signal that had a handler of its own before goes on to it once the
+// listed file is removed.
+TEST(SignalCleanupTest, ASignalGoesOnToTheHandlerItHadBefore) {
+    char pattern[] = "/tmp/kestavo-signal-cleanup-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    std::ofstream(dir / "listed") << "x";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGUSR1, EndWithSeven);
+        const SignalCleanup cleanup;
+        const int directory = ::open(dir.c_str(), O_PATH | O_DIRECTORY);
+        const RemovalOnSignal listed(directory, "listed");
+        ::raise(SIGUSR1);
+        std::_Exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+    EXPECT_FALSE(fs::exists(dir / "listed"));
     fs::remove_all(dir);
 }
 
