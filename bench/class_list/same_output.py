@@ -33,31 +33,26 @@ def main():
         sys.exit(__doc__)
     old, new, corpus = sys.argv[1:4]
     lists = sys.argv[4:]
-    differ = compared = 0
+    counts = {"compared": 0, "differ": 0}
     with tempfile.TemporaryDirectory() as work:
+        out = os.path.join(work, "out.csv")
+
+        def compare(path, name):
+            for args in OPTION_SETS:
+                counts["compared"] += 1
+                if run(old, args, path, out) != run(new, args, path, out):
+                    counts["differ"] += 1
+                    print(f"differs: {name} {' '.join(args)}")
+
         for name in sorted(os.listdir(corpus)):
             path = os.path.join(work, "list.csv")
             with open(os.path.join(corpus, name), "rb") as f:
                 open(path, "wb").write(f.read()[1:])
-            lists_here = [path]
-            for each in lists_here:
-                for args in OPTION_SETS:
-                    a = run(old, args, each, os.path.join(work, "out.csv"))
-                    b = run(new, args, each, os.path.join(work, "out.csv"))
-                    compared += 1
-                    if a != b:
-                        differ += 1
-                        print(f"differs: {name} {' '.join(args)}")
+            compare(path, name)
         for each in lists:
-            for args in OPTION_SETS:
-                a = run(old, args, each, os.path.join(work, "out.csv"))
-                b = run(new, args, each, os.path.join(work, "out.csv"))
-                compared += 1
-                if a != b:
-                    differ += 1
-                    print(f"differs: {each} {' '.join(args)}")
-    print(f"{compared} runs compared, {differ} differ")
-    sys.exit(1 if differ else 0)
+            compare(each, each)
+    print(f"{counts['compared']} runs compared, {counts['differ']} differ")
+    sys.exit(1 if counts["differ"] else 0)
 
 
 if __name__ == "__main__":

@@ -331,16 +331,24 @@ void CsvRowReader::unquoteDoubledQuotes(std::string_view bytes) {
 
 // The cells are views of the bytes read; only a field with doubled quotes
 // has its text elsewhere.
+// The cells' kinds stay Text: only their texts change from row to row.
+void CsvRowReader::takeCells(const char* bytes, std::span<const CsvScanner::Field> fields) {
+    cells_.resize(fields.size());
+    const CsvScanner::Field* field = fields.data();
+    for (Cell& cell : cells_) {
+        cell.text = {bytes + field->begin, field->size};
+        cell.plain = !field->needsQuotes;
+        ++field;
+    }
+}
+
 const Row* CsvRowReader::handOut(std::string_view bytes) {
     const std::span<const CsvScanner::Field> fields = scanner_.fields();
-    cells_.resize(fields.size());
-    bool verbatim = true;
-    for (std::size_t k = 0; k < fields.size(); ++k) {
-        const CsvScanner::Field& field = fields[k];
-        // A writer writes a field in quotes exactly where it holds what must be quoted.
-        verbatim = verbatim && field.quoted == field.special;
-        cells_[k] = Cell{.text = {bytes.data() + field.begin, field.size}, .plain = !field.special};
-    }
+    takeCells(bytes.data(), fields);
+    // A writer writes a field in quotes exactly where it holds what must be quoted.
+    const bool verbatim = std::all_of(
+        fields.begin(), fields.end(),
+        [](const CsvScanner::Field& field) { return field.quoted == field.needsQuotes; });
     std::size_t lineBreaks = 0;
     if (scanner_.anyQuotedLineBreaks() || scanner_.anyDoubledQuotes())
         lineBreaks = unquoteAndCountLines(bytes);
@@ -354,14 +362,7 @@ const Row* CsvRowReader::handOut(std::string_view bytes) {
 
 const Row* CsvRowReader::handOutWhole(const CsvScanner::WholeRow& whole) {
     const char* const bytes = buffer_.held().data();
-    // The cells' kinds stay Text: only their texts change from row to row.
-    cells_.resize(whole.fieldCount);
-    const CsvScanner::Field* field = &wholeFields_[whole.firstField];
-    for (Cell& cell : cells_) {
-        cell.text = {bytes + field->begin, field->size};
-        cell.plain = !field->special;
-        ++field;
-    }
+    takeCells(bytes, std::span(wholeFields_).subspan(whole.firstField, whole.fieldCount));
     row_ = Row{.cells = cells_,
                .line = line_++,
                .verbatim = whole.verbatim ? std::string_view(bytes + whole.begin, whole.size)

@@ -14,6 +14,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,6 +108,7 @@ class CsvRowReader final : public RowReader {
     void settleLayout(LineEnd end);
     std::expected<const Row*, Failure> failWith(Failure failure);
     Failure atRow(Failure::Kind kind) const;
+    void takeCells(const char* bytes, std::span<const CsvScanner::Field> fields);
     const Row* handOut(std::string_view bytes);
     const Row* handOutWhole(const CsvScanner::WholeRow& whole);
     std::size_t unquoteAndCountLines(std::string_view bytes);

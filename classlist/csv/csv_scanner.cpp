@@ -14,9 +14,9 @@ namespace {
 // found 64 at a time: a bit for each, so that finding the next one costs a
 // few instructions however far it stands. Up to 64 bytes after the text
 // are read (CsvScanner::kPadding), and count for nothing.
-class SpecialBytes {
+class StopBytes {
   public:
-    SpecialBytes(const unsigned char* bytes, std::size_t size, char delimiter, std::size_t from)
+    StopBytes(const unsigned char* bytes, std::size_t size, char delimiter, std::size_t from)
         : bytes_(bytes), size_(size), delimiter_(static_cast<unsigned char>(delimiter)) {
         window(from);
     }
@@ -99,13 +99,13 @@ bool CsvScanner::addField(std::size_t end, bool quoted) {
                        .size = size,
                        .quoted = quoted,
                        .doubledQuotes = doubled_ > 0,
-                       .special = special_,
+                       .needsQuotes = needsQuotes_,
                        .lineBreaks = lineBreaks_});
     anyDoubledQuotes_ = anyDoubledQuotes_ || doubled_ > 0;
     anyLineBreaks_ = anyLineBreaks_ || lineBreaks_;
     counted_ += size - doubled_ + 1;
     doubled_ = 0;
-    special_ = lineBreaks_ = false;
+    needsQuotes_ = lineBreaks_ = false;
     return counted_ <= limits_.bytes && fields_.size() <= limits_.fields;
 }
 
@@ -151,7 +151,7 @@ std::size_t CsvScanner::wholeRows(std::string_view text, std::size_t most,
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     const auto delimiter = static_cast<unsigned char>(delimiter_);
-    SpecialBytes specials(bytes, size, delimiter_, 0);
+    StopBytes stops(bytes, size, delimiter_, 0);
     std::size_t start = 0;  // of the row being scanned
     while (rows.size() < most && start < size && bytes[start] != '\r' && bytes[start] != '\n') {
         const std::size_t firstField = fields.size();
@@ -164,19 +164,18 @@ std::size_t CsvScanner::wholeRows(std::string_view text, std::size_t most,
                 field.quoted = true;
                 field.begin = ++at;
                 for (;;) {
-                    at = specials.next(at);
-                    if (at + 1 >= size || bytes[at] == '\r' || bytes[at] == '\n') break;
-                    if (bytes[at] == '"') break;
-                    field.special = true;  // the delimiter
+                    at = stops.next(at);
+                    if (at + 1 >= size || bytes[at] != delimiter) break;
+                    field.needsQuotes = true;
                     ++at;
                 }
                 // A doubled quote, a line break inside quotes, or the end: scan() tells.
                 if (at + 1 >= size || bytes[at] != '"' || bytes[at + 1] == '"') break;
                 field.size = at++ - field.begin;
-                verbatim = verbatim && field.special;
+                verbatim = verbatim && field.needsQuotes;
             } else {
                 field.begin = at;
-                at = specials.next(at);
+                at = stops.next(at);
                 field.size = at - field.begin;
             }
             counted += field.size + 1;
@@ -211,7 +210,7 @@ CsvScanner::Found CsvScanner::scan(std::string_view text, bool atEnd) {
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     std::size_t at = at_;
-    SpecialBytes specials(bytes, size, delimiter_, at);
+    StopBytes stops(bytes, size, delimiter_, at);
     for (;;) {
         switch (state_) {
             case State::RowStart:
@@ -249,7 +248,7 @@ CsvScanner::Found CsvScanner::scan(std::string_view text, bool atEnd) {
                 break;
             }
             case State::Unquoted: {
-                at = specials.next(at);
+                at = stops.next(at);
                 if (at == size) {
                     if (!atEnd) return more(at, at - fieldBegin_);
                     if (!addField(at, false)) return Found::TooLong;
@@ -265,14 +264,14 @@ CsvScanner::Found CsvScanner::scan(std::string_view text, bool atEnd) {
                 break;
             }
             case State::Quoted: {
-                at = specials.next(at);
+                at = stops.next(at);
                 const std::size_t pending = at - fieldBegin_ - doubled_;
                 if (at == size) {
                     if (!atEnd) return more(at, pending);
                     return pastLimits(pending) ? Found::TooLong : Found::UnterminatedQuote;
                 }
                 if (kinds_[bytes[at]] != kQuote) {
-                    special_ = true;  // the delimiter, a CR or an LF
+                    needsQuotes_ = true;  // the delimiter, a CR or an LF
                     lineBreaks_ = lineBreaks_ || kinds_[bytes[at]] != kDelimiter;
                     ++at;
                     break;
@@ -284,7 +283,7 @@ CsvScanner::Found CsvScanner::scan(std::string_view text, bool atEnd) {
                     at += 2;
                     break;
                 }
-                special_ = special_ || doubled_ > 0;
+                needsQuotes_ = needsQuotes_ || doubled_ > 0;
                 if (!addField(at, true)) return Found::TooLong;
                 state_ = State::AfterQuoted;
                 ++at;

@@ -34,7 +34,7 @@ class CsvScanner {
         bool quoted = false;
         bool doubledQuotes = false;  // the text holds "" for each of its quotes
         // It holds the delimiter, a quote, a CR or an LF: a writer quotes it.
-        bool special = false;
+        bool needsQuotes = false;
         bool lineBreaks = false;  // it holds a CR or an LF
     };
 
@@ -112,7 +112,7 @@ class CsvScanner {
     std::size_t at_ = 0;          // where the scan goes on
     std::size_t fieldBegin_ = 0;  // of the field being scanned
     std::size_t doubled_ = 0;     // its doubled quotes
-    bool special_ = false;        // its bytes so far hold a byte that a writer quotes
+    bool needsQuotes_ = false;    // its bytes so far hold a byte that a writer quotes
     bool lineBreaks_ = false;     // its bytes so far hold a CR or an LF
     std::size_t counted_ = 0;     // the row's fields so far, counted as CsvRowLimits counts
     std::size_t rowSize_ = 0, taken_ = 0;

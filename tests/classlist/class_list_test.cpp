@@ -5,6 +5,7 @@
 #include "classlist/scale.h"
 #include "classlist/summary.h"
 #include "grading/grading.h"
+#include "tests/classlist/file_bytes.h"
 #include "tests/classlist/temporary_directory.h"
 #include "tests/usual_scale.h"
 
@@ -25,15 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Kind = Failure::Kind;
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void Write(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 struct Event {
     std::size_t line;

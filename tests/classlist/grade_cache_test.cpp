@@ -5,6 +5,7 @@
 #include "classlist/grade_cache.h"
 #include "classlist/class_list.h"
 #include "classlist/request.h"
+#include "tests/classlist/file_bytes.h"
 #include "tests/classlist/temporary_directory.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +20,6 @@ namespace classlist {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void ExpectSameLines(const NoteLines& reused, const NoteLines& fresh, const char* what) {
     EXPECT_EQ(reused.count, fresh.count) << what;

@@ -1,5 +1,6 @@
 // The output file by Windows' rules, run under wine or on Windows.
 #include "classlist/output_file.h"
+#include "tests/classlist/file_bytes.h"
 
 #include <gtest/gtest.h>
 #include <io.h>
@@ -17,15 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Kind = Failure::Kind;
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void Write(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 void Put(const OutputFile& file, const std::string& bytes) {
     ASSERT_EQ(::_write(file.fd(), bytes.data(), unsigned(bytes.size())), int(bytes.size()));
