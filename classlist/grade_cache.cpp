@@ -30,12 +30,44 @@ std::uint64_t WithText(std::uint64_t hash, std::string_view text) {
     return Mixed(hash, last);
 }
 
-std::uint64_t HashOf(std::string_view mark, const std::string_view* fullMark) {
-    const std::uint64_t hash = WithText(0x243F6A8885A308D3u, mark);
-    return fullMark ? WithText(hash, *fullMark) : hash;
+// The bytes of a text of up to 8 bytes as one word, another for each
+// text of the same size: four bytes from each end, or for fewer than four
+// the first, middle and last. A longer text's word is that of its first 8.
+std::uint64_t TextWord(std::string_view text) {
+    const char* const bytes = text.data();
+    const std::size_t size = std::min<std::size_t>(text.size(), 8);
+    if (size >= 4) {
+        std::uint32_t first, last;
+        std::memcpy(&first, bytes, 4);
+        std::memcpy(&last, bytes + size - 4, 4);
+        return std::uint64_t(first) << 32 | last;
+    }
+    if (size == 0) return 0;
+    const auto byte = [bytes](std::size_t at) { return std::uint64_t(std::uint8_t(bytes[at])); };
+    return byte(0) << 16 | byte(size / 2) << 8 | byte(size - 1);
 }
 
 }  // namespace
+
+// The texts looked for, as an entry holds them.
+struct GradeCache::Wanted {
+    std::uint64_t markWord, fullMarkWord;
+    std::uint32_t shape;  // filled, as a filled entry's
+    bool words;           // the words hold the texts whole
+    std::string_view mark, fullMark;
+};
+
+bool GradeCache::Holds(const Entry& entry, const Wanted& wanted) {
+    if (entry.shape != wanted.shape || entry.markWord != wanted.markWord ||
+        entry.fullMarkWord != wanted.fullMarkWord)
+        return false;
+    if (wanted.words) return true;
+    return std::equal(wanted.mark.begin(), wanted.mark.end(), entry.key) &&
+           std::equal(wanted.fullMark.begin(), wanted.fullMark.end(),
+                      entry.key + wanted.mark.size());
+}
+
+namespace {}  // namespace
 
 std::size_t GradeCache::SetsFor(std::size_t columns) {
     return std::max<std::size_t>(16, kSets / std::bit_ceil(std::max<std::size_t>(columns, 1)));
@@ -72,40 +104,38 @@ GradeCache::Entry* GradeCache::set(std::size_t set) {
     return ways;
 }
 
-// Compared byte by byte in place: the texts are a few bytes long, shorter
-// than a call to memcmp.
-bool GradeCache::Entry::holds(std::string_view mark, const std::string_view* fullMark) const {
-    const std::string_view rest = fullMark != nullptr ? *fullMark : std::string_view();
-    if (!filled || markSize != mark.size() || hasFullMark != (fullMark != nullptr) ||
-        keySize != mark.size() + rest.size())
-        return false;
-    for (std::size_t i = 0; i < mark.size(); ++i)
-        if (key[i] != mark[i]) return false;
-    for (std::size_t i = 0; i < rest.size(); ++i)
-        if (key[markSize + i] != rest[i]) return false;
-    return true;
-}
-
 GradeCache::Entry& GradeCache::find(std::string_view mark, const std::string_view* fullMark) {
-    const std::size_t size = mark.size() + (fullMark ? fullMark->size() : 0);
+    const std::string_view rest = fullMark != nullptr ? *fullMark : std::string_view();
+    const std::size_t size = mark.size() + rest.size();
     if (entries_ == nullptr || size > kMaxKeyBytes) {
-        spare_.filled = false;
+        spare_.shape = 0;
         return spare_;
     }
-    const std::size_t place = HashOf(mark, fullMark) & (sets_.size() - 1);
+    const Wanted wanted{
+        .markWord = TextWord(mark),
+        .fullMarkWord = TextWord(rest),
+        .shape = kFilled | std::uint32_t(fullMark != nullptr) << 16 |
+                 std::uint32_t(rest.size()) << 8 | std::uint32_t(mark.size()),
+        .words = mark.size() <= 8 && rest.size() <= 8,
+        .mark = mark,
+        .fullMark = rest,
+    };
+    std::uint64_t hash =
+        Mixed(Mixed(0x243F6A8885A308D3u ^ wanted.shape, wanted.markWord), wanted.fullMarkWord);
+    if (!wanted.words) hash = WithText(WithText(hash, mark), rest);
+    const std::size_t place = hash & (sets_.size() - 1);
     Entry* ways = set(place);
     for (std::size_t way = 0; way < kWays; ++way)
-        if (ways[way].holds(mark, fullMark)) return ways[way];
+        if (Holds(ways[way], wanted)) return ways[way];
     const unsigned char next = sets_[place] & ~kBuilt;
     Entry& victim = ways[next];
     sets_[place] = static_cast<unsigned char>(kBuilt | ((next + 1) % kWays));
-    victim.filled = false;
+    victim.shape = wanted.shape & ~kFilled;
+    victim.markWord = wanted.markWord;
+    victim.fullMarkWord = wanted.fullMarkWord;
     victim.filling = ++fillings_;
     mark.copy(victim.key, mark.size());
-    if (fullMark) fullMark->copy(victim.key + mark.size(), fullMark->size());
-    victim.markSize = static_cast<unsigned char>(mark.size());
-    victim.keySize = static_cast<unsigned char>(size);
-    victim.hasFullMark = fullMark != nullptr;
+    rest.copy(victim.key + mark.size(), rest.size());
     return victim;
 }
 

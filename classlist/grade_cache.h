@@ -24,23 +24,25 @@ class GradeCache {
     static constexpr std::size_t kSets = 1024;  // for a run of one mark column
     static constexpr std::size_t kWays = 4;
     static constexpr std::size_t kMaxKeyBytes = 48;
+    static constexpr std::uint32_t kFilled = 1u << 24;  // in an entry's shape
 
     // Laid out for a look-up that finds it: what tells that it holds the
-    // texts fills its first cache line, and what the caller reads of a row
-    // graded before, the start of `graded`, the next one.
+    // texts, and what the caller reads of a row graded before (the start
+    // of `graded`), fill its first cache line.
     struct alignas(64) Entry {
-        bool filled = false;  // false: the caller grades into it
-        // The texts it holds, kept by the cache.
-        unsigned char markSize = 0, keySize = 0;
-        bool hasFullMark = false;
+        // Each text as one word (TextWord); the bytes of a longer one are in `key` too.
+        std::uint64_t markWord = 0, fullMarkWord = 0;
+        // The texts' sizes, whether there is a full mark, whether it is filled.
+        std::uint32_t shape = 0;
+        MarkGrade graded;             // what `outcome` gives the row; its texts are outcome's
         std::uint64_t filling = 0;    // other for each filling; 0 where not kept
         char key[kMaxKeyBytes] = {};  // the mark's bytes, then the full mark's
-        MarkGrade graded;             // what `outcome` gives the row; its texts are outcome's
         grading::GradingOutcome outcome;
 
-        bool holds(std::string_view mark, const std::string_view* fullMark) const;
+        // false: the caller grades into it.
+        bool filled() const { return (shape & kFilled) != 0; }
+        void markFilled() { shape |= kFilled; }
     };
-
     // The sets of each column's table where a run grades `columns` mark
     // columns: together no more than kSets, and at least 16 each.
     static std::size_t SetsFor(std::size_t columns);
@@ -60,6 +62,9 @@ class GradeCache {
 
   private:
     static constexpr unsigned char kBuilt = 0x80;  // in a set's state, beside its next victim
+
+    struct Wanted;
+    static bool Holds(const Entry& entry, const Wanted& wanted);
 
     Entry* set(std::size_t set);
 

@@ -6,12 +6,13 @@
 #include "classlist/rows.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 namespace classlist {
 
 // Why a row was not graded.
-enum class Ungraded {
+enum class Ungraded : std::uint8_t {
     FullMarkReadsZero,
     FullMarkOutOfRange,
     MarkOutOfRange,

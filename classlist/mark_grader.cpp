@@ -101,7 +101,7 @@ const MarkGrade& MarkGrader::grade(const Row& row) {
                        (fullMark == nullptr || fullMark->kind == CellKind::Text);
     GradeCache::Entry& entry =
         texts ? cache_.find(mark.text, fullMark != nullptr ? &fullMark->text : nullptr) : fresh_;
-    if (!texts || !entry.filled) gradeInto(entry, mark, fullMark, tooShort);
+    if (!texts || !entry.filled()) gradeInto(entry, mark, fullMark, tooShort);
     outcome_ = &entry.outcome;
     return entry.graded;
 }
@@ -111,7 +111,7 @@ void MarkGrader::gradeInto(GradeCache::Entry& entry, const Cell& mark, const Cel
     MarkGrade& graded = entry.graded;
     graded = MarkGrade{};
     graded.results.key = entry.filling;
-    entry.filled = true;
+    entry.markFilled();
     if (!missingAsZero_ && HoldsNoNumber(mark, decimalComma_)) return;
     if (rowTooShort) {
         graded.results.state = Results::State::NotGraded;
