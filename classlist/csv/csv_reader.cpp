@@ -269,13 +269,11 @@ std::expected<const Row*, Failure> CsvRowReader::failWith(Failure failure) {
 // Rows found many at a time where they need none of the rare rules, and
 // one at a time by the scanner's full rules where they do.
 std::expected<const Row*, Failure> CsvRowReader::next() {
-    if (nextWhole_ < wholeRows_.size()) [[likely]]
+    if (nextWhole_ < wholeCount_) [[likely]]
         return handOutWhole(wholeRows_[nextWhole_++]);
-    if (!wholeRows_.empty()) {
+    if (wholeCount_ > 0) {
         buffer_.take(wholeBytes_);
-        wholeRows_.clear();
-        wholeFields_.clear();
-        nextWhole_ = 0;
+        wholeCount_ = nextWhole_ = 0;
     }
     if (handedOut_) {
         buffer_.take(scanner_.taken());
@@ -285,8 +283,10 @@ std::expected<const Row*, Failure> CsvRowReader::next() {
     if (failure_) return std::unexpected(*failure_);
     if (!layout_)
         if (auto failed = findLayout()) return failWith(std::move(*failed));
-    wholeBytes_ = scanner_.wholeRows(buffer_.held(), kWholeRows, wholeFields_, wholeRows_);
-    if (!wholeRows_.empty()) return handOutWhole(wholeRows_[nextWhole_++]);
+    const auto whole = scanner_.wholeRows(buffer_.held(), kWholeRows, wholeCells_, wholeRows_);
+    wholeBytes_ = whole.bytes;
+    wholeCount_ = whole.rows;
+    if (wholeCount_ > 0) return handOutWhole(wholeRows_[nextWhole_++]);
     for (;;) {
         const std::string_view held = buffer_.held();
         switch (scanner_.scan(held, atEnd_ && !cut_)) {
@@ -362,8 +362,7 @@ const Row* CsvRowReader::handOut(std::string_view bytes) {
 
 const Row* CsvRowReader::handOutWhole(const CsvScanner::WholeRow& whole) {
     const char* const bytes = buffer_.held().data();
-    takeCells(bytes, std::span(wholeFields_).subspan(whole.firstField, whole.fieldCount));
-    row_ = Row{.cells = cells_,
+    row_ = Row{.cells = std::span(wholeCells_).subspan(whole.firstField, whole.fieldCount),
                .line = line_++,
                .verbatim = whole.verbatim ? std::string_view(bytes + whole.begin, whole.size)
                                           : std::string_view()};

@@ -133,10 +133,10 @@ class CsvRowReader final : public RowReader {
 
     std::size_t line_ = 1;    // where the next row starts
     bool handedOut_ = false;  // the scanner's row, until the next call
-    // Rows found at once, handed out in turn, and the bytes they take.
-    std::vector<CsvScanner::Field> wholeFields_;
+    // Rows found at once (the first wholeCount_), handed out in turn, and the bytes they take.
+    std::vector<Cell> wholeCells_;
     std::vector<CsvScanner::WholeRow> wholeRows_;
-    std::size_t nextWhole_ = 0, wholeBytes_ = 0;
+    std::size_t wholeCount_ = 0, nextWhole_ = 0, wholeBytes_ = 0;
     std::string unquoted_;  // the texts of fields with doubled quotes, each quote once
     std::vector<std::size_t> unquotedEnds_;
     std::vector<Cell> cells_;

@@ -141,69 +141,149 @@ CsvScanner::Found CsvScanner::endRow(std::size_t at, std::size_t size, bool atEn
     return finishRow(at, at + (crLf ? 2 : 1), true);
 }
 
+namespace {
+
+// Where the bytes of one window of 64 stand, a bit for each byte: the
+// quotes, the delimiters, the CRs and LFs, and which bytes lie inside
+// quotes (from an opening quote up to its closing one).
+struct Window {
+    std::uint64_t quotes = 0, delimiters = 0, lineEnds = 0, inside = 0;
+};
+
+Window ReadWindow(const unsigned char* bytes, unsigned char delimiter, bool insideBefore) {
+    Window window;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(delimiter));
+    const __m128i quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (unsigned part = 0; part < 4; ++part) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+        const auto bits = [part](__m128i found) {
+            return std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(found)) & 0xFFFF)
+                   << (16 * part);
+        };
+        window.quotes |= bits(_mm_cmpeq_epi8(chunk, quote));
+        window.delimiters |= bits(_mm_cmpeq_epi8(chunk, wanted));
+        window.lineEnds |= bits(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+    }
+#else
+    for (unsigned i = 0; i < 64; ++i) {
+        const std::uint64_t bit = std::uint64_t(1) << i;
+        const unsigned char c = bytes[i];
+        if (c == '"') window.quotes |= bit;
+        if (c == delimiter) window.delimiters |= bit;
+        if (c == '\r' || c == '\n') window.lineEnds |= bit;
+    }
+#endif
+    // Each quote turns quoting on or off: the running parity of the quotes.
+    std::uint64_t inside = window.quotes;
+    for (unsigned shift = 1; shift < 64; shift *= 2) inside ^= inside << shift;
+    window.inside = insideBefore ? ~inside : inside;
+    return window;
+}
+
+bool EndsField(unsigned char c, unsigned char delimiter) {
+    return c == delimiter || c == '\r' || c == '\n';
+}
+
+}  // namespace
+
 // Rows that lie whole in the bytes given, each with a row end, and hold
 // nothing that needs the full rules: no quote out of place, no doubled
 // quote, no line break inside quotes, within the limits, not a blank line.
-// Scanned in one go, with one look at each 64 bytes; the first row that is
-// not such a row is left to scan().
-std::size_t CsvScanner::wholeRows(std::string_view text, std::size_t most,
-                                  std::vector<Field>& fields, std::vector<WholeRow>& rows) const {
+// The bytes are looked at 64 at a time, as bit masks: a quote opens or
+// closes quoting, and what ends a field is a delimiter or a row end outside
+// quotes. Only those, and the few bytes that need a closer look (a
+// delimiter inside quotes, a quote out of place, a line break inside
+// quotes), are visited one by one. The first row that holds one of the
+// last two is left to scan().
+CsvScanner::WholeRows CsvScanner::wholeRows(std::string_view text, std::size_t most,
+                                            std::vector<Cell>& cells,
+                                            std::vector<WholeRow>& rows) const {
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     const auto delimiter = static_cast<unsigned char>(delimiter_);
-    StopBytes stops(bytes, size, delimiter_, 0);
-    std::size_t start = 0;  // of the row being scanned
-    while (rows.size() < most && start < size && bytes[start] != '\r' && bytes[start] != '\n') {
-        const std::size_t firstField = fields.size();
-        std::size_t at = start, counted = 0;
-        bool verbatim = true, whole = false;
-        while (fields.size() - firstField < limits_.fields) {
-            // Filled in place: a field built apart and copied in costs more than its scan.
-            Field& field = fields.emplace_back();
-            if (bytes[at] == '"') {
-                field.quoted = true;
-                field.begin = ++at;
-                for (;;) {
-                    at = stops.next(at);
-                    if (at + 1 >= size || bytes[at] != delimiter) break;
-                    field.needsQuotes = true;
-                    ++at;
-                }
-                // A doubled quote, a line break inside quotes, or the end: scan() tells.
-                if (at + 1 >= size || bytes[at] != '"' || bytes[at + 1] == '"') break;
-                field.size = at++ - field.begin;
-                verbatim = verbatim && field.needsQuotes;
-            } else {
-                field.begin = at;
-                at = stops.next(at);
-                field.size = at - field.begin;
-            }
-            counted += field.size + 1;
-            if (at >= size) break;
-            const unsigned char next = bytes[at];
-            if (next == delimiter) {
-                if (++at == size) break;
+    const std::size_t mostFields = limits_.fields, mostBytes = limits_.bytes;
+    if (rows.size() < most) rows.resize(most);
+    if (cells.size() < 64) cells.resize(64);
+    WholeRows found;
+    // Kept in locals: a store through the vectors' memory would make the
+    // compiler read their sizes again.
+    WholeRow* const rowsOut = rows.data();
+    Cell* out = cells.data();
+    Cell* outEnd = out + cells.size();
+    const auto blankAt = [bytes, size](std::size_t at) {
+        return at >= size || bytes[at] == '\r' || bytes[at] == '\n';
+    };
+    if (most == 0 || blankAt(0)) return found;
+    // The row being scanned.
+    std::size_t rowStart = 0, fieldStart = 0, firstField = 0, rowFields = 0, quotedFields = 0;
+    bool quotedNeedlessly = false, needsQuotes = false;
+    bool insideBefore = false;
+    bool endsBefore = true;  // the byte before the window ends a field outside quotes (or none)
+    for (std::size_t base = 0; base < size; base += 64) {
+        const Window window = ReadWindow(bytes + base, delimiter, insideBefore);
+        const std::uint64_t ends = (window.delimiters | window.lineEnds) & ~window.inside;
+        const std::uint64_t opening = window.quotes & window.inside;
+        const std::uint64_t closing = window.quotes & ~window.inside;
+        // A quote opens only where a field starts, and closes only where one ends.
+        const std::uint64_t endsNext = (window.delimiters | window.lineEnds) >> 1 |
+                                       std::uint64_t(EndsField(bytes[base + 64], delimiter)) << 63;
+        const std::uint64_t misplaced = (opening & ~(ends << 1 | std::uint64_t(endsBefore))) |
+                                        (closing & ~endsNext) | (window.lineEnds & window.inside);
+        insideBefore = (window.inside >> 63) != 0;
+        endsBefore = (ends >> 63) != 0;
+        std::uint64_t visits = ends | misplaced | (window.delimiters & window.inside);
+        if (size - base < 64) visits &= (std::uint64_t(1) << (size - base)) - 1;
+        for (; visits != 0; visits &= visits - 1) {
+            const unsigned place = unsigned(std::countr_zero(visits));
+            const std::size_t at = base + place;
+            if (at < fieldStart) continue;  // the LF of a CR LF
+            if (((ends >> place) & 1) == 0) {
+                if (((misplaced >> place) & 1) != 0) return found;
+                needsQuotes = true;  // a delimiter inside quotes
                 continue;
             }
-            // A quote out of place, text after a closing quote, a CR whose LF may follow.
-            if ((next != '\r' && next != '\n') || (next == '\r' && at + 1 == size)) break;
-            if (counted > limits_.bytes) break;
-            const std::size_t taken = at + (next == '\r' && bytes[at + 1] == '\n' ? 2 : 1);
-            rows.push_back({.firstField = firstField,
-                            .fieldCount = fields.size() - firstField,
-                            .begin = start,
-                            .size = at - start,
-                            .verbatim = verbatim});
-            start = taken;
-            whole = true;
-            break;
-        }
-        if (!whole) {
-            fields.resize(firstField);
-            break;
+            if (out == outEnd) {
+                const std::size_t used = std::size_t(out - cells.data());
+                cells.resize(2 * cells.size());
+                out = cells.data() + used;
+                outEnd = cells.data() + cells.size();
+            }
+            const bool quoted = bytes[fieldStart] == '"';
+            const std::size_t begin = fieldStart + std::size_t(quoted);
+            *out++ = Cell{.text = {text.data() + begin, at - begin - std::size_t(quoted)},
+                          .kind = CellKind::Text,
+                          .number = 0,
+                          .plain = !needsQuotes};
+            quotedNeedlessly = quotedNeedlessly || (quoted && !needsQuotes);
+            quotedFields += std::size_t(quoted);
+            needsQuotes = false;
+            fieldStart = at + 1;
+            ++rowFields;
+            if (bytes[at] == delimiter) {
+                if (rowFields == mostFields) return found;
+                continue;
+            }
+            // A CR whose LF may follow in the next read is left to scan().
+            const bool cr = bytes[at] == '\r';
+            // Each field's text counts one byte more: the delimiters and the row end.
+            const std::size_t counted = at - rowStart + 1 - 2 * quotedFields;
+            if ((cr && at + 1 == size) || counted > mostBytes) return found;
+            const std::size_t taken = at + (cr && bytes[at + 1] == '\n' ? 2 : 1);
+            rowsOut[found.rows++] = {.firstField = firstField,
+                                     .fieldCount = rowFields,
+                                     .begin = rowStart,
+                                     .size = at - rowStart,
+                                     .verbatim = !quotedNeedlessly};
+            found.bytes = taken;
+            if (found.rows == most || blankAt(taken)) return found;
+            rowStart = fieldStart = taken;
+            firstField += rowFields;
+            rowFields = quotedFields = 0;
+            quotedNeedlessly = false;
         }
     }
-    return start;
+    return found;
 }
 
 CsvScanner::Found CsvScanner::scan(std::string_view text, bool atEnd) {

@@ -9,6 +9,8 @@
 // are found many at a time (wholeRows); a row that needs any of the rarer
 // rules, or goes on past the bytes read, is scanned by itself (scan).
 
+#include "classlist/rows.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -72,21 +74,26 @@ class CsvScanner {
     // Forgets the row scanned, for the next one, which starts where it ended.
     void nextRow();
 
-    // A row found by wholeRows(): its fields, and its bytes in the text.
+    // A row found by wholeRows(): its cells, and its bytes in the text.
     struct WholeRow {
         std::size_t firstField = 0, fieldCount = 0;
         std::size_t begin = 0, size = 0;  // without its row end
         bool verbatim = false;            // each field quoted exactly where a writer quotes it
     };
+    // Rows found at once: the bytes they take, row ends included, and how many.
+    struct WholeRows {
+        std::size_t bytes = 0, rows = 0;
+    };
     // From the start of a row at `text[0]` (kPadding bytes after the text
     // may be read), up to `most` rows that lie whole in it and need none of
     // the rules that scan() keeps for the rare rows: no doubled quote, no
-    // line break or quote out of place, not blank, within the limits. Their
-    // fields (placed in `text`) and rows are appended; the bytes they take,
-    // row ends included, are returned. Where the first row is not such a
-    // row, none: scan() reads it.
-    std::size_t wholeRows(std::string_view text, std::size_t most, std::vector<Field>& fields,
-                          std::vector<WholeRow>& rows) const;
+    // line break or quote out of place, not blank, within the limits.
+    // `cells` and `rows` are the caller's room, grown where needed and
+    // never shrunk: the rows found stand first in `rows`, their cells
+    // (texts in `text`, plain where a writer would not quote them) in
+    // `cells`. Where the first row is not such a row, none: scan() reads it.
+    WholeRows wholeRows(std::string_view text, std::size_t most, std::vector<Cell>& cells,
+                        std::vector<WholeRow>& rows) const;
 
   private:
     enum class State : std::uint8_t {

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 namespace classlist {
 namespace {
@@ -44,12 +47,16 @@ bool IsUtf16(CsvEncoding encoding) {
 }  // namespace
 
 CsvRowWriter::CsvRowWriter(int fd, const CsvLayout& layout, CsvWriteOptions options)
-    : fd_(fd), layout_(layout), options_(options) {
+    : fd_(fd), layout_(layout), options_(options), rowEnd_(RowEnd(layout.lineEnd)) {
     text_.reserve(2 * kBufferSize);
     for (const char c : {layout.delimiter, '"', '\n', '\r'})
         quoted_[static_cast<unsigned char>(c)] = true;
     if (layout.encoding != CsvEncoding::Utf8) text_ += kByteOrderMark;
     atFileStart_ = layout.encoding == CsvEncoding::Utf8 || layout.encoding == CsvEncoding::Utf16Le;
+}
+
+CsvRowWriter::~CsvRowWriter() {
+    for (const Table& table : written_) std::free(table.slots);
 }
 
 void CsvRowWriter::header(const Row& row, std::span<const std::string> addedNames) {
@@ -69,6 +76,7 @@ void CsvRowWriter::row(const Row& row, std::span<const Results> results) {
         endRow();
         return;
     }
+    if (results.size() == 1 && writeWhole(row, results[0])) return;
     // The results stand under their headers: a longer row's extra fields follow them.
     const std::size_t under =
         results.empty() ? row.cells.size() : std::min(width_, row.cells.size());
@@ -104,23 +112,61 @@ void CsvRowWriter::cells(std::span<const Cell> cells) {
     }
 }
 
+// The text of results with this key, where it was kept; a table for the
+// column is made at its first use.
+CsvRowWriter::Written* CsvRowWriter::written(std::size_t column, std::size_t columns,
+                                             const Results& results) {
+    if (written_.size() <= column) written_.resize(column + 1);
+    Table& table = written_[column];
+    if (table.slots == nullptr) {
+        const std::size_t slots = std::max<std::size_t>(16, kWrittenKept / std::bit_ceil(columns));
+        // Zeroed: each slot holds nothing; calloc's pages are touched only where used.
+        table.slots = static_cast<Written*>(std::calloc(slots, sizeof(Written)));
+        if (table.slots == nullptr) throw std::bad_alloc();
+        table.mask = slots - 1;
+    }
+    return &table.slots[results.key & table.mask];
+}
+
+// The usual row: its own bytes, then the one mark column's results as
+// written before, then the row end, in one copy each.
+bool CsvRowWriter::writeWhole(const Row& row, const Results& results) {
+    if (row.verbatim.empty() || atFileStart_ || results.key == 0 || row.cells.size() != width_)
+        return false;
+    const Written* kept = written(0, 1, results);
+    if (kept->key != results.key) return false;
+    const std::string_view verbatim = row.verbatim, end = rowEnd_;
+    text_.resize_and_overwrite(
+        text_.size() + verbatim.size() + sizeof kept->text + end.size(),
+        [&verbatim, kept, end, used = text_.size()](char* bytes, std::size_t) {
+            char* at = bytes + used;
+            std::memcpy(at, verbatim.data(), verbatim.size());
+            at += verbatim.size();
+            std::memcpy(at, kept->text, sizeof kept->text);  // the slot whole: a fixed copy
+            at += kept->size;
+            std::memcpy(at, end.data(), end.size());
+            return std::size_t(at + end.size() - bytes);
+        });
+    if (text_.size() >= kBufferSize) drain();
+    return true;
+}
+
 // Results with a key seen before are written as the text made of them
 // then, delimiters and quotes included.
 void CsvRowWriter::results(std::size_t column, std::size_t columns, const Results& results) {
     if (results.key == 0 || !rowStarted_ || atFileStart_) return fields(results);
-    if (written_.size() <= column) written_.resize(column + 1);
-    if (written_[column].empty())
-        written_[column].resize(std::max<std::size_t>(16, kWrittenKept / std::bit_ceil(columns)));
-    // The table's size is a power of two.
-    Written& kept = written_[column][results.key & (written_[column].size() - 1)];
-    if (kept.key == results.key) {
-        text_.append(kept.text);
+    Written* kept = written(column, columns, results);
+    if (kept->key == results.key) {
+        text_.append(kept->text, kept->size);
         return;
     }
     const std::size_t start = text_.size();
     fields(results);
-    kept.key = results.key;
-    kept.text.assign(text_, start);
+    const std::size_t size = text_.size() - start;
+    if (size > sizeof kept->text) return;
+    kept->key = results.key;
+    kept->size = std::uint32_t(size);
+    text_.copy(kept->text, size, start);
 }
 
 void CsvRowWriter::fields(const Results& results) {
@@ -163,7 +209,7 @@ void CsvRowWriter::field(std::string_view text) {
 }
 
 void CsvRowWriter::endRow() {
-    text_ += RowEnd(layout_.lineEnd);
+    text_ += rowEnd_;
     rowStarted_ = false;
     if (text_.size() >= kBufferSize) drain();
 }

@@ -34,6 +34,9 @@ class CsvRowWriter final : public RowWriter {
   public:
     // Writes to an open file descriptor, which the caller keeps.
     CsvRowWriter(int fd, const CsvLayout& layout, CsvWriteOptions options = {});
+    ~CsvRowWriter() override;
+    CsvRowWriter(const CsvRowWriter&) = delete;
+    CsvRowWriter& operator=(const CsvRowWriter&) = delete;
 
     void header(const Row& row, std::span<const std::string> addedNames) override;
     void row(const Row& row, std::span<const Results> results) override;
@@ -55,12 +58,21 @@ class CsvRowWriter final : public RowWriter {
     std::string text_;     // whole rows not yet written, as UTF-8
     std::string encoded_;  // the same as UTF-16, where the file is
     std::string number_;   // a number's text with its comma
-    // Of each mark column, the text of its latest results by their key.
-    struct Written {
-        std::uint64_t key = 0;
-        std::string text;
+    // Of each mark column, the text of its latest results by their key,
+    // where it is short enough to be kept: one cache line each.
+    struct alignas(64) Written {
+        std::uint64_t key;  // 0: none
+        std::uint32_t size;
+        char text[52];
     };
-    std::vector<std::vector<Written>> written_;
+    struct Table {
+        Written* slots = nullptr;  // zeroed memory, touched only where used
+        std::size_t mask = 0;
+    };
+    Written* written(std::size_t column, std::size_t columns, const Results& results);
+    bool writeWhole(const Row& row, const Results& results);
+    std::vector<Table> written_;
+    std::string_view rowEnd_;
     std::array<bool, 256> quoted_{};  // the bytes that make a field quoted
     std::size_t width_ = 0;
     bool widthKnown_ = false;
