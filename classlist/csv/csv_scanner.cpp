@@ -147,7 +147,7 @@ namespace {
 // quotes, the delimiters, the CRs and LFs, and which bytes lie inside
 // quotes (from an opening quote up to its closing one).
 struct Window {
-    std::uint64_t quotes = 0, delimiters = 0, lineEnds = 0, inside = 0;
+    std::uint64_t quotes = 0, delimiters = 0, crs = 0, lineEnds = 0, inside = 0;
 };
 
 Window ReadWindow(const unsigned char* bytes, unsigned char delimiter, bool insideBefore) {
@@ -163,7 +163,8 @@ Window ReadWindow(const unsigned char* bytes, unsigned char delimiter, bool insi
         };
         window.quotes |= bits(_mm_cmpeq_epi8(chunk, quote));
         window.delimiters |= bits(_mm_cmpeq_epi8(chunk, wanted));
-        window.lineEnds |= bits(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+        window.crs |= bits(_mm_cmpeq_epi8(chunk, cr));
+        window.lineEnds |= bits(_mm_cmpeq_epi8(chunk, lf));
     }
 #else
     for (unsigned i = 0; i < 64; ++i) {
@@ -171,9 +172,11 @@ Window ReadWindow(const unsigned char* bytes, unsigned char delimiter, bool insi
         const unsigned char c = bytes[i];
         if (c == '"') window.quotes |= bit;
         if (c == delimiter) window.delimiters |= bit;
-        if (c == '\r' || c == '\n') window.lineEnds |= bit;
+        if (c == '\r') window.crs |= bit;
+        if (c == '\n') window.lineEnds |= bit;
     }
 #endif
+    window.lineEnds |= window.crs;
     // Each quote turns quoting on or off: the running parity of the quotes.
     std::uint64_t inside = window.quotes;
     for (unsigned shift = 1; shift < 64; shift *= 2) inside ^= inside << shift;
@@ -220,6 +223,7 @@ CsvScanner::WholeRows CsvScanner::wholeRows(std::string_view text, std::size_t m
     bool quotedNeedlessly = false, needsQuotes = false;
     bool insideBefore = false;
     bool endsBefore = true;  // the byte before the window ends a field outside quotes (or none)
+    bool crBefore = false;   // the byte before the window is a CR
     for (std::size_t base = 0; base < size; base += 64) {
         const Window window = ReadWindow(bytes + base, delimiter, insideBefore);
         const std::uint64_t ends = (window.delimiters | window.lineEnds) & ~window.inside;
@@ -230,14 +234,18 @@ CsvScanner::WholeRows CsvScanner::wholeRows(std::string_view text, std::size_t m
                                        std::uint64_t(EndsField(bytes[base + 64], delimiter)) << 63;
         const std::uint64_t misplaced = (opening & ~(ends << 1 | std::uint64_t(endsBefore))) |
                                         (closing & ~endsNext) | (window.lineEnds & window.inside);
+        // The LF of a CR LF ends no row of its own: the CR's row takes it.
+        const std::uint64_t lfAfterCr =
+            (window.lineEnds & ~window.crs) & (window.crs << 1 | std::uint64_t(crBefore));
         insideBefore = (window.inside >> 63) != 0;
         endsBefore = (ends >> 63) != 0;
-        std::uint64_t visits = ends | misplaced | (window.delimiters & window.inside);
+        crBefore = (window.crs >> 63) != 0;
+        std::uint64_t visits =
+            (ends & ~lfAfterCr) | misplaced | (window.delimiters & window.inside);
         if (size - base < 64) visits &= (std::uint64_t(1) << (size - base)) - 1;
         for (; visits != 0; visits &= visits - 1) {
             const unsigned place = unsigned(std::countr_zero(visits));
             const std::size_t at = base + place;
-            if (at < fieldStart) continue;  // the LF of a CR LF
             if (((ends >> place) & 1) == 0) {
                 if (((misplaced >> place) & 1) != 0) return found;
                 needsQuotes = true;  // a delimiter inside quotes
@@ -251,10 +259,10 @@ CsvScanner::WholeRows CsvScanner::wholeRows(std::string_view text, std::size_t m
             }
             const bool quoted = bytes[fieldStart] == '"';
             const std::size_t begin = fieldStart + std::size_t(quoted);
-            *out++ = Cell{.text = {text.data() + begin, at - begin - std::size_t(quoted)},
-                          .kind = CellKind::Text,
-                          .number = 0,
-                          .plain = !needsQuotes};
+            // Only the text and whether it is plain: the rest stays a text cell's.
+            out->text = {text.data() + begin, at - begin - std::size_t(quoted)};
+            out->plain = !needsQuotes;
+            ++out;
             quotedNeedlessly = quotedNeedlessly || (quoted && !needsQuotes);
             quotedFields += std::size_t(quoted);
             needsQuotes = false;

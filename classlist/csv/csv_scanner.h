@@ -90,8 +90,9 @@ class CsvScanner {
     // line break or quote out of place, not blank, within the limits.
     // `cells` and `rows` are the caller's room, grown where needed and
     // never shrunk: the rows found stand first in `rows`, their cells
-    // (texts in `text`, plain where a writer would not quote them) in
-    // `cells`. Where the first row is not such a row, none: scan() reads it.
+    // (texts in `text`, plain where a writer would not quote them; kind
+    // and number left as the caller's room holds them, a text's as resize
+    // makes them) in `cells`. Where the first row is not such a row, none: scan() reads it.
     WholeRows wholeRows(std::string_view text, std::size_t most, std::vector<Cell>& cells,
                         std::vector<WholeRow>& rows) const;
 

@@ -131,9 +131,11 @@ CsvRowWriter::Written* CsvRowWriter::written(std::size_t column, std::size_t col
 // The usual row: its own bytes, then the one mark column's results as
 // written before, then the row end, in one copy each.
 bool CsvRowWriter::writeWhole(const Row& row, const Results& results) {
-    if (row.verbatim.empty() || atFileStart_ || results.key == 0 || row.cells.size() != width_)
+    // Results not kept yet go the general way, which keeps them.
+    if (row.verbatim.empty() || atFileStart_ || results.key == 0 || row.cells.size() != width_ ||
+        written_.empty() || written_[0].slots == nullptr)
         return false;
-    const Written* kept = written(0, 1, results);
+    const Written* kept = &written_[0].slots[results.key & written_[0].mask];
     if (kept->key != results.key) return false;
     const std::string_view verbatim = row.verbatim, end = rowEnd_;
     text_.resize_and_overwrite(
