@@ -21,6 +21,7 @@ struct Failure {
         OutputIsInput,
         CannotRead,            // `detail`: the path, `error`: errno
         CannotWrite,           // likewise
+        InputShortened,        // another program shortened the input file while it was read
         UnterminatedQuote,     // `line`: where the field's row starts
         MisplacedQuote,        // a quote inside an unquoted field, or after a closing one
         EmptyList,             // no header: the input holds no row at all, only blank lines
@@ -55,6 +56,8 @@ struct Failure {
         // A build without workbooks (KESTAVO_WORKBOOKS off) given one to read, or
         // asked to write one (`detail` "write").
         WorkbooksNotBuilt,
+        // The module of the workbook formats could not be loaded: `detail` says why.
+        WorkbookModule,
     };
     Kind kind = Kind::Usage;
     std::string detail;

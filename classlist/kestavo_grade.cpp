@@ -3,6 +3,7 @@
 // on the terminal what came of it.
 #include "classlist/class_list.h"
 #include "classlist/grouping_points.h"
+#include "classlist/mapped_input.h"
 #include "classlist/request.h"
 #include "classlist/row_format.h"
 #include "classlist/scale.h"
@@ -194,6 +195,9 @@ std::string Describe(const Failure& failure, const std::string& input) {
         case Kind::CannotRead:
             return "cannot read " + (failure.detail.empty() ? "the input" : failure.detail) + ": " +
                    reason;
+        case Kind::InputShortened:
+            return "cannot read " + (failure.detail.empty() ? "the input" : failure.detail) +
+                   ": another program made it shorter while it was read";
         case Kind::CannotWrite:
             return "cannot write " + (failure.detail.empty() ? "the output" : failure.detail) +
                    ": " + reason;
@@ -244,6 +248,9 @@ std::string Describe(const Failure& failure, const std::string& input) {
             return (input == "-" ? std::string("standard input") : input) +
                    " is a spreadsheet workbook; this build of kestavo-grade reads CSV only: save "
                    "the class list as CSV";
+        case Kind::WorkbookModule:
+            return "cannot load what reads and writes workbooks (reinstall kestavo): " +
+                   failure.detail;
         case Kind::DamagedWorkbook:
         case Kind::WorkbookTooLarge:
         case Kind::WorkbookEntity:
@@ -627,6 +634,9 @@ int Run(int argc, char** argv) {
     if (!classlist::OpenStandardDescriptors()) return kUsageOrInputError;
     // A run that a signal ends leaves no half-written output behind.
     const classlist::SignalCleanup cleanup;
+    // A large list is mapped, not copied in; a file shortened meanwhile
+    // fails the run rather than ending it with SIGBUS.
+    const classlist::MappedInputGuard mappedInput;
     CLI::App app("", kProgram);
     app.set_help_flag("-h,--help");
     // "/data/class.csv" is a file, not an option, on Windows too.

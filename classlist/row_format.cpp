@@ -4,7 +4,7 @@
 #include "classlist/csv/csv_writer.h"
 #ifdef KESTAVO_WORKBOOKS
 #include "classlist/workbook/workbook.h"
-#include "classlist/xlsx/xlsx_writer.h"
+#include "classlist/workbook_formats.h"
 
 #include <unistd.h>
 #endif
@@ -31,9 +31,9 @@ std::expected<std::unique_ptr<RowWriter>, Failure> WriterOf(const Request& reque
                                                             const CsvLayout& layout,
                                                             bool decimalComma) {
     if (request.toWorkbook) {
-        auto writer = xlsx::XlsxRowWriter::Create(output);
-        if (!writer) return std::unexpected(writer.error());
-        return std::unique_ptr<RowWriter>(std::move(*writer));
+        const auto formats = LoadWorkbookFormats();
+        if (!formats) return std::unexpected(formats.error());
+        return (*formats)->writer(output);
     }
 #else
 // A workbook given to a build that reads CSV only: the CSV reader tells it
@@ -59,7 +59,9 @@ std::expected<std::unique_ptr<RowWriter>, Failure> WriterOf(const Request& reque
 // decimal commas only where asked for, and CSV is written in the usual way.
 std::expected<RowFormat, Failure> OpenWorkbookFormat(const Request& request, int input,
                                                      int output) {
-    auto reader = workbook::OpenWorkbook(input, request.sheet);
+    const auto formats = LoadWorkbookFormats();
+    if (!formats) return std::unexpected(formats.error());
+    auto reader = (*formats)->open(input, request.sheet);
     if (!reader) return std::unexpected(reader.error());
     RowFormat format;
     format.decimalComma = request.decimals == Decimals::Comma;

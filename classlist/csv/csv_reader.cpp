@@ -1,11 +1,13 @@
 #include "classlist/csv/csv_reader.h"
 
 #include "classlist/csv/text_encoding.h"
+#include "classlist/mapped_input.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -132,6 +134,13 @@ void CsvRowReader::Buffer::filled(std::size_t bytes) {
     std::memset(data_ + end_, 0, CsvScanner::kPadding);
 }
 
+void CsvRowReader::Buffer::view(std::string_view bytes, std::size_t at) {
+    viewed_ = bytes.data();
+    viewedAt_ = at;
+    begin_ = 0;
+    end_ = bytes.size();
+}
+
 void CsvRowReader::Buffer::append(std::string_view bytes) {
     if (bytes.empty()) return;
     std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
@@ -185,6 +194,10 @@ std::optional<Failure> CsvRowReader::readFirstBlock() {
     encoding_ = start->encoding;
     const std::string_view text = std::string_view(block).substr(start->markSize);
     if (encoding_ != CsvEncoding::Utf16Le && encoding_ != CsvEncoding::Utf16Be) {
+        // A large file is mapped from its first block on, the mark left out.
+        if (!atEnd_ && options_.mapFrom != SIZE_MAX)
+            mapped_ = MappedInput::Map(fd_, filled, options_.mapFrom);
+        if (mapped_) return viewMapped(start->markSize, 0);
         buffer_.append(text);
         return std::nullopt;
     }
@@ -197,6 +210,12 @@ std::optional<Failure> CsvRowReader::readFirstBlock() {
 // One read more, at the end of what is held; a failure cuts the text there.
 std::optional<Failure> CsvRowReader::readMore() {
     if (atEnd_) return std::nullopt;
+    // A long row maps a window twice as large each time: its bytes are
+    // mapped a few times, not once for each read's worth.
+    if (mapped_) {
+        const std::size_t held = buffer_.held().size();
+        return viewMapped(buffer_.viewedAt(), std::max(held + options_.readSize, 2 * held));
+    }
     char* into = utf16_ ? nullptr : buffer_.room(options_.readSize);
     if (utf16_) {
         raw_.resize(options_.readSize);
@@ -210,6 +229,17 @@ std::optional<Failure> CsvRowReader::readMore() {
     }
     if (utf16_) return decode({raw_.data(), *got});
     buffer_.filled(*got);
+    return std::nullopt;
+}
+
+// The mapped file from `from` on, as what is held.
+std::optional<Failure> CsvRowReader::viewMapped(std::size_t from, std::size_t least) {
+    static_assert(MappedInput::kPadding >= CsvScanner::kPadding);
+    if (mapped_->shortened()) return Failure::Of(Failure::Kind::InputShortened);
+    const auto bytes = mapped_->bytes(from, least);
+    if (!bytes) return ReadFailure(bytes.error());
+    buffer_.view(*bytes, from);
+    atEnd_ = from + bytes->size() == mapped_->size();
     return std::nullopt;
 }
 
@@ -301,6 +331,9 @@ std::expected<const Row*, Failure> CsvRowReader::next() {
                 if (auto failed = readMore()) cut_ = std::move(failed);
                 break;
             case CsvScanner::Found::End:
+                // The rows of a file shortened meanwhile may not be its own: none counts.
+                if (mapped_ && mapped_->shortened())
+                    return failWith(Failure::Of(Failure::Kind::InputShortened));
                 return nullptr;
             case CsvScanner::Found::MisplacedQuote:
                 return failWith(atRow(Failure::Kind::MisplacedQuote));

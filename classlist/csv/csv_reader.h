@@ -21,6 +21,7 @@
 
 namespace classlist {
 
+class MappedInput;
 class Utf16Decoder;
 
 // The most a row may hold: its text, with each field counted one byte more,
@@ -34,6 +35,9 @@ struct CsvReadOptions {
     std::optional<char> delimiter;                // none: found in the first line
     std::size_t maxRowBytes = kMaxRowBytes;       // the limit above
     std::size_t readSize = std::size_t(1) << 16;  // bytes asked of each read
+    // A regular file of this many bytes or more is mapped rather than
+    // read, where a MappedInputGuard is on (MappedInput); SIZE_MAX: never.
+    std::size_t mapFrom = std::size_t(1) << 20;
 };
 
 // The delimiter found in a first line: of tab, ";" and "," the one that
@@ -85,15 +89,24 @@ class CsvRowReader final : public RowReader {
         Buffer(const Buffer&) = delete;
         Buffer& operator=(const Buffer&) = delete;
         // What is held; CsvScanner::kPadding bytes after it may be read.
-        std::string_view held() const { return {data_ + begin_, end_ - begin_}; }
+        std::string_view held() const { return {base() + begin_, end_ - begin_}; }
         void take(std::size_t bytes) { begin_ += bytes; }
         // Room for at least `bytes` after what is held, which moves to the
         // start of the buffer (or of a larger one) where needed.
         char* room(std::size_t bytes);
         void filled(std::size_t bytes);
         void append(std::string_view bytes);
+        // What is held is `bytes` instead, kept by the caller with the
+        // padding after them: a mapped file's, from `at` in it.
+        void view(std::string_view bytes, std::size_t at);
+        // Where what is held starts in the mapped file.
+        std::size_t viewedAt() const { return viewedAt_ + begin_; }
 
       private:
+        const char* base() const { return viewed_ != nullptr ? viewed_ : data_; }
+
+        const char* viewed_ = nullptr;
+        std::size_t viewedAt_ = 0;
         char* data_ = nullptr;
         std::size_t capacity_ = 0, begin_ = 0, end_ = 0;
         std::size_t mostNeeded_;
@@ -102,6 +115,7 @@ class CsvRowReader final : public RowReader {
     std::optional<Failure> findLayout();
     std::optional<Failure> readFirstBlock();
     std::optional<Failure> readMore();
+    std::optional<Failure> viewMapped(std::size_t from, std::size_t least);
     std::optional<Failure> decode(std::string_view bytes);
     void skipBlankLines();
     std::optional<Failure> scanFirstLine();
@@ -121,9 +135,10 @@ class CsvRowReader final : public RowReader {
     std::vector<char> raw_;  // of UTF-16, before it is decoded
     std::string decoded_;
     std::unique_ptr<Utf16Decoder> utf16_;
-    bool atEnd_ = false;              // the file read to its end
-    std::optional<Failure> cut_;      // what stopped the reading before the end
-    std::optional<Failure> failure_;  // handed out after the rows read before it
+    std::unique_ptr<MappedInput> mapped_;  // the file's bytes, where it is mapped
+    bool atEnd_ = false;                   // the file read to its end
+    std::optional<Failure> cut_;           // what stopped the reading before the end
+    std::optional<Failure> failure_;       // handed out after the rows read before it
 
     CsvEncoding encoding_ = CsvEncoding::Utf8;
     FirstLineScan scan_;

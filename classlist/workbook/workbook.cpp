@@ -16,11 +16,6 @@ std::expected<std::unique_ptr<RowReader>, Failure> AsRowReader(
 
 }  // namespace
 
-bool LooksLikeZip(std::string_view head) {
-    // A local file header, or the end record of an empty archive.
-    return head.starts_with("PK\x03\x04") || head.starts_with("PK\x05\x06");
-}
-
 std::expected<std::unique_ptr<RowReader>, Failure> OpenWorkbook(
     int fd, const std::optional<std::string>& sheet) {
     auto archive = ZipArchive::Open(fd);

@@ -20,6 +20,9 @@ check Version '^1\.0'
 check Depends 'libqt6widgets6'
 check Depends 'libqt6gui6'
 check Depends 'libc6'
+# The workbooks' libraries, which only the module of the workbook formats loads.
+check Depends 'libxlsxwriter'
+check Depends 'libzip'
 check Depends 'fonts-liberation2'
 check Depends 'fonts-dejavu-core'
 check Recommends 'qt6-wayland'
@@ -34,7 +37,7 @@ else
 fi
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-for file in ./usr/bin/kestavo ./usr/bin/kestavo-grade ./usr/share/man/man1/kestavo-grade.1.gz "./usr/share/applications/$id.desktop" \
+for file in ./usr/bin/kestavo ./usr/bin/kestavo-grade "./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/kestavo/kestavo-workbooks.so" ./usr/share/man/man1/kestavo-grade.1.gz "./usr/share/applications/$id.desktop" \
             "./usr/share/metainfo/$id.metainfo.xml" "./usr/share/icons/hicolor/64x64/apps/$id.png"; do
   if grep -qxF "$file" <<<"$contents"; then echo "ok       holds $file"; else echo "MISSING  $file"; status=1; fi
 done

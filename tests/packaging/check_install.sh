@@ -16,6 +16,7 @@ expect() {
 }
 expect bin/kestavo
 expect bin/kestavo-grade
+expect "lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/kestavo/kestavo-workbooks.so"
 expect share/man/man1/kestavo.1.gz
 expect share/doc/kestavo/copyright
 expect share/doc/kestavo/changelog.gz
@@ -34,7 +35,7 @@ for program in kestavo kestavo-grade; do
 done
 
 # Only the files above, and nothing outside the prefix.
-unexpected=$(cd "$root" && find . -type f | grep -v -E "^\./usr/(bin/kestavo|bin/kestavo-grade|share/man/man1/kestavo(-grade)?\.1\.gz|share/doc/kestavo/(copyright|changelog\.gz)|share/applications/$id\.desktop|share/metainfo/$id\.metainfo\.xml|share/icons/hicolor/[0-9]+x[0-9]+/apps/$id\.png)$" || true)
+unexpected=$(cd "$root" && find . -type f | grep -v -E "^\./usr/(bin/kestavo|bin/kestavo-grade|lib/[^/]+/kestavo/kestavo-workbooks\.so|share/man/man1/kestavo(-grade)?\.1\.gz|share/doc/kestavo/(copyright|changelog\.gz)|share/applications/$id\.desktop|share/metainfo/$id\.metainfo\.xml|share/icons/hicolor/[0-9]+x[0-9]+/apps/$id\.png)$" || true)
 [ -z "$unexpected" ] || { echo "unexpected files: $unexpected"; status=1; }
 
 desktop-file-validate "$root/usr/share/applications/$id.desktop" || status=1

@@ -1,0 +1,38 @@
+#pragma once
+
+// The workbook formats as the grading run meets them: a reader of a
+// workbook's rows and a writer of an .xlsx. In the installed program they
+// stand in a module of their own, loaded only for a run that reads or
+// writes a workbook, so that a CSV run never loads the libraries they use
+// (zip, XML, the .xlsx writer and what those load in turn). Other builds
+// link them in.
+
+#include "classlist/failure.h"
+#include "classlist/rows.h"
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace classlist {
+
+struct WorkbookFormats {
+    // The module and the program agree on this table where both hold the same number.
+    static constexpr int kVersion = 1;
+    int version = kVersion;
+    // The rows of the first sheet of the workbook of a seekable
+    // descriptor, or of the sheet of that name.
+    std::expected<std::unique_ptr<RowReader>, Failure> (*open)(
+        int fd, const std::optional<std::string>& sheet) = nullptr;
+    // An .xlsx written to a descriptor.
+    std::expected<std::unique_ptr<RowWriter>, Failure> (*writer)(int fd) = nullptr;
+};
+
+// The formats, from the module or linked in; a failure where the module
+// cannot be loaded (WorkbookModule, what the system said in `detail`).
+// Defined by the library that the program links: workbooks_linked or
+// workbooks_loaded.
+std::expected<const WorkbookFormats*, Failure> LoadWorkbookFormats();
+
+}  // namespace classlist

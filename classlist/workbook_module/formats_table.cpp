@@ -1,0 +1,23 @@
+#include "classlist/workbook_module/formats_table.h"
+
+#include "classlist/workbook/workbook.h"
+#include "classlist/xlsx/xlsx_writer.h"
+
+namespace classlist::workbook {
+namespace {
+
+std::expected<std::unique_ptr<RowWriter>, Failure> XlsxWriter(int fd) {
+    auto writer = xlsx::XlsxRowWriter::Create(fd);
+    if (!writer) return std::unexpected(writer.error());
+    return std::unique_ptr<RowWriter>(std::move(*writer));
+}
+
+constexpr WorkbookFormats kFormats{.open = OpenWorkbook, .writer = XlsxWriter};
+
+}  // namespace
+
+const WorkbookFormats& FormatsTable() {
+    return kFormats;
+}
+
+}  // namespace classlist::workbook
