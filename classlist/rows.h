@@ -41,7 +41,9 @@ struct Row {
     // The row's own bytes in a CSV file, without its row end, where a CSV
     // writer of the same layout writing its cells would write these bytes
     // (each field quoted exactly where it must be); empty otherwise.
+    // kVerbatimPadding bytes after them may be read, and count for nothing.
     std::string_view verbatim;
+    static constexpr std::size_t kVerbatimPadding = 64;
 };
 
 // Rows in file order. A row and its texts stay valid until the next call.

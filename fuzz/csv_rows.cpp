@@ -93,8 +93,11 @@ std::string WrittenBack(const Rows& rows, bool withVerbatim) {
     for (std::size_t i = 0; i < rows.cells.size(); ++i) {
         std::vector<classlist::Cell> row;
         for (const std::string& text : rows.cells[i]) row.push_back(classlist::Cell{text});
-        writer.row(classlist::Row{row, 1, withVerbatim ? rows.verbatim[i] : std::string_view()},
-                   {});
+        // A row's own bytes come with readable bytes after them.
+        const std::string padded =
+            rows.verbatim[i] + std::string(classlist::Row::kVerbatimPadding, '\0');
+        const std::string_view verbatim(padded.data(), rows.verbatim[i].size());
+        writer.row(classlist::Row{row, 1, withVerbatim ? verbatim : std::string_view()}, {});
     }
     FUZZ_CHECK(writer.finish().has_value());
     std::string bytes(std::size_t(::lseek(out, 0, SEEK_END)), '\0');

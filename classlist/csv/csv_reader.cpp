@@ -235,6 +235,7 @@ std::optional<Failure> CsvRowReader::readMore() {
 // The mapped file from `from` on, as what is held.
 std::optional<Failure> CsvRowReader::viewMapped(std::size_t from, std::size_t least) {
     static_assert(MappedInput::kPadding >= CsvScanner::kPadding);
+    static_assert(CsvScanner::kPadding >= Row::kVerbatimPadding);
     if (mapped_->shortened()) return Failure::Of(Failure::Kind::InputShortened);
     const auto bytes = mapped_->bytes(from, least);
     if (!bytes) return ReadFailure(bytes.error());

@@ -138,11 +138,16 @@ bool CsvRowWriter::writeWhole(const Row& row, const Results& results) {
     const Written* kept = &written_[0].slots[results.key & written_[0].mask];
     if (kept->key != results.key) return false;
     const std::string_view verbatim = row.verbatim, end = rowEnd_;
+    constexpr std::size_t kShort = Row::kVerbatimPadding;
     text_.resize_and_overwrite(
-        text_.size() + verbatim.size() + sizeof kept->text + end.size(),
+        text_.size() + std::max(verbatim.size(), kShort) + sizeof kept->text + end.size(),
         [&verbatim, kept, end, used = text_.size()](char* bytes, std::size_t) {
             char* at = bytes + used;
-            std::memcpy(at, verbatim.data(), verbatim.size());
+            // A short row as a fixed copy, its padding with it (overwritten next).
+            if (verbatim.size() <= kShort)
+                std::memcpy(at, verbatim.data(), kShort);
+            else
+                std::memcpy(at, verbatim.data(), verbatim.size());
             at += verbatim.size();
             std::memcpy(at, kept->text, sizeof kept->text);  // the slot whole: a fixed copy
             at += kept->size;
