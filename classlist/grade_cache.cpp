@@ -95,13 +95,16 @@ GradeCache::~GradeCache() {
     std::allocator<Entry>().deallocate(entries_, sets_.size() * kWays);
 }
 
+// Made once, out of the way of the look-ups that follow.
+[[gnu::noinline]] void GradeCache::build(std::size_t set) {
+    std::uninitialized_value_construct_n(entries_ + set * kWays, kWays);
+    sets_[set] = kBuilt;
+}
+
 GradeCache::Entry* GradeCache::set(std::size_t set) {
-    Entry* ways = entries_ + set * kWays;
-    if ((sets_[set] & kBuilt) == 0) {
-        std::uninitialized_value_construct_n(ways, kWays);
-        sets_[set] = kBuilt;
-    }
-    return ways;
+    if ((sets_[set] & kBuilt) == 0) [[unlikely]]
+        build(set);
+    return entries_ + set * kWays;
 }
 
 GradeCache::Entry& GradeCache::find(std::string_view mark, const std::string_view* fullMark) {

@@ -67,6 +67,7 @@ class GradeCache {
     static bool Holds(const Entry& entry, const Wanted& wanted);
 
     Entry* set(std::size_t set);
+    void build(std::size_t set);
 
     // The entries' memory is taken whole, and each set's entries made at
     // its first use: a list of few distinct marks touches the memory of

@@ -243,6 +243,13 @@ CsvScanner::WholeRows CsvScanner::wholeRows(std::string_view text, std::size_t m
         std::uint64_t visits =
             (ends & ~lfAfterCr) | misplaced | (window.delimiters & window.inside);
         if (size - base < 64) visits &= (std::uint64_t(1) << (size - base)) - 1;
+        // Room for a cell at each of the window's bytes, made before its visits.
+        if (std::size_t(outEnd - out) < 64) {
+            const std::size_t used = std::size_t(out - cells.data());
+            cells.resize(2 * cells.size());
+            out = cells.data() + used;
+            outEnd = cells.data() + cells.size();
+        }
         for (; visits != 0; visits &= visits - 1) {
             const unsigned place = unsigned(std::countr_zero(visits));
             const std::size_t at = base + place;
@@ -251,19 +258,13 @@ CsvScanner::WholeRows CsvScanner::wholeRows(std::string_view text, std::size_t m
                 needsQuotes = true;  // a delimiter inside quotes
                 continue;
             }
-            if (out == outEnd) {
-                const std::size_t used = std::size_t(out - cells.data());
-                cells.resize(2 * cells.size());
-                out = cells.data() + used;
-                outEnd = cells.data() + cells.size();
-            }
             const bool quoted = bytes[fieldStart] == '"';
             const std::size_t begin = fieldStart + std::size_t(quoted);
             // Only the text and whether it is plain: the rest stays a text cell's.
             out->text = {text.data() + begin, at - begin - std::size_t(quoted)};
             out->plain = !needsQuotes;
             ++out;
-            quotedNeedlessly = quotedNeedlessly || (quoted && !needsQuotes);
+            quotedNeedlessly |= quoted && !needsQuotes;
             quotedFields += std::size_t(quoted);
             needsQuotes = false;
             fieldStart = at + 1;
