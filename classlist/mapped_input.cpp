@@ -124,7 +124,11 @@ std::expected<std::string_view, int> MappedInput::bytes(std::size_t from, std::s
         ::mmap(nullptr, mappedEnd - start, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (area == MAP_FAILED) return std::unexpected(errno);
     auto* const bytes = static_cast<char*>(area);
-    if (::mmap(area, fileMappedEnd - start, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd_,
+    // A window of the usual size is filled in at once; the pages of a
+    // larger one (a long row) only as they are read, so that memory holds
+    // no more of them than the row's bytes read so far.
+    const int populate = end - start <= kWindow ? MAP_POPULATE : 0;
+    if (::mmap(area, fileMappedEnd - start, PROT_READ, MAP_PRIVATE | MAP_FIXED | populate, fd_,
                off_t(start)) == MAP_FAILED) {
         const int error = errno;
         ::munmap(area, mappedEnd - start);
