@@ -413,6 +413,37 @@ class KestavoGrade(unittest.TestCase):
         self.assertEqual(done.stdout, f"Name,Mark,{HEADER}\r\nAnn,80,80 %,B,3.00,Good,First Class"
                                       "\r\nBob\x1a,2,2 %,F,0.00,Fail,No Class\r\n".encode())
 
+    def test_a_large_list_grades_as_from_standard_input(self):
+        # A large file is mapped rather than read: the same bytes out.
+        big = os.path.join(self.dir.name, "big.csv")
+        rows = "".join(f'"Name {i}, given",S{i},{i % 401 / 10},40\r\n' for i in range(60000))
+        with open(big, "w", newline="") as f:
+            f.write("Name,ID,Mark,Out of\r\n" + rows)
+        self.assertGreater(os.path.getsize(big), 2 << 20)
+        args = ["--full-mark-column", "Out of", "-q"]
+        from_file = subprocess.run(command() + args + [big], capture_output=True, timeout=60)
+        with open(big, "rb") as f:
+            piped = subprocess.run(command() + args, input=f.read(), capture_output=True,
+                                   timeout=60)
+        self.assertEqual(from_file.returncode, 0, from_file.stderr)
+        self.assertEqual(from_file.stdout, piped.stdout)
+
+    @unittest.skipIf(WINDOWS, "Windows reads every file, and refuses to shorten one held open")
+    def test_a_list_shortened_while_it_is_graded_fails_the_run(self):
+        # The program stalls on a full pipe well before the end of the list;
+        # the list is cut meanwhile. The pages past the cut are gone from
+        # the mapping: the run fails with a message, not a SIGBUS.
+        big = os.path.join(self.dir.name, "big.csv")
+        with open(big, "w", newline="") as f:
+            f.write("Name,Mark\r\n" + "".join(f"Student {i},{i % 100}\r\n" for i in range(400000)))
+        program = subprocess.Popen(command() + ["--full-mark", "100", big], stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        time.sleep(1)
+        os.truncate(big, 100000)
+        out, err = program.communicate(timeout=60)
+        self.assertEqual(program.returncode, 2, err)
+        self.assertIn("another program made it shorter while it was read", messages(err))
+
     def test_a_run_ended_from_outside_leaves_the_old_output_and_nothing_else(self):
         # Linux ends it by a signal, which the program catches to remove its
         # file; Windows has no signals, and removes the file marked for
