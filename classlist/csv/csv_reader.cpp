@@ -3,6 +3,7 @@
 #include "classlist/csv/text_encoding.h"
 #include "classlist/mapped_input.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,13 @@ std::size_t LineBreaks(std::string_view bytes) {
         if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) ++breaks;
     }
     return breaks;
+}
+
+// The size of a regular file; none for a pipe, a terminal or a device.
+std::optional<std::size_t> RegularFileSize(int fd) {
+    struct stat seen {};
+    if (::fstat(fd, &seen) != 0 || !S_ISREG(seen.st_mode)) return std::nullopt;
+    return std::size_t(seen.st_size);
 }
 
 Failure ReadFailure(int error) {
@@ -176,6 +184,7 @@ std::optional<Failure> CsvRowReader::findLayout() {
 
 // The first block tells the encoding, or that the file is not text.
 std::optional<Failure> CsvRowReader::readFirstBlock() {
+    sizeAtStart_ = RegularFileSize(fd_);
     std::string block(kFirstBlockSize, '\0');
     std::size_t filled = 0;
     while (filled < kFirstBlockSize) {
@@ -230,6 +239,15 @@ std::optional<Failure> CsvRowReader::readMore() {
     if (utf16_) return decode({raw_.data(), *got});
     buffer_.filled(*got);
     return std::nullopt;
+}
+
+// Read or mapped, a regular file that holds fewer bytes than when the
+// reading began was cut by another program: its last rows are not all there.
+bool CsvRowReader::shortened() const {
+    if (mapped_) return mapped_->shortened();
+    if (!sizeAtStart_) return false;
+    const std::optional<std::size_t> now = RegularFileSize(fd_);
+    return !now || *now < *sizeAtStart_;
 }
 
 // The mapped file from `from` on, as what is held.
@@ -333,12 +351,13 @@ std::expected<const Row*, Failure> CsvRowReader::next() {
                 break;
             case CsvScanner::Found::End:
                 // The rows of a file shortened meanwhile may not be its own: none counts.
-                if (mapped_ && mapped_->shortened())
-                    return failWith(Failure::Of(Failure::Kind::InputShortened));
+                if (shortened()) return failWith(Failure::Of(Failure::Kind::InputShortened));
                 return nullptr;
             case CsvScanner::Found::MisplacedQuote:
                 return failWith(atRow(Failure::Kind::MisplacedQuote));
             case CsvScanner::Found::UnterminatedQuote:
+                // A cut inside quotes looks like a quote never closed.
+                if (shortened()) return failWith(Failure::Of(Failure::Kind::InputShortened));
                 return failWith(atRow(Failure::Kind::UnterminatedQuote));
             case CsvScanner::Found::TooLong:
                 return failWith(atRow(Failure::Kind::RowTooLong));

@@ -116,6 +116,7 @@ class CsvRowReader final : public RowReader {
     std::optional<Failure> readFirstBlock();
     std::optional<Failure> readMore();
     std::optional<Failure> viewMapped(std::size_t from, std::size_t least);
+    bool shortened() const;
     std::optional<Failure> decode(std::string_view bytes);
     void skipBlankLines();
     std::optional<Failure> scanFirstLine();
@@ -135,10 +136,11 @@ class CsvRowReader final : public RowReader {
     std::vector<char> raw_;  // of UTF-16, before it is decoded
     std::string decoded_;
     std::unique_ptr<Utf16Decoder> utf16_;
-    std::unique_ptr<MappedInput> mapped_;  // the file's bytes, where it is mapped
-    bool atEnd_ = false;                   // the file read to its end
-    std::optional<Failure> cut_;           // what stopped the reading before the end
-    std::optional<Failure> failure_;       // handed out after the rows read before it
+    std::unique_ptr<MappedInput> mapped_;     // the file's bytes, where it is mapped
+    std::optional<std::size_t> sizeAtStart_;  // of a regular file
+    bool atEnd_ = false;                      // the file read to its end
+    std::optional<Failure> cut_;              // what stopped the reading before the end
+    std::optional<Failure> failure_;          // handed out after the rows read before it
 
     CsvEncoding encoding_ = CsvEncoding::Utf8;
     FirstLineScan scan_;

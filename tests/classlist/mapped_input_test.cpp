@@ -134,15 +134,17 @@ TEST_F(MappedInputTest, AFileShortenedWhileItIsReadFailsTheRun) {
         std::size_t at, afterRow;
     };
     for (const Cut cut : {Cut{65536, 1000}, Cut{65636, 1000}, Cut{text.size() / 2, 1000},
-                          Cut{text.size() - 10, 99'000}}) {
-        SCOPED_TRACE(cut.at);
-        bool shortened = false;
-        const Rows rows = ReadRows(text, 0, [&](int fd, std::size_t count) {
-            if (count == cut.afterRow) shortened = ::ftruncate(fd, off_t(cut.at)) == 0;
-        });
-        EXPECT_TRUE(shortened);
-        EXPECT_EQ(rows.failure, Failure::Kind::InputShortened);
-    }
+                          Cut{text.size() - 10, 99'000}})
+        // Read rather than mapped, the cut shows as an early end.
+        for (const std::size_t mapFrom : {std::size_t(0), std::size_t(SIZE_MAX)}) {
+            SCOPED_TRACE(testing::Message() << "cut at " << cut.at << ", map from " << mapFrom);
+            bool shortened = false;
+            const Rows rows = ReadRows(text, mapFrom, [&](int fd, std::size_t count) {
+                if (count == cut.afterRow) shortened = ::ftruncate(fd, off_t(cut.at)) == 0;
+            });
+            EXPECT_TRUE(shortened);
+            EXPECT_EQ(rows.failure, Failure::Kind::InputShortened);
+        }
 }
 
 TEST(MappedInput, NothingIsMappedWithoutAGuard) {
