@@ -67,8 +67,6 @@ bool GradeCache::Holds(const Entry& entry, const Wanted& wanted) {
                       entry.key + wanted.mark.size());
 }
 
-namespace {}  // namespace
-
 std::size_t GradeCache::SetsFor(std::size_t columns) {
     return std::max<std::size_t>(16, kSets / std::bit_ceil(std::max<std::size_t>(columns, 1)));
 }

@@ -8,6 +8,7 @@
 
 #include "classlist/csv/csv_layout.h"
 #include "classlist/csv/csv_scanner.h"
+#include "classlist/mapped_input.h"
 #include "classlist/rows.h"
 
 #include <cstddef>
@@ -21,7 +22,6 @@
 
 namespace classlist {
 
-class MappedInput;
 class Utf16Decoder;
 
 // The most a row may hold: its text, with each field counted one byte more,
@@ -37,7 +37,7 @@ struct CsvReadOptions {
     std::size_t readSize = std::size_t(1) << 16;  // bytes asked of each read
     // A regular file of this many bytes or more is mapped rather than
     // read, where a MappedInputGuard is on (MappedInput); SIZE_MAX: never.
-    std::size_t mapFrom = std::size_t(1) << 20;
+    std::size_t mapFrom = MappedInput::kLeastBytes;
 };
 
 // The delimiter found in a first line: of tab, ";" and "," the one that

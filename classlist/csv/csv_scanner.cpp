@@ -10,6 +10,52 @@
 namespace classlist {
 namespace {
 
+// Where the bytes of one window of 64 stand, a bit for each byte: the
+// quotes, the delimiters, the CRs and LFs (line ends: CRs too), and, where
+// asked for, which bytes lie inside quotes (from an opening quote up to its
+// closing one).
+struct Window {
+    std::uint64_t quotes = 0, delimiters = 0, crs = 0, lineEnds = 0, inside = 0;
+};
+
+Window ReadWindow(const unsigned char* bytes, unsigned char delimiter) {
+    Window window;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(delimiter));
+    const __m128i quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (unsigned part = 0; part < 4; ++part) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+        const auto bits = [part](__m128i found) {
+            return std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(found)) & 0xFFFF)
+                   << (16 * part);
+        };
+        window.quotes |= bits(_mm_cmpeq_epi8(chunk, quote));
+        window.delimiters |= bits(_mm_cmpeq_epi8(chunk, wanted));
+        window.crs |= bits(_mm_cmpeq_epi8(chunk, cr));
+        window.lineEnds |= bits(_mm_cmpeq_epi8(chunk, lf));
+    }
+#else
+    for (unsigned i = 0; i < 64; ++i) {
+        const std::uint64_t bit = std::uint64_t(1) << i;
+        const unsigned char c = bytes[i];
+        if (c == '"') window.quotes |= bit;
+        if (c == delimiter) window.delimiters |= bit;
+        if (c == '\r') window.crs |= bit;
+        if (c == '\n') window.lineEnds |= bit;
+    }
+#endif
+    window.lineEnds |= window.crs;
+    return window;
+}
+
+// Each quote turns quoting on or off: the running parity of the quotes.
+Window WithQuoting(Window window, bool insideBefore) {
+    std::uint64_t inside = window.quotes;
+    for (unsigned shift = 1; shift < 64; shift *= 2) inside ^= inside << shift;
+    window.inside = insideBefore ? ~inside : inside;
+    return window;
+}
+
 // The bytes that the rules look at (the delimiter, a quote, a CR, an LF),
 // found 64 at a time: a bit for each, so that finding the next one costs a
 // few instructions however far it stands. Up to 64 bytes after the text
@@ -37,27 +83,8 @@ class StopBytes {
   private:
     void window(std::size_t at) {
         base_ = at;
-        mask_ = 0;
-#if defined(__SSE2__)
-        const __m128i delimiter = _mm_set1_epi8(static_cast<char>(delimiter_));
-        const __m128i quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'),
-                      lf = _mm_set1_epi8('\n');
-        for (unsigned part = 0; part < 4; ++part) {
-            const __m128i chunk =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_ + at + 16 * part));
-            const __m128i found = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(chunk, delimiter), _mm_cmpeq_epi8(chunk, quote)),
-                _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
-            mask_ |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(found)) & 0xFFFF)
-                     << (16 * part);
-        }
-#else
-        for (unsigned i = 0; i < 64; ++i) {
-            const unsigned char c = bytes_[at + i];
-            if (c == delimiter_ || c == '"' || c == '\r' || c == '\n')
-                mask_ |= std::uint64_t(1) << i;
-        }
-#endif
+        const Window found = ReadWindow(bytes_ + at, delimiter_);
+        mask_ = found.quotes | found.delimiters | found.lineEnds;
     }
 
     const unsigned char* bytes_;
@@ -143,47 +170,6 @@ CsvScanner::Found CsvScanner::endRow(std::size_t at, std::size_t size, bool atEn
 
 namespace {
 
-// Where the bytes of one window of 64 stand, a bit for each byte: the
-// quotes, the delimiters, the CRs and LFs, and which bytes lie inside
-// quotes (from an opening quote up to its closing one).
-struct Window {
-    std::uint64_t quotes = 0, delimiters = 0, crs = 0, lineEnds = 0, inside = 0;
-};
-
-Window ReadWindow(const unsigned char* bytes, unsigned char delimiter, bool insideBefore) {
-    Window window;
-#if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi8(static_cast<char>(delimiter));
-    const __m128i quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-    for (unsigned part = 0; part < 4; ++part) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-        const auto bits = [part](__m128i found) {
-            return std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(found)) & 0xFFFF)
-                   << (16 * part);
-        };
-        window.quotes |= bits(_mm_cmpeq_epi8(chunk, quote));
-        window.delimiters |= bits(_mm_cmpeq_epi8(chunk, wanted));
-        window.crs |= bits(_mm_cmpeq_epi8(chunk, cr));
-        window.lineEnds |= bits(_mm_cmpeq_epi8(chunk, lf));
-    }
-#else
-    for (unsigned i = 0; i < 64; ++i) {
-        const std::uint64_t bit = std::uint64_t(1) << i;
-        const unsigned char c = bytes[i];
-        if (c == '"') window.quotes |= bit;
-        if (c == delimiter) window.delimiters |= bit;
-        if (c == '\r') window.crs |= bit;
-        if (c == '\n') window.lineEnds |= bit;
-    }
-#endif
-    window.lineEnds |= window.crs;
-    // Each quote turns quoting on or off: the running parity of the quotes.
-    std::uint64_t inside = window.quotes;
-    for (unsigned shift = 1; shift < 64; shift *= 2) inside ^= inside << shift;
-    window.inside = insideBefore ? ~inside : inside;
-    return window;
-}
-
 bool EndsField(unsigned char c, unsigned char delimiter) {
     return c == delimiter || c == '\r' || c == '\n';
 }
@@ -225,7 +211,7 @@ CsvScanner::WholeRows CsvScanner::wholeRows(std::string_view text, std::size_t m
     bool endsBefore = true;  // the byte before the window ends a field outside quotes (or none)
     bool crBefore = false;   // the byte before the window is a CR
     for (std::size_t base = 0; base < size; base += 64) {
-        const Window window = ReadWindow(bytes + base, delimiter, insideBefore);
+        const Window window = WithQuoting(ReadWindow(bytes + base, delimiter), insideBefore);
         const std::uint64_t ends = (window.delimiters | window.lineEnds) & ~window.inside;
         const std::uint64_t opening = window.quotes & window.inside;
         const std::uint64_t closing = window.quotes & ~window.inside;

@@ -55,10 +55,6 @@ CsvRowWriter::CsvRowWriter(int fd, const CsvLayout& layout, CsvWriteOptions opti
     atFileStart_ = layout.encoding == CsvEncoding::Utf8 || layout.encoding == CsvEncoding::Utf16Le;
 }
 
-CsvRowWriter::~CsvRowWriter() {
-    for (const Table& table : written_) std::free(table.slots);
-}
-
 void CsvRowWriter::header(const Row& row, std::span<const std::string> addedNames) {
     if (!widthKnown_) width_ = row.cells.size();
     widthKnown_ = true;
@@ -114,29 +110,34 @@ void CsvRowWriter::cells(std::span<const Cell> cells) {
 
 // The text of results with this key, where it was kept; a table for the
 // column is made at its first use.
+CsvRowWriter::Written* CsvRowWriter::slotOf(std::size_t column, std::uint64_t key) const {
+    if (column >= written_.size() || !written_[column].slots) return nullptr;
+    const Table& table = written_[column];
+    return table.slots.get() + (key & table.mask);
+}
+
 CsvRowWriter::Written* CsvRowWriter::written(std::size_t column, std::size_t columns,
                                              const Results& results) {
     if (written_.size() <= column) written_.resize(column + 1);
     Table& table = written_[column];
-    if (table.slots == nullptr) {
+    if (!table.slots) {
         const std::size_t slots = std::max<std::size_t>(16, kWrittenKept / std::bit_ceil(columns));
         // Zeroed: each slot holds nothing; calloc's pages are touched only where used.
-        table.slots = static_cast<Written*>(std::calloc(slots, sizeof(Written)));
-        if (table.slots == nullptr) throw std::bad_alloc();
+        table.slots.reset(static_cast<Written*>(std::calloc(slots, sizeof(Written))));
+        if (!table.slots) throw std::bad_alloc();
         table.mask = slots - 1;
     }
-    return &table.slots[results.key & table.mask];
+    return slotOf(column, results.key);
 }
 
 // The usual row: its own bytes, then the one mark column's results as
 // written before, then the row end, in one copy each.
 bool CsvRowWriter::writeWhole(const Row& row, const Results& results) {
     // Results not kept yet go the general way, which keeps them.
-    if (row.verbatim.empty() || atFileStart_ || results.key == 0 || row.cells.size() != width_ ||
-        written_.empty() || written_[0].slots == nullptr)
+    if (row.verbatim.empty() || atFileStart_ || results.key == 0 || row.cells.size() != width_)
         return false;
-    const Written* kept = &written_[0].slots[results.key & written_[0].mask];
-    if (kept->key != results.key) return false;
+    const Written* kept = slotOf(0, results.key);
+    if (kept == nullptr || kept->key != results.key) return false;
     const std::string_view verbatim = row.verbatim, end = rowEnd_;
     constexpr std::size_t kShort = Row::kVerbatimPadding;
     text_.resize_and_overwrite(

@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <expected>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,9 +36,6 @@ class CsvRowWriter final : public RowWriter {
   public:
     // Writes to an open file descriptor, which the caller keeps.
     CsvRowWriter(int fd, const CsvLayout& layout, CsvWriteOptions options = {});
-    ~CsvRowWriter() override;
-    CsvRowWriter(const CsvRowWriter&) = delete;
-    CsvRowWriter& operator=(const CsvRowWriter&) = delete;
 
     void header(const Row& row, std::span<const std::string> addedNames) override;
     void row(const Row& row, std::span<const Results> results) override;
@@ -65,10 +64,15 @@ class CsvRowWriter final : public RowWriter {
         std::uint32_t size;
         char text[52];
     };
+    struct Free {
+        void operator()(Written* slots) const { std::free(slots); }
+    };
     struct Table {
-        Written* slots = nullptr;  // zeroed memory, touched only where used
+        std::unique_ptr<Written, Free> slots;  // zeroed memory, touched only where used
         std::size_t mask = 0;
     };
+    // The slot of results with this key; none where the column has no table yet.
+    Written* slotOf(std::size_t column, std::uint64_t key) const;
     Written* written(std::size_t column, std::size_t columns, const Results& results);
     bool writeWhole(const Row& row, const Results& results);
     std::vector<Table> written_;

@@ -3,9 +3,9 @@
 // file shortened meanwhile fails the run instead of ending the process.
 #include "classlist/mapped_input.h"
 #include "classlist/csv/csv_reader.h"
+#include "tests/classlist/memory_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,22 +15,6 @@
 
 namespace classlist {
 namespace {
-
-class File {
-  public:
-    explicit File(std::string_view bytes) : fd_(::memfd_create("list", MFD_CLOEXEC)) {
-        EXPECT_GE(fd_, 0);
-        EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-        ::lseek(fd_, 0, SEEK_SET);
-    }
-    ~File() { ::close(fd_); }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-    int fd() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 struct Rows {
     std::vector<std::vector<std::string>> cells;
@@ -42,7 +26,7 @@ struct Rows {
 // Every row, copied out as it comes; `after` is called after each row.
 template <class After>
 Rows ReadRows(std::string_view bytes, std::size_t mapFrom, After after) {
-    const File file(bytes);
+    const MemoryFile file(bytes);
     CsvReadOptions options;
     options.mapFrom = mapFrom;
     CsvRowReader reader(file.fd(), options);
@@ -149,7 +133,7 @@ TEST_F(MappedInputTest, AFileShortenedWhileItIsReadFailsTheRun) {
 
 TEST(MappedInput, NothingIsMappedWithoutAGuard) {
     const std::string text = ClassList(100'000);
-    const File file(text);
+    const MemoryFile file(text);
     EXPECT_EQ(MappedInput::Map(file.fd(), 0, 0), nullptr);
     const MappedInputGuard guard;
     EXPECT_NE(MappedInput::Map(file.fd(), 0, 0), nullptr);
