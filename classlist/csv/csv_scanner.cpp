@@ -18,7 +18,9 @@ struct Window {
     std::uint64_t quotes = 0, delimiters = 0, crs = 0, lineEnds = 0, inside = 0;
 };
 
-Window ReadWindow(const unsigned char* bytes, unsigned char delimiter) {
+// Inlined where it is used: a call would pass the masks through memory.
+[[gnu::always_inline]] inline Window ReadWindow(const unsigned char* bytes,
+                                                unsigned char delimiter) {
     Window window;
 #if defined(__SSE2__)
     const __m128i wanted = _mm_set1_epi8(static_cast<char>(delimiter));
