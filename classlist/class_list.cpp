@@ -24,9 +24,12 @@ bool Summarises(const Request& request) {
     return request.summary || request.summaryCsv.has_value() || request.toWorkbook;
 }
 
+// A plain loop: a row's first cell is seldom empty, and std::all_of's
+// unrolled search sets up more than that one look takes.
 bool AllEmpty(const Row& row) {
-    return std::all_of(row.cells.begin(), row.cells.end(),
-                       [](const Cell& cell) { return cell.text.empty(); });
+    for (const Cell& cell : row.cells)
+        if (!cell.text.empty()) return false;
+    return true;
 }
 
 // The run of one list: the columns from the header or the request, then
@@ -132,22 +135,26 @@ class ClassRun {
 
     const Results& gradeColumn(std::size_t i, const Row& row) {
         const MarkGrade& graded = graders_[i].grade(row);
-        ColumnOutcome& column = columns_[i];
-        if (graded.commaCut) column.commaCut.add(row.line);
-        if (graded.outside) column.outside.add(row.line);
-        if (graded.groupedTexts > 0) {
-            column.grouped.add(row.line);
-            column.groupedTexts += graded.groupedTexts;
-        }
-        if (graded.ungraded) column.ungraded[std::size_t(*graded.ungraded)].add(row.line);
-        const Results::State state = graded.results.state;
-        if (state == Results::State::NoMark) column.noMark.add(row.line);
+        if (graders_[i].noted()) [[unlikely]]
+            note(columns_[i], graded, row.line);
         if (summarise_) {
+            const Results::State state = graded.results.state;
             if (state == Results::State::Graded) counters_[i].graded(graders_[i].outcome());
             if (state == Results::State::NoMark) counters_[i].noMark();
             if (state == Results::State::NotGraded) counters_[i].notGraded();
         }
         return graded.results;
+    }
+
+    static void note(ColumnOutcome& column, const MarkGrade& graded, std::size_t line) {
+        if (graded.commaCut) column.commaCut.add(line);
+        if (graded.outside) column.outside.add(line);
+        if (graded.groupedTexts > 0) {
+            column.grouped.add(line);
+            column.groupedTexts += graded.groupedTexts;
+        }
+        if (graded.ungraded) column.ungraded[std::size_t(*graded.ungraded)].add(line);
+        if (graded.results.state == Results::State::NoMark) column.noMark.add(line);
     }
 
     const Request& request_;
@@ -257,12 +264,14 @@ std::expected<Outcome, Failure> GradeRows(const Request& request, bool decimalCo
                                           RowReader& reader, RowWriter& writer) {
     ClassRun run(request, decimalComma, writer);
     for (;;) {
-        const auto next = reader.next();
-        if (!next) return std::unexpected(next.error());
-        if (*next == nullptr) break;
-        if (auto failure = run.take(**next)) return std::unexpected(*failure);
-        // The first failed write ends the run: nothing after it would reach the output.
-        if (writer.failed()) return std::unexpected(writer.finish().error());
+        const auto rows = reader.nextRows();
+        if (!rows) return std::unexpected(rows.error());
+        if (rows->empty()) break;
+        for (const Row& row : *rows) {
+            if (auto failure = run.take(row)) return std::unexpected(*failure);
+            // The first failed write ends the run: nothing after it would reach the output.
+            if (writer.failed()) return std::unexpected(writer.finish().error());
+        }
     }
     if (auto failure = run.finishStart()) return std::unexpected(*failure);
     Outcome outcome = run.finish();

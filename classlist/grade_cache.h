@@ -7,8 +7,10 @@
 #include "classlist/mark_grade.h"
 #include "grading/grading_rules.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,16 +26,20 @@ class GradeCache {
     static constexpr std::size_t kSets = 1024;  // for a run of one mark column
     static constexpr std::size_t kWays = 4;
     static constexpr std::size_t kMaxKeyBytes = 48;
-    static constexpr std::uint32_t kFilled = 1u << 24;  // in an entry's shape
+    static constexpr std::uint16_t kFilled = 1u << 13;  // in an entry's shape
 
     // Laid out for a look-up that finds it: what tells that it holds the
     // texts, and what the caller reads of a row graded before (the start
-    // of `graded`), fill its first cache line.
+    // of `graded`: its results' state and written text), fill its first
+    // cache line.
     struct alignas(64) Entry {
-        // Each text as one word (TextWord); the bytes of a longer one are in `key` too.
-        std::uint64_t markWord = 0, fullMarkWord = 0;
+        // Each text as one word (TextWord, FullMarkWord); the bytes of a
+        // longer one are in `key` too.
+        std::uint64_t markWord = 0;
+        std::uint32_t fullMarkWord = 0;
         // The texts' sizes, whether there is a full mark, whether it is filled.
-        std::uint32_t shape = 0;
+        std::uint16_t shape = 0;
+        bool noted = false;           // a note names the row (MarkGrader)
         MarkGrade graded;             // what `outcome` gives the row; its texts are outcome's
         std::uint64_t filling = 0;    // other for each filling; 0 where not kept
         char key[kMaxKeyBytes] = {};  // the mark's bytes, then the full mark's
@@ -52,7 +58,21 @@ class GradeCache {
 
     // The entry of these texts (no full mark: none from the row), filled
     // where they were graded before. It stays valid until the next call.
-    Entry& find(std::string_view mark, const std::string_view* fullMark);
+    // Inline for a mark of up to 8 bytes and a full mark of up to 4, as a
+    // class list's are: their look-up is a few instructions, and a call
+    // would cost as many again.
+    Entry& find(std::string_view mark, const std::string_view* fullMark) {
+        const std::string_view rest = fullMark != nullptr ? *fullMark : std::string_view();
+        if (entries_ == nullptr || mark.size() > 8 || rest.size() > 4) [[unlikely]]
+            return findLong(mark, fullMark);
+        const Wanted wanted = WantedOf(mark, rest, fullMark != nullptr);
+        const std::size_t place = HashOf(wanted) & (sets_.size() - 1);
+        Entry* const ways = set(place);
+        for (std::size_t way = 0; way < kWays; ++way)
+            if (HoldsWords(ways[way], wanted)) return ways[way];
+        // The texts again, not `wanted`: passed on, it would be kept in memory on every look-up.
+        return replace(place, WantedOf(mark, rest, fullMark != nullptr));
+    }
 
     ~GradeCache();
     GradeCache(const GradeCache&) = delete;
@@ -63,10 +83,76 @@ class GradeCache {
   private:
     static constexpr unsigned char kBuilt = 0x80;  // in a set's state, beside its next victim
 
-    struct Wanted;
+    // The texts looked for, as an entry holds them.
+    struct Wanted {
+        std::uint64_t markWord;
+        std::uint32_t fullMarkWord;
+        std::uint16_t shape;  // filled, as a filled entry's
+        bool words;           // the words hold the texts whole
+        std::string_view mark, fullMark;
+    };
+    // Sizes of up to kMaxKeyBytes (6 bits each).
+    static Wanted WantedOf(std::string_view mark, std::string_view rest, bool fullMark) {
+        return {
+            .markWord = TextWord(mark),
+            .fullMarkWord = FullMarkWord(rest),
+            .shape =
+                std::uint16_t(kFilled | unsigned(fullMark) << 12 | rest.size() << 6 | mark.size()),
+            .words = mark.size() <= 8 && rest.size() <= 4,
+            .mark = mark,
+            .fullMark = rest,
+        };
+    }
+    // The bytes of a text of up to 8 bytes as one word, another for each
+    // text of the same size: four bytes from each end, or for fewer than
+    // four the first, middle and last. A longer text's word is that of its first 8.
+    static std::uint64_t TextWord(std::string_view text) {
+        const std::size_t size = text.size() < 8 ? text.size() : 8;
+        if (size < 4) return ShortWord(text);
+        std::uint32_t first, last;
+        std::memcpy(&first, text.data(), 4);
+        std::memcpy(&last, text.data() + size - 4, 4);
+        return std::uint64_t(first) << 32 | last;
+    }
+    // The same in 32 bits, whole for a text of up to 4 bytes; a longer
+    // text's is that of its first 4.
+    static std::uint32_t FullMarkWord(std::string_view text) {
+        if (text.size() < 4) return ShortWord(text);
+        std::uint32_t word;
+        std::memcpy(&word, text.data(), 4);
+        return word;
+    }
+    static std::uint32_t ShortWord(std::string_view text) {
+        if (text.empty()) return 0;
+        const auto byte = [&text](std::size_t at) { return std::uint32_t(std::uint8_t(text[at])); };
+        return byte(0) << 16 | byte(text.size() / 2) << 8 | byte(text.size() - 1);
+    }
+    static std::uint64_t Mixed(std::uint64_t hash, std::uint64_t word) {
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
+        return hash ^ (hash >> 32);
+    }
+    // Of the words and shape, in one multiply: it stands between the row's
+    // texts and the load of its entry. A set is found by the upper half's
+    // low bits, which every bit of the product's inputs reaches. A longer
+    // text's bytes are hashed as well (findLong).
+    static std::uint64_t HashOf(const Wanted& wanted) {
+        const std::uint64_t rest = std::uint64_t(wanted.fullMarkWord) << 16 | wanted.shape;
+        return ((wanted.markWord ^ std::rotr(rest, 23)) * 0x9E3779B97F4A7C15u) >> 32;
+    }
+    static bool HoldsWords(const Entry& entry, const Wanted& wanted) {
+        return entry.shape == wanted.shape && entry.markWord == wanted.markWord &&
+               entry.fullMarkWord == wanted.fullMarkWord;
+    }
+    static std::uint64_t WithText(std::uint64_t hash, std::string_view text);
     static bool Holds(const Entry& entry, const Wanted& wanted);
 
-    Entry* set(std::size_t set);
+    Entry& findLong(std::string_view mark, const std::string_view* fullMark);
+    Entry& replace(std::size_t place, Wanted wanted);
+    Entry* set(std::size_t set) {
+        if ((sets_[set] & kBuilt) == 0) [[unlikely]]
+            build(set);
+        return entries_ + set * kWays;
+    }
     void build(std::size_t set);
 
     // The entries' memory is taken whole, and each set's entries made at

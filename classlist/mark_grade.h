@@ -22,15 +22,14 @@ enum class Ungraded : std::uint8_t {
 };
 inline constexpr std::size_t kUngradedKinds = 6;
 
-// What grading one mark column of one row found.
-// What the notes read stands first, beside the results' state and key:
-// a row whose results were written before reads one cache line of it.
+// What grading one mark column of one row found. The results stand
+// first: their state and written text are what a row graded before reads.
 struct MarkGrade {
+    Results results;
     std::optional<Ungraded> ungraded;
     bool commaCut = false;         // a comma cut the mark or the full mark short
     bool outside = false;          // graded, at a mark above the full mark or below 0
     std::size_t groupedTexts = 0;  // the mark and full mark read with grouping points
-    Results results;
 };
 
 }  // namespace classlist

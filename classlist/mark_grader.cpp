@@ -102,12 +102,20 @@ const MarkGrade& MarkGrader::grade(const Row& row) {
     GradeCache::Entry& entry =
         texts ? cache_.find(mark.text, fullMark != nullptr ? &fullMark->text : nullptr) : fresh_;
     if (!texts || !entry.filled()) gradeInto(entry, mark, fullMark, tooShort);
-    outcome_ = &entry.outcome;
+    last_ = &entry;
     return entry.graded;
 }
 
 void MarkGrader::gradeInto(GradeCache::Entry& entry, const Cell& mark, const Cell* fullMark,
                            bool rowTooShort) {
+    fill(entry, mark, fullMark, rowTooShort);
+    const MarkGrade& graded = entry.graded;
+    entry.noted = graded.ungraded || graded.commaCut || graded.outside || graded.groupedTexts > 0 ||
+                  graded.results.state == Results::State::NoMark;
+}
+
+void MarkGrader::fill(GradeCache::Entry& entry, const Cell& mark, const Cell* fullMark,
+                      bool rowTooShort) {
     MarkGrade& graded = entry.graded;
     graded = MarkGrade{};
     graded.results.key = entry.filling;

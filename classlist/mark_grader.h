@@ -31,8 +31,11 @@ class MarkGrader {
     // What the row's cells grade to; it and the texts its results refer to
     // stay valid until the next call.
     const MarkGrade& grade(const Row& row);
-    // The percentage's figures where the results are graded.
-    const grading::GradingOutcome& outcome() const { return *outcome_; }
+    // The percentage's figures where the last row's results are graded.
+    const grading::GradingOutcome& outcome() const { return last_->outcome; }
+    // Whether a note names the last row: no mark, not graded, or one of
+    // MarkGrade's flags.
+    bool noted() const { return last_->noted; }
     // The --full-mark text, where a comma cut it short.
     bool fullMarkCommaCut() const { return fullMarkCommaCut_; }
     // The --full-mark text, where it was read with grouping points.
@@ -42,6 +45,7 @@ class MarkGrader {
     bool readTexts(const Cell& mark, const Cell* fullMark, std::size_t& grouped);
     void gradeInto(GradeCache::Entry& entry, const Cell& mark, const Cell* fullMark,
                    bool rowTooShort);
+    void fill(GradeCache::Entry& entry, const Cell& mark, const Cell* fullMark, bool rowTooShort);
     static void FromOutcome(const grading::GradingOutcome& outcome, MarkGrade& graded);
 
     MarkPlaces places_;
@@ -53,8 +57,8 @@ class MarkGrader {
     std::string markText_, fullMarkText_;
     grading::PreparedScale scale_;
     GradeCache cache_;
-    GradeCache::Entry fresh_;                           // a row graded afresh, not kept
-    const grading::GradingOutcome* outcome_ = nullptr;  // of the last row graded
+    GradeCache::Entry fresh_;                  // a row graded afresh, not kept
+    const GradeCache::Entry* last_ = nullptr;  // of the last row graded
 };
 
 }  // namespace classlist

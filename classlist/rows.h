@@ -19,17 +19,18 @@
 namespace classlist {
 
 // What a cell holds, as the reader found it. CSV knows only texts.
-enum class CellKind {
+enum class CellKind : std::uint8_t {
     Text,
     Number,   // a workbook's number; `text` is its shortest decimal text
     Empty,    // nothing at all (a workbook's missing cell)
     NoValue,  // a boolean, an error, a date, or a formula without a saved result
 };
 
+// 32 bytes: two to a cache line.
 struct Cell {
     std::string_view text;  // what the grader reads, as a teacher would have typed it
+    double number = 0;      // the value of a Number
     CellKind kind = CellKind::Text;
-    double number = 0;  // the value of a Number
     // Read from a CSV file without quotes: it holds no delimiter, quote, CR
     // or LF of that file, and a CSV writer of the same layout need not look.
     bool plain = false;
@@ -52,21 +53,39 @@ class RowReader {
     virtual ~RowReader() = default;
     // The next row; null after the last one. A failure ends the reading.
     virtual std::expected<const Row*, Failure> next() = 0;
+    // The next rows, in file order: at least one, none after the last.
+    // They and their texts stay valid until the next call of either. A
+    // reader that finds many rows at once hands them out together, so that
+    // the run takes each without a call; by default, one from next().
+    virtual std::expected<std::span<const Row>, Failure> nextRows() {
+        const auto row = next();
+        if (!row) return std::unexpected(row.error());
+        if (*row == nullptr) return std::span<const Row>();
+        return std::span<const Row>(*row, 1);
+    }
 };
 
 // The five results of one mark column for one row, in the order the added
 // columns stand: percentage, grade, CGPA, comment, class.
 struct Results {
-    enum class State {
+    enum class State : std::uint8_t {
         Graded,     // every field below holds
         NotGraded,  // the engine gave no grade; `percentage` may hold
         NoMark,     // the mark cell holds no number: every result stays empty
     };
     State state = State::NoMark;
+    // What the run's writer made of results with a key, kept with them for
+    // the next row that has the same: `size` bytes of `text`, none where 0.
+    // It stands first, in the cache line that the grade table reads to find
+    // the results, so that writing them again reads no other.
+    struct Written {
+        static constexpr std::size_t kBytes = 46;
+        std::uint8_t size = 0;
+        char text[kBytes] = {};
+    };
+    mutable Written written;
     // Not 0: every results of the same mark column with this key are these
     // same results, so that a writer may write again what it made of them.
-    // (Beside the state: a writer that finds it has written them reads no
-    // further.)
     std::uint64_t key = 0;
     std::optional<std::string_view> percentageText;  // the window's text, "87.5 %"
     double percentage = 0;                           // the number it shows, rounded as shown
@@ -90,8 +109,16 @@ class RowWriter {
     // Everything written; the first failure of any write before, if one failed.
     virtual std::expected<void, Failure> finish() = 0;
     // Whether a write has failed already: the run stops at the first, as
-    // nothing after it would reach the destination.
-    virtual bool failed() const { return false; }
+    // nothing after it would reach the destination. Asked after every row,
+    // so not a virtual call.
+    bool failed() const { return failed_; }
+
+  protected:
+    // For a writer whose writes reach the destination before finish().
+    void setFailed() { failed_ = true; }
+
+  private:
+    bool failed_ = false;
 };
 
 }  // namespace classlist

@@ -18,7 +18,8 @@ namespace {
 
 constexpr char kCandidates[] = {'\t', ';', ','};           // in the order that wins a tie
 constexpr std::size_t kBufferSize = std::size_t(1) << 17;  // at the least
-constexpr std::size_t kWholeRows = 256;  // found at once: their fields stay in the nearest cache
+constexpr std::size_t kWholeRows =
+    64;  // found at once: their cells (8 KiB) stay in the nearest cache
 
 // Line breaks inside a field: LF, CR LF and a lone CR each end one line.
 std::size_t LineBreaks(std::string_view bytes) {
@@ -319,9 +320,30 @@ std::expected<const Row*, Failure> CsvRowReader::failWith(Failure failure) {
 // one at a time by the scanner's full rules where they do.
 std::expected<const Row*, Failure> CsvRowReader::next() {
     if (nextWhole_ < wholeCount_) [[likely]]
-        return handOutWhole(wholeRows_[nextWhole_++]);
+        return handOutWhole(nextWhole_++);
+    return nextScanned();
+}
+
+// The rows found at once, all that are left of them; otherwise the next row.
+std::expected<std::span<const Row>, Failure> CsvRowReader::nextRows() {
+    if (nextWhole_ == wholeCount_) {
+        const auto row = nextScanned();
+        if (!row) return std::unexpected(row.error());
+        if (*row == nullptr) return std::span<const Row>();
+        if (nextWhole_ == wholeCount_) return std::span<const Row>(*row, 1);
+        nextWhole_ = 0;  // rows found at once: the first is handed out with the rest
+    }
+    handedRows_.resize(wholeCount_ - nextWhole_);
+    for (Row& row : handedRows_) row = wholeRow(nextWhole_++);
+    return std::span<const Row>(handedRows_);
+}
+
+// Out of the way of the rows found at once, so that handing one out sets up
+// no more than it uses.
+[[gnu::noinline]] std::expected<const Row*, Failure> CsvRowReader::nextScanned() {
     if (wholeCount_ > 0) {
         buffer_.take(wholeBytes_);
+        line_ += wholeCount_;  // a line each
         wholeCount_ = nextWhole_ = 0;
     }
     if (handedOut_) {
@@ -335,7 +357,7 @@ std::expected<const Row*, Failure> CsvRowReader::next() {
     const auto whole = scanner_.wholeRows(buffer_.held(), kWholeRows, wholeCells_, wholeRows_);
     wholeBytes_ = whole.bytes;
     wholeCount_ = whole.rows;
-    if (wholeCount_ > 0) return handOutWhole(wholeRows_[nextWhole_++]);
+    if (wholeCount_ > 0) return handOutWhole(nextWhole_++);
     for (;;) {
         const std::string_view held = buffer_.held();
         switch (scanner_.scan(held, atEnd_ && !cut_)) {
@@ -413,13 +435,19 @@ const Row* CsvRowReader::handOut(std::string_view bytes) {
     return &row_;
 }
 
-const Row* CsvRowReader::handOutWhole(const CsvScanner::WholeRow& whole) {
-    const char* const bytes = buffer_.held().data();
-    row_ = Row{.cells = std::span(wholeCells_).subspan(whole.firstField, whole.fieldCount),
-               .line = line_++,
-               .verbatim = whole.verbatim ? std::string_view(bytes + whole.begin, whole.size)
-                                          : std::string_view()};
+const Row* CsvRowReader::handOutWhole(std::size_t index) {
+    row_ = wholeRow(index);
     return &row_;
+}
+
+// The rows found at once stand on the lines from line_ on, one each.
+Row CsvRowReader::wholeRow(std::size_t index) const {
+    const CsvScanner::WholeRow& whole = wholeRows_[index];
+    const char* const bytes = buffer_.held().data();
+    return {.cells = std::span<const Cell>(wholeCells_.data() + whole.firstField, whole.fieldCount),
+            .line = line_ + index,
+            .verbatim = whole.verbatim ? std::string_view(bytes + whole.begin, whole.size)
+                                       : std::string_view()};
 }
 
 // The rare fields: line breaks inside quotes are counted, and a field with

@@ -61,6 +61,7 @@ class CsvRowReader final : public RowReader {
     // The next row, its cells of kind Text; blank lines hold no row. The
     // first row is the header, where there is one, at its own line.
     std::expected<const Row*, Failure> next() override;
+    std::expected<std::span<const Row>, Failure> nextRows() override;
 
   private:
     // The first line that is not blank, taken byte by byte until its end is
@@ -121,11 +122,13 @@ class CsvRowReader final : public RowReader {
     void skipBlankLines();
     std::optional<Failure> scanFirstLine();
     void settleLayout(LineEnd end);
+    std::expected<const Row*, Failure> nextScanned();
     std::expected<const Row*, Failure> failWith(Failure failure);
     Failure atRow(Failure::Kind kind) const;
     void takeCells(const char* bytes, std::span<const CsvScanner::Field> fields);
     const Row* handOut(std::string_view bytes);
-    const Row* handOutWhole(const CsvScanner::WholeRow& whole);
+    const Row* handOutWhole(std::size_t index);
+    Row wholeRow(std::size_t index) const;
     std::size_t unquoteAndCountLines(std::string_view bytes);
     void unquoteDoubledQuotes(std::string_view bytes);
 
@@ -154,7 +157,8 @@ class CsvRowReader final : public RowReader {
     std::vector<Cell> wholeCells_;
     std::vector<CsvScanner::WholeRow> wholeRows_;
     std::size_t wholeCount_ = 0, nextWhole_ = 0, wholeBytes_ = 0;
-    std::string unquoted_;  // the texts of fields with doubled quotes, each quote once
+    std::vector<Row> handedRows_;  // the rows found at once, as nextRows() hands them out
+    std::string unquoted_;         // the texts of fields with doubled quotes, each quote once
     std::vector<std::size_t> unquotedEnds_;
     std::vector<Cell> cells_;
     Row row_;

@@ -202,10 +202,7 @@ CsvScanner::WholeRows CsvScanner::wholeRows(std::string_view text, std::size_t m
     WholeRow* const rowsOut = rows.data();
     Cell* out = cells.data();
     Cell* outEnd = out + cells.size();
-    const auto blankAt = [bytes, size](std::size_t at) {
-        return at >= size || bytes[at] == '\r' || bytes[at] == '\n';
-    };
-    if (most == 0 || blankAt(0)) return found;
+    if (most == 0) return found;
     // The row being scanned.
     std::size_t rowStart = 0, fieldStart = 0, firstField = 0, rowFields = 0, quotedFields = 0;
     bool quotedNeedlessly = false, needsQuotes = false;
@@ -261,6 +258,8 @@ CsvScanner::WholeRows CsvScanner::wholeRows(std::string_view text, std::size_t m
                 if (rowFields == mostFields) return found;
                 continue;
             }
+            // A blank line is left to scan(): it holds no row.
+            if (at == rowStart) return found;
             // A CR whose LF may follow in the next read is left to scan().
             const bool cr = bytes[at] == '\r';
             // Each field's text counts one byte more: the delimiters and the row end.
@@ -273,7 +272,7 @@ CsvScanner::WholeRows CsvScanner::wholeRows(std::string_view text, std::size_t m
                                      .size = at - rowStart,
                                      .verbatim = !quotedNeedlessly};
             found.bytes = taken;
-            if (found.rows == most || blankAt(taken)) return found;
+            if (found.rows == most) return found;
             rowStart = fieldStart = taken;
             firstField += rowFields;
             rowFields = quotedFields = 0;

@@ -64,6 +64,14 @@ void CsvRowWriter::header(const Row& row, std::span<const std::string> addedName
 }
 
 void CsvRowWriter::row(const Row& row, std::span<const Results> results) {
+    // Results hold a written text only after a row written the general
+    // way, which knows the width first.
+    if (results.size() == 1 && writeWhole(row, results[0])) [[likely]]
+        return;
+    rowInFull(row, results);
+}
+
+void CsvRowWriter::rowInFull(const Row& row, std::span<const Results> results) {
     // The first row written sets the width, a row of one empty field too.
     if (!widthKnown_) width_ = row.cells.size();
     widthKnown_ = true;
@@ -72,7 +80,6 @@ void CsvRowWriter::row(const Row& row, std::span<const Results> results) {
         endRow();
         return;
     }
-    if (results.size() == 1 && writeWhole(row, results[0])) return;
     // The results stand under their headers: a longer row's extra fields follow them.
     const std::size_t under =
         results.empty() ? row.cells.size() : std::min(width_, row.cells.size());
@@ -108,14 +115,7 @@ void CsvRowWriter::cells(std::span<const Cell> cells) {
     }
 }
 
-// The text of results with this key, where it was kept; a table for the
-// column is made at its first use.
-CsvRowWriter::Written* CsvRowWriter::slotOf(std::size_t column, std::uint64_t key) const {
-    if (column >= written_.size() || !written_[column].slots) return nullptr;
-    const Table& table = written_[column];
-    return table.slots.get() + (key & table.mask);
-}
-
+// The slot of results with this key; a table for the column is made at its first use.
 CsvRowWriter::Written* CsvRowWriter::written(std::size_t column, std::size_t columns,
                                              const Results& results) {
     if (written_.size() <= column) written_.resize(column + 1);
@@ -127,21 +127,21 @@ CsvRowWriter::Written* CsvRowWriter::written(std::size_t column, std::size_t col
         if (!table.slots) throw std::bad_alloc();
         table.mask = slots - 1;
     }
-    return slotOf(column, results.key);
+    return table.slots.get() + (results.key & table.mask);
 }
 
 // The usual row: its own bytes, then the one mark column's results as
 // written before, then the row end, in one copy each.
 bool CsvRowWriter::writeWhole(const Row& row, const Results& results) {
-    // Results not kept yet go the general way, which keeps them.
-    if (row.verbatim.empty() || atFileStart_ || results.key == 0 || row.cells.size() != width_)
-        return false;
-    const Written* kept = slotOf(0, results.key);
-    if (kept == nullptr || kept->key != results.key) return false;
+    // Results not written yet go the general way, which keeps their text
+    // (never as the file's first field, which may need quotes of its own).
+    const Results::Written* const kept = &results.written;
+    if (kept->size == 0 || row.verbatim.empty() || row.cells.size() != width_) return false;
     const std::string_view verbatim = row.verbatim, end = rowEnd_;
     constexpr std::size_t kShort = Row::kVerbatimPadding;
+    // Room for each part copied whole: the row end as two bytes too.
     text_.resize_and_overwrite(
-        text_.size() + std::max(verbatim.size(), kShort) + sizeof kept->text + end.size(),
+        text_.size() + std::max(verbatim.size(), kShort) + sizeof kept->text + 2,
         [&verbatim, kept, end, used = text_.size()](char* bytes, std::size_t) {
             char* at = bytes + used;
             // A short row as a fixed copy, its padding with it (overwritten next).
@@ -150,9 +150,9 @@ bool CsvRowWriter::writeWhole(const Row& row, const Results& results) {
             else
                 std::memcpy(at, verbatim.data(), verbatim.size());
             at += verbatim.size();
-            std::memcpy(at, kept->text, sizeof kept->text);  // the slot whole: a fixed copy
+            std::memcpy(at, kept->text, sizeof kept->text);  // the text whole: a fixed copy
             at += kept->size;
-            std::memcpy(at, end.data(), end.size());
+            std::memcpy(at, end.data(), 2);  // a row end of one byte has its literal's NUL after it
             return std::size_t(at + end.size() - bytes);
         });
     if (text_.size() >= kBufferSize) drain();
@@ -163,6 +163,8 @@ bool CsvRowWriter::writeWhole(const Row& row, const Results& results) {
 // then, delimiters and quotes included.
 void CsvRowWriter::results(std::size_t column, std::size_t columns, const Results& results) {
     if (results.key == 0 || !rowStarted_ || atFileStart_) return fields(results);
+    // One mark column's results are the grade table's own: their text is kept with them.
+    if (columns == 1) return keepWithResults(results);
     Written* kept = written(column, columns, results);
     if (kept->key == results.key) {
         text_.append(kept->text, kept->size);
@@ -175,6 +177,20 @@ void CsvRowWriter::results(std::size_t column, std::size_t columns, const Result
     kept->key = results.key;
     kept->size = std::uint32_t(size);
     text_.copy(kept->text, size, start);
+}
+
+void CsvRowWriter::keepWithResults(const Results& results) {
+    Results::Written& kept = results.written;
+    if (kept.size != 0) {
+        text_.append(kept.text, kept.size);
+        return;
+    }
+    const std::size_t start = text_.size();
+    fields(results);
+    const std::size_t size = text_.size() - start;
+    if (size > sizeof kept.text) return;
+    text_.copy(kept.text, size, start);
+    kept.size = std::uint8_t(size);
 }
 
 void CsvRowWriter::fields(const Results& results) {
@@ -234,8 +250,10 @@ void CsvRowWriter::drain() {
         const ssize_t wrote = ::write(fd_, bytes.data(), bytes.size());
         if (wrote >= 0)
             bytes.remove_prefix(std::size_t(wrote));
-        else if (errno != EINTR)
+        else if (errno != EINTR) {
             error_ = errno;
+            setFailed();
+        }
     }
     text_.clear();
 }

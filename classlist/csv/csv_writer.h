@@ -40,11 +40,11 @@ class CsvRowWriter final : public RowWriter {
     void header(const Row& row, std::span<const std::string> addedNames) override;
     void row(const Row& row, std::span<const Results> results) override;
     std::expected<void, Failure> finish() override;
-    bool failed() const override { return error_ != 0; }
 
   private:
     void cells(std::span<const Cell> cells);
     void results(std::size_t column, std::size_t columns, const Results& results);
+    void keepWithResults(const Results& results);
     void fields(const Results& results);
     void number(std::string_view text);
     void field(std::string_view text);
@@ -57,8 +57,9 @@ class CsvRowWriter final : public RowWriter {
     std::string text_;     // whole rows not yet written, as UTF-8
     std::string encoded_;  // the same as UTF-16, where the file is
     std::string number_;   // a number's text with its comma
-    // Of each mark column, the text of its latest results by their key,
-    // where it is short enough to be kept: one cache line each.
+    // Where a run grades several mark columns, the text of each column's
+    // latest results by their key, where it is short enough to be kept:
+    // one cache line each. (One column's is kept in its results.)
     struct alignas(64) Written {
         std::uint64_t key;  // 0: none
         std::uint32_t size;
@@ -71,10 +72,9 @@ class CsvRowWriter final : public RowWriter {
         std::unique_ptr<Written, Free> slots;  // zeroed memory, touched only where used
         std::size_t mask = 0;
     };
-    // The slot of results with this key; none where the column has no table yet.
-    Written* slotOf(std::size_t column, std::uint64_t key) const;
     Written* written(std::size_t column, std::size_t columns, const Results& results);
     bool writeWhole(const Row& row, const Results& results);
+    void rowInFull(const Row& row, std::span<const Results> results);
     std::vector<Table> written_;
     std::string_view rowEnd_;
     std::array<bool, 256> quoted_{};  // the bytes that make a field quoted

@@ -48,8 +48,9 @@ const Row& RowBuilder::finish(std::size_t line, std::size_t width) {
         while (cells_.size() < width) cells_.push_back({texts_.size(), 0, CellKind::Empty, 0});
     views_.clear();
     for (const Pending& cell : cells_)
-        views_.push_back(
-            {std::string_view(texts_).substr(cell.offset, cell.size), cell.kind, cell.number});
+        views_.push_back({.text = std::string_view(texts_).substr(cell.offset, cell.size),
+                          .number = cell.number,
+                          .kind = cell.kind});
     row_.cells = views_;
     row_.line = line;
     return row_;

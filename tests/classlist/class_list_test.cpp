@@ -930,11 +930,11 @@ TEST(ReadsGroupingPoints, InTypedTextsOnly) {
     MarkGrader grader(column, MarkPlaces{.mark = 0, .fullMark = std::nullopt}, UsualScale(), true,
                       false);
     EXPECT_TRUE(grader.fullMarkGrouped());
-    const Cell typed[] = {{.text = "1.000", .kind = CellKind::Text, .number = 0}};
+    const Cell typed[] = {{.text = "1.000", .number = 0, .kind = CellKind::Text}};
     MarkGrade graded = grader.grade(Row{.cells = typed, .line = 2, .verbatim = {}});
     EXPECT_EQ(graded.results.percentageText, "50 %");
     EXPECT_EQ(graded.groupedTexts, 1u);
-    const Cell number[] = {{.text = "1.234", .kind = CellKind::Number, .number = 1.234}};
+    const Cell number[] = {{.text = "1.234", .number = 1.234, .kind = CellKind::Number}};
     graded = grader.grade(Row{.cells = number, .line = 3, .verbatim = {}});
     EXPECT_EQ(graded.results.percentageText, "0.06 %");
     EXPECT_EQ(graded.groupedTexts, 0u);

@@ -397,7 +397,7 @@ TEST(CsvRowWriter, ARowsOwnBytesWithItsResults) {
     writer.header(RowOf(Cells({"Name", "Mark", "Note"})),
                   std::vector<std::string>{"Percentage", "Grade", "CGPA", "Comment", "Class"});
     const auto cell = [](std::string_view text, bool plain) {
-        return Cell{.text = text, .kind = CellKind::Text, .number = 0, .plain = plain};
+        return Cell{.text = text, .number = 0, .kind = CellKind::Text, .plain = plain};
     };
     const std::vector<Cell> shorter = {cell("Smith, Jo", false), cell("1", true)};
     writer.row(Row{shorter, 2, "\"Smith, Jo\",1"}, std::vector{Graded("1 %", "F", "0.00")});
@@ -475,6 +475,24 @@ TEST(CsvRowWriter, AFailedWriteFailsTheFinish) {
     ASSERT_FALSE(finished.has_value());
     EXPECT_EQ(finished.error().kind, Kind::CannotWrite);
     EXPECT_EQ(finished.error().error, ENOSPC);
+}
+
+// The run stops at the first failed write: the writer tells it as soon as
+// the rows it holds are written, long before finish().
+TEST(CsvRowWriter, AFailedWriteIsToldBeforeTheFinish) {
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    const MemoryFile good("");
+    CsvRowWriter failing(full, {}), writing(good.fd(), {});
+    const std::string text(100, 'x');
+    const std::vector<Cell> cells = Cells({text});
+    for (int row = 0; row < 2000 && !failing.failed(); ++row) {
+        failing.row(RowOf(cells), {});
+        writing.row(RowOf(cells), {});
+    }
+    EXPECT_TRUE(failing.failed());
+    EXPECT_FALSE(writing.failed());
+    ::close(full);
 }
 #endif
 

@@ -96,6 +96,9 @@ std::string AlikeTexts() {
     std::string csv = "Name,Mark,Out of\n";
     for (int pass = 0; pass < 2; ++pass) {
         csv += "a,1,23\nb,12,3\nc,,123\nd,123,\ne,1,23\n";
+        // Past a word: a full mark of more than 4 bytes, a mark of more than 8.
+        csv += "j,1,100.5\nk,1,100.7\nl,1,1000\nm,1,10000\n";
+        csv += "n,12345678,1e9\no,12345679,1e9\np,123456789,1e9\nq,123456788,1e9\n";
         for (const char* tail : {"1", "2", "12", "21", "3"})
             csv += "f,0." + zeros + tail + ",1e-63\n" + "g,1,0." + zeros + tail + "\n";
         csv += "h," + std::string(200, '7') + ",1e200\n";

@@ -79,11 +79,13 @@ class XlsxWriterTest : public testing::Test {
 TEST_F(XlsxWriterTest, CellsKeepTheirTypesAndResultsAreNumbers) {
     auto writer = xlsx::XlsxRowWriter::Create(fd_);
     ASSERT_TRUE(writer);
-    const std::vector<Cell> header = {{"Name"}, {"Mark"}, {"Born", CellKind::NoValue}};
+    const std::vector<Cell> header = {
+        {"Name"}, {"Mark"}, {.text = "Born", .kind = CellKind::NoValue}};
     const std::vector<std::string> added = {"Percentage", "Grade", "CGPA", "Comment", "Class"};
     (*writer)->header({header, 1, {}}, added);
-    const std::vector<Cell> ann = {
-        {"Ann"}, {"34.8", CellKind::Number, 34.8}, {"2010-03-01", CellKind::NoValue}};
+    const std::vector<Cell> ann = {{"Ann"},
+                                   {.text = "34.8", .number = 34.8, .kind = CellKind::Number},
+                                   {.text = "2010-03-01", .kind = CellKind::NoValue}};
     const Results annResults[] = {
         Graded("87 %", 87, "A-", "3.70", 3.7, "Very Good", "First Class")};
     (*writer)->row({ann, 2, {}}, annResults);
@@ -91,7 +93,7 @@ TEST_F(XlsxWriterTest, CellsKeepTheirTypesAndResultsAreNumbers) {
     const Results none[] = {Results{}};
     (*writer)->row({bob, 3, {}}, none);
     (*writer)->row({{}, 4, {}}, {});
-    const std::vector<Cell> eve = {{"Eve"}, {"2", CellKind::Number, 2}};
+    const std::vector<Cell> eve = {{"Eve"}, {.text = "2", .number = 2, .kind = CellKind::Number}};
     const Results eveResults[] = {
         Graded("66.67 %", 66.67, "D+", "1.30", 1.3, "Passing", "No Class")};
     (*writer)->row({eve, 5, {}}, eveResults);
