@@ -8,7 +8,8 @@ kestavo-grade on each, its output going to /dev/null, alternating with the
 floor (bench/class_list/io_floor: the file read in blocks, one constant
 field appended to each line, written), and prints the medians, the ratio to
 the floor and the peak memory. Then, on 10^6 rows, the same grading done by
-Miller (`mlr put`, where it is installed) and by Python's csv module.
+Miller (`mlr put`, where it is installed) and by Python's csv module, each
+set beside kestavo-grade's and the floor's medians on that list.
 
 Peak memory is measured by bench/class_list/peak_memory, which starts each
 program from a small process of its own: a child forked from this script
@@ -114,6 +115,7 @@ def main():
         lists = [("10^6 rows", 10**6, False, runs), ("10^7 rows", 10**7, False, max(3, runs // 2)),
                  ("10^7 rows, every mark differs", 10**7, True, max(3, runs // 2))]
         million = None
+        first = None  # kestavo-grade's and the floor's medians on 10^6 rows
         for name, rows, differs, count in lists:
             path = os.path.join(work, f"{rows}-{differs}.csv")
             write_list(path, rows, differs)
@@ -121,6 +123,7 @@ def main():
             size = os.path.getsize(path) / 1e6
             seconds, peaks = paired({"grade": [grade, *GRADE[1:], path], "floor": [floor, path]},
                                     count)
+            first = first or seconds
             ratio = seconds["grade"] / seconds["floor"]
             print(f"{name} ({size:.0f} MB, {count} runs each, medians):")
             print(f"  kestavo-grade {seconds['grade']:.3f} s ({seconds['grade'] / rows * 1e9:.0f} ns a row),"
@@ -130,8 +133,10 @@ def main():
                   f" floor {peaks['floor'] / 1024:.2f} MiB")
             if rows != 10**6:
                 os.unlink(path)
-        peers = {"grade": [grade, *GRADE[1:], million], "floor": [floor, million],
-                 "python": [sys.executable, "-c", PYTHON_GRADER, million]}
+        # The peers take seconds each and run on their own. Their ratios are
+        # to kestavo-grade's and the floor's medians above, of more runs than
+        # three wedged between the peers' would give.
+        peers = {"python": [sys.executable, "-c", PYTHON_GRADER, million]}
         if shutil.which("mlr"):
             peers["miller"] = ["mlr", "--icsv", "--ocsv", "put", miller_cascade(),
                                million]
@@ -139,10 +144,11 @@ def main():
             print("Miller (mlr) is not installed: left out")
         peer_runs = max(3, runs // 2)
         seconds, peaks = paired(peers, peer_runs)
-        print(f"peers on 10^6 rows ({peer_runs} runs each, medians):")
+        print(f"peers on 10^6 rows ({peer_runs} runs each, medians; kestavo-grade and"
+              f" the floor as above):")
         for name in peers:
-            print(f"  {name:8} {seconds[name]:7.3f} s  {seconds[name] / seconds['grade']:6.2f}x"
-                  f" kestavo-grade  {seconds[name] / seconds['floor']:6.1f}x the floor"
+            print(f"  {name:8} {seconds[name]:7.3f} s  {seconds[name] / first['grade']:6.2f}x"
+                  f" kestavo-grade  {seconds[name] / first['floor']:6.1f}x the floor"
                   f"  peak {peaks[name] / 1024:8.1f} MiB")
 
 
