@@ -164,33 +164,34 @@ bool CsvRowWriter::writeWhole(const Row& row, const Results& results) {
 void CsvRowWriter::results(std::size_t column, std::size_t columns, const Results& results) {
     if (results.key == 0 || !rowStarted_ || atFileStart_) return fields(results);
     // One mark column's results are the grade table's own: their text is kept with them.
-    if (columns == 1) return keepWithResults(results);
+    if (columns == 1) {
+        Results::Written& kept = results.written;
+        if (kept.size != 0)
+            text_.append(kept.text, kept.size);
+        else
+            kept.size = std::uint8_t(fieldsKeptIn(results, kept.text));
+        return;
+    }
     Written* kept = written(column, columns, results);
     if (kept->key == results.key) {
         text_.append(kept->text, kept->size);
         return;
     }
-    const std::size_t start = text_.size();
-    fields(results);
-    const std::size_t size = text_.size() - start;
-    if (size > sizeof kept->text) return;
-    kept->key = results.key;
-    kept->size = std::uint32_t(size);
-    text_.copy(kept->text, size, start);
+    if (const std::size_t size = fieldsKeptIn(results, kept->text); size != 0) {
+        kept->key = results.key;
+        kept->size = std::uint32_t(size);
+    }
 }
 
-void CsvRowWriter::keepWithResults(const Results& results) {
-    Results::Written& kept = results.written;
-    if (kept.size != 0) {
-        text_.append(kept.text, kept.size);
-        return;
-    }
+// The results' fields written, and copied into `room` where they fit:
+// their size there, 0 where they do not.
+std::size_t CsvRowWriter::fieldsKeptIn(const Results& results, std::span<char> room) {
     const std::size_t start = text_.size();
     fields(results);
     const std::size_t size = text_.size() - start;
-    if (size > sizeof kept.text) return;
-    text_.copy(kept.text, size, start);
-    kept.size = std::uint8_t(size);
+    if (size > room.size()) return 0;
+    text_.copy(room.data(), size, start);
+    return size;
 }
 
 void CsvRowWriter::fields(const Results& results) {

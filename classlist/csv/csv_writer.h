@@ -44,7 +44,7 @@ class CsvRowWriter final : public RowWriter {
   private:
     void cells(std::span<const Cell> cells);
     void results(std::size_t column, std::size_t columns, const Results& results);
-    void keepWithResults(const Results& results);
+    std::size_t fieldsKeptIn(const Results& results, std::span<char> room);
     void fields(const Results& results);
     void number(std::string_view text);
     void field(std::string_view text);
