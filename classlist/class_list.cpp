@@ -2,8 +2,9 @@
 
 #include "classlist/columns.h"
 #include "classlist/input_file.h"
-#include "classlist/output_file.h"
+#include "classlist/output/output_file.h"
 #include "classlist/row_format.h"
+#include "classlist/run_files.h"
 #include "classlist/summary_csv.h"
 
 #include <fcntl.h>
@@ -67,7 +68,8 @@ class ClassRun {
                         .blankRows = blankRows_,
                         .longerRows = longerRows_,
                         .decimalComma = decimalComma_,
-                        .columns = columns_};
+                        .columns = columns_,
+                        .written = {}};
         for (std::size_t i = 0; i < counters_.size(); ++i)
             outcome.columns[i].summary = counters_[i].finish();
         return outcome;
@@ -188,11 +190,6 @@ std::expected<int, Failure> OpenInput(const std::string& path) {
     return fd;
 }
 
-// Whether the output path names the input, by any path: the same file.
-bool OutputIsInput(int input, const std::optional<std::string>& output) {
-    return output && IsSameFile(input, *output);
-}
-
 // A failed write names the output file.
 Failure NamingOutput(Failure failure, const std::optional<std::string>& output) {
     if (failure.kind == Failure::Kind::CannotWrite && failure.detail.empty() && output)
@@ -214,32 +211,39 @@ std::vector<ColumnSummary> SummariesOf(const Outcome& outcome) {
     return summaries;
 }
 
+// What a replaced output leaves to say: its other names, or nothing kept.
+void Tell(const OutputFile& file, FileRole role, std::vector<WrittenFile>& written) {
+    if (file.otherNames() > 0 || file.discarded())
+        written.push_back({role, file.shown(), file.otherNames(), file.discarded()});
+}
+
+std::expected<std::unique_ptr<OutputFile>, Failure> OpenSummary(const Request& request) {
+    if (!request.summaryCsv) return nullptr;
+    return OutputFile::Open(request.summaryCsv, request.force);
+}
+
 std::expected<Outcome, Failure> RunOn(const Request& request, int input) {
-    for (const auto& path : {request.output, request.summaryCsv})
-        if (OutputIsInput(input, path))
-            return std::unexpected(Failure::Of(Failure::Kind::OutputIsInput, *path));
+    if (auto clash = FilesThatAreOne(request, input)) return std::unexpected(*clash);
     auto output = OutputFile::Open(request.output, request.force);
     if (!output) return std::unexpected(output.error());
-    std::unique_ptr<OutputFile> summaryFile;
-    if (request.summaryCsv) {
-        auto opened = OutputFile::Open(request.summaryCsv, request.force);
-        if (!opened) return std::unexpected(opened.error());
-        summaryFile = std::move(*opened);
-    }
-    auto format = OpenRowFormat(request, input, (*output)->fd());
-    if (!format) return std::unexpected(format.error());
+    auto summaryFile = OpenSummary(request);
+    if (!summaryFile) return std::unexpected(summaryFile.error());
+    auto format = OpenRowFormat(request, input, **output);
+    if (!format) return std::unexpected(NamingOutput(format.error(), request.output));
     auto outcome = GradeRows(request, format->decimalComma, *format->reader, *format->writer);
     if (!outcome) return std::unexpected(NamingOutput(outcome.error(), request.output));
-    if (summaryFile) {
-        auto written =
-            WriteSummaryCsv(summaryFile->fd(), SummariesOf(*outcome), outcome->decimalComma);
-        if (!written)
-            return std::unexpected(Failure(written.error()).withTexts({*request.summaryCsv}));
-    }
+    if (*summaryFile)
+        if (auto written =
+                WriteSummaryCsv(**summaryFile, SummariesOf(*outcome), outcome->decimalComma);
+            !written)
+            return std::unexpected(written.error());
     if (auto committed = (*output)->commit(); !committed) return std::unexpected(committed.error());
-    if (summaryFile)
-        if (auto committed = summaryFile->commit(); !committed)
+    Tell(**output, FileRole::Output, outcome->written);
+    if (*summaryFile) {
+        if (auto committed = (*summaryFile)->commit(); !committed)
             return std::unexpected(committed.error());
+        Tell(**summaryFile, FileRole::Summary, outcome->written);
+    }
     return outcome;
 }
 

@@ -49,6 +49,14 @@ struct ColumnOutcome {
     bool mayBeWrong() const;
 };
 
+// An output file that the run replaced, where what it did needs saying.
+struct WrittenFile {
+    FileRole role = FileRole::Output;
+    std::string shown;           // the path as given
+    std::size_t otherNames = 0;  // hard links of the old file, which keep its bytes
+    bool discarded = false;      // the system's null device, on purpose
+};
+
 struct Outcome {
     std::size_t rows = 0;       // data rows written, blank ones too
     std::size_t blankRows = 0;  // rows whose every cell is empty, written back as they came
@@ -57,6 +65,7 @@ struct Outcome {
     NoteLines longerRows;
     bool decimalComma = false;
     std::vector<ColumnOutcome> columns;
+    std::vector<WrittenFile> written;  // only those with something to say
     bool mayBeWrong() const;
 };
 

@@ -5,20 +5,30 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace classlist {
+
+// The files a run reads and writes, as a failure names them.
+enum class FileRole : unsigned char {
+    Input,    // the class list
+    Scale,    // --scale
+    Output,   // -o, or standard output
+    Summary,  // --summary-csv
+};
 
 // Why a run stopped, before or while reading, with nothing written to an
 // output file.
 struct Failure {
     enum class Kind {
-        Usage,               // options that do not go together; `detail` says which
-        ThresholdCount,      // `count` thresholds instead of eleven
-        Delimiter,           // not one character that can separate fields
-        NoHeaderColumnName,  // a column named where there is no header
-        UnknownColumn,       // `detail`: the column as given
-        OutputIsInput,
+        Usage,                 // options that do not go together; `detail` says which
+        ThresholdCount,        // `count` thresholds instead of eleven
+        Delimiter,             // not one character that can separate fields
+        NoHeaderColumnName,    // a column named where there is no header
+        UnknownColumn,         // `detail`: the column as given
+        OutputIsInput,         // `detail`: the output path (empty: standard output)
+        FilesAreOne,           // `roles` name one file twice, as `texts[0]` and `texts[1]`
         CannotRead,            // `detail`: the path, `error`: errno
         CannotWrite,           // likewise
         InputShortened,        // another program shortened the input file while it was read
@@ -51,8 +61,10 @@ struct Failure {
         NotAWorkbook,        // a zip that holds no spreadsheet workbook
         MissingSheet,        // `detail`: the sheet asked for; `texts`: the sheets there
         WorkbookRowTooLong,  // the row at `line` of a sheet holds more than `count` bytes of text
-        WorkbookLimit,       // more than a sheet holds at `line`: `detail` "rows", "columns" or
-                             // "characters" (of a cell), `count` the most there may be
+        WrittenWorkbookDamaged,  // a workbook made for the output, read back cut short:
+                                 // `detail` the part (empty: the zip)
+        WorkbookLimit,           // more than a sheet holds at `line`: `detail` "rows", "columns" or
+                                 // "characters" (of a cell), `count` the most there may be
         // A build without workbooks (KESTAVO_WORKBOOKS off) given one to read, or
         // asked to write one (`detail` "write").
         WorkbooksNotBuilt,
@@ -67,6 +79,7 @@ struct Failure {
     // More texts the message names: the header's columns of an unknown column, the
     // sheets of a workbook without the one asked for.
     std::vector<std::string> texts;
+    std::pair<FileRole, FileRole> roles{};
 
     static Failure Of(Kind kind, std::string detail = {}) {
         Failure failure;

@@ -172,6 +172,29 @@ std::string DescribeWorkbook(const Failure& failure) {
     }
 }
 
+// A file of the run, as a message names it: "the summary file \"s.csv\"".
+std::string FileNamed(classlist::FileRole role, const std::string& shown) {
+    using classlist::FileRole;
+    std::string what;
+    switch (role) {
+        case FileRole::Input:
+            what = "the class list";
+            break;
+        case FileRole::Scale:
+            what = "the scale file";
+            break;
+        case FileRole::Output:
+            what = "the output";
+            break;
+        case FileRole::Summary:
+            what = "the summary file";
+            break;
+    }
+    if (shown.empty())
+        return what + (role == FileRole::Input ? ", standard input," : ", standard output,");
+    return what + " " + Quoted(shown);
+}
+
 std::string Describe(const Failure& failure, const std::string& input) {
     using Kind = Failure::Kind;
     const std::string reason = failure.error != 0 ? std::strerror(failure.error) : "";
@@ -191,7 +214,18 @@ std::string Describe(const Failure& failure, const std::string& input) {
             return start + ColumnList(failure.texts, std::strlen(kProgram) + 2 + Width(start));
         }
         case Kind::OutputIsInput:
-            return "the output " + Quoted(failure.detail) + " is the input itself";
+            return (failure.detail.empty() ? std::string("standard output")
+                                           : "the output " + Quoted(failure.detail)) +
+                   " is the input itself";
+        case Kind::FilesAreOne:
+            return FileNamed(failure.roles.first, failure.texts.at(0)) + " and " +
+                   FileNamed(failure.roles.second, failure.texts.at(1)) +
+                   " are one file; give each its own, nothing is written";
+        case Kind::WrittenWorkbookDamaged:
+            return "cannot write the workbook" +
+                   (failure.detail.empty() ? std::string() : " (its part " + failure.detail + ")") +
+                   ": a temporary file of it came out cut short; is the disk full? Nothing is "
+                   "written";
         case Kind::CannotRead:
             return "cannot read " + (failure.detail.empty() ? "the input" : failure.detail) + ": " +
                    reason;
@@ -360,7 +394,22 @@ void TellLongerRows(const NoteLines& longer, bool header) {
                            : "; their extra fields follow the results"));
 }
 
+// A replaced file's other names keep what it held; NUL keeps nothing.
+void TellWritten(const classlist::WrittenFile& file) {
+    if (file.discarded) {
+        Say(file.shown + " is the device that keeps nothing: the graded list is thrown away");
+        return;
+    }
+    const std::size_t others = file.otherNames;
+    Say(file.shown + " is replaced under this name only: " +
+        (others == 1 ? std::string("its other name (a hard link) keeps")
+                     : "its " + Number(others) + " other names (hard links) keep") +
+        " what it held before");
+}
+
 void TellOutcome(const classlist::Outcome& outcome, bool quiet, bool header) {
+    if (!quiet)
+        for (const classlist::WrittenFile& file : outcome.written) TellWritten(file);
     if (!quiet) TellLongerRows(outcome.longerRows, header);
     for (const classlist::ColumnOutcome& column : outcome.columns) {
         const std::string in = outcome.columns.size() > 1 ? " in " + Quoted(column.name) : "";

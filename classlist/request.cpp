@@ -114,8 +114,6 @@ std::expected<Request, Failure> MakeRequest(const Options& options) {
     if (!marks) return std::unexpected(marks.error());
     auto delimiter = Delimiter(options);
     if (!delimiter) return std::unexpected(delimiter.error());
-    if (options.summaryCsv && options.output && *options.summaryCsv == *options.output)
-        return std::unexpected(UsageFailure("--summary-csv and --output name the same file"));
     auto scale = ScaleOf(options);
     if (!scale) return std::unexpected(scale.error());
     const auto toWorkbook = ToWorkbook(options);
@@ -125,6 +123,7 @@ std::expected<Request, Failure> MakeRequest(const Options& options) {
         .output = options.output,
         .marks = std::move(*marks),
         .scale = std::move(*scale),
+        .scaleFile = options.scaleFile,
         .delimiter = *delimiter,
         .decimals = DecimalsOf(options),
         .header = options.header,

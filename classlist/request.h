@@ -52,6 +52,7 @@ struct Request {
     std::optional<std::string> output;
     std::vector<MarkColumn> marks;
     Scale scale;
+    std::optional<std::string> scaleFile;  // where `scale` was read from
     std::optional<char> delimiter;
     Decimals decimals = Decimals::ByDelimiter;
     bool header = true;

@@ -27,7 +27,8 @@ bool IsZipFile(int input) {
     return got == ssize_t(sizeof head) && workbook::LooksLikeZip(std::string_view(head, 4));
 }
 
-std::expected<std::unique_ptr<RowWriter>, Failure> WriterOf(const Request& request, int output,
+std::expected<std::unique_ptr<RowWriter>, Failure> WriterOf(const Request& request,
+                                                            ByteSink& output,
                                                             const CsvLayout& layout,
                                                             bool decimalComma) {
     if (request.toWorkbook) {
@@ -44,7 +45,8 @@ Failure WithoutWorkbooks(Failure failure) {
     return failure;
 }
 
-std::expected<std::unique_ptr<RowWriter>, Failure> WriterOf(const Request& request, int output,
+std::expected<std::unique_ptr<RowWriter>, Failure> WriterOf(const Request& request,
+                                                            ByteSink& output,
                                                             const CsvLayout& layout,
                                                             bool decimalComma) {
     if (request.toWorkbook)
@@ -58,7 +60,7 @@ std::expected<std::unique_ptr<RowWriter>, Failure> WriterOf(const Request& reque
 // A workbook's cells are numbers or texts already: its texts are read with
 // decimal commas only where asked for, and CSV is written in the usual way.
 std::expected<RowFormat, Failure> OpenWorkbookFormat(const Request& request, int input,
-                                                     int output) {
+                                                     ByteSink& output) {
     const auto formats = LoadWorkbookFormats();
     if (!formats) return std::unexpected(formats.error());
     auto reader = (*formats)->open(input, request.sheet);
@@ -83,7 +85,8 @@ bool ReadsWorkbooks() {
 #endif
 }
 
-std::expected<RowFormat, Failure> OpenRowFormat(const Request& request, int input, int output) {
+std::expected<RowFormat, Failure> OpenRowFormat(const Request& request, int input,
+                                                ByteSink& output) {
 #ifdef KESTAVO_WORKBOOKS
     // Workbooks are told from CSV here, by the input's first bytes.
     if (IsZipFile(input)) return OpenWorkbookFormat(request, input, output);

@@ -4,6 +4,7 @@
 // the input holds and what the request asks.
 
 #include "classlist/failure.h"
+#include "classlist/output/byte_sink.h"
 #include "classlist/request.h"
 #include "classlist/rows.h"
 
@@ -21,7 +22,9 @@ struct RowFormat {
 // Whether this build reads and writes workbooks, or CSV only.
 bool ReadsWorkbooks();
 
-// Reads from `input` and writes to `output`, descriptors the caller keeps.
-std::expected<RowFormat, Failure> OpenRowFormat(const Request& request, int input, int output);
+// Reads from `input`, a descriptor, and writes into `output`; the caller
+// keeps both.
+std::expected<RowFormat, Failure> OpenRowFormat(const Request& request, int input,
+                                                ByteSink& output);
 
 }  // namespace classlist

@@ -57,9 +57,9 @@ void WriteFigures(CsvRowWriter& writer, const ColumnSummary& column, bool decima
 
 }  // namespace
 
-std::expected<void, Failure> WriteSummaryCsv(int fd, std::span<const ColumnSummary> columns,
+std::expected<void, Failure> WriteSummaryCsv(ByteSink& sink, std::span<const ColumnSummary> columns,
                                              bool decimalComma) {
-    CsvRowWriter writer(fd, CsvLayout{.delimiter = decimalComma ? ';' : ','});
+    CsvRowWriter writer(sink, CsvLayout{.delimiter = decimalComma ? ';' : ','});
     const Cell header[] = {
         {.text = "Mark column"}, {.text = "Kind"}, {.text = "Name"}, {.text = "Value"}};
     writer.header(Row{.cells = header, .line = 1, .verbatim = {}}, {});

@@ -4,6 +4,7 @@
 // header "Mark column,Kind,Name,Value".
 
 #include "classlist/failure.h"
+#include "classlist/output/byte_sink.h"
 #include "classlist/summary.h"
 
 #include <expected>
@@ -13,7 +14,7 @@ namespace classlist {
 
 // With decimal commas, the fields are separated by ";" and the
 // percentages written "87,5".
-std::expected<void, Failure> WriteSummaryCsv(int fd, std::span<const ColumnSummary> columns,
+std::expected<void, Failure> WriteSummaryCsv(ByteSink& sink, std::span<const ColumnSummary> columns,
                                              bool decimalComma);
 
 }  // namespace classlist

@@ -8,6 +8,7 @@
 // link them in.
 
 #include "classlist/failure.h"
+#include "classlist/output/byte_sink.h"
 #include "classlist/rows.h"
 
 #include <expected>
@@ -19,14 +20,14 @@ namespace classlist {
 
 struct WorkbookFormats {
     // The module and the program agree on this table where both hold the same number.
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
     int version = kVersion;
     // The rows of the first sheet of the workbook of a seekable
     // descriptor, or of the sheet of that name.
     std::expected<std::unique_ptr<RowReader>, Failure> (*open)(
         int fd, const std::optional<std::string>& sheet) = nullptr;
-    // An .xlsx written to a descriptor.
-    std::expected<std::unique_ptr<RowWriter>, Failure> (*writer)(int fd) = nullptr;
+    // An .xlsx written into a sink, which the caller keeps.
+    std::expected<std::unique_ptr<RowWriter>, Failure> (*writer)(ByteSink& sink) = nullptr;
 };
 
 // The formats, from the module or linked in; a failure where the module

@@ -86,9 +86,22 @@ void CheckSame(const Rows& a, const Rows& b) {
 
 // The rows written through a writer of their layout: with their own bytes
 // where they came with them, or cell by cell.
+// What a writer writes, kept in memory.
+class StringSink final : public classlist::ByteSink {
+  public:
+    std::expected<void, classlist::Failure> write(std::string_view bytes) override {
+        bytes_.append(bytes);
+        return {};
+    }
+    std::expected<classlist::ScratchFile, classlist::Failure> scratch() override {
+        return classlist::ScratchFile(::memfd_create("scratch", MFD_CLOEXEC));
+    }
+    std::string scratchDirectory() const override { return "/tmp"; }
+    std::string bytes_;
+};
+
 std::string WrittenBack(const Rows& rows, bool withVerbatim) {
-    const int out = ::memfd_create("written", MFD_CLOEXEC);
-    FUZZ_CHECK(out >= 0);
+    StringSink out;
     classlist::CsvRowWriter writer(out, rows.layout);
     for (std::size_t i = 0; i < rows.cells.size(); ++i) {
         std::vector<classlist::Cell> row;
@@ -100,10 +113,7 @@ std::string WrittenBack(const Rows& rows, bool withVerbatim) {
         writer.row(classlist::Row{row, 1, withVerbatim ? verbatim : std::string_view()}, {});
     }
     FUZZ_CHECK(writer.finish().has_value());
-    std::string bytes(std::size_t(::lseek(out, 0, SEEK_END)), '\0');
-    FUZZ_CHECK(::pread(out, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size()));
-    ::close(out);
-    return bytes;
+    return out.bytes_;
 }
 
 // The rows written back with the layout they came with, and read again

@@ -2,8 +2,6 @@
 
 #include "classlist/csv/text_encoding.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -46,8 +44,8 @@ bool IsUtf16(CsvEncoding encoding) {
 
 }  // namespace
 
-CsvRowWriter::CsvRowWriter(int fd, const CsvLayout& layout, CsvWriteOptions options)
-    : fd_(fd), layout_(layout), options_(options), rowEnd_(RowEnd(layout.lineEnd)) {
+CsvRowWriter::CsvRowWriter(ByteSink& sink, const CsvLayout& layout, CsvWriteOptions options)
+    : sink_(sink), layout_(layout), options_(options), rowEnd_(RowEnd(layout.lineEnd)) {
     text_.reserve(2 * kBufferSize);
     for (const char c : {layout.delimiter, '"', '\n', '\r'})
         quoted_[static_cast<unsigned char>(c)] = true;
@@ -99,8 +97,7 @@ void CsvRowWriter::rowInFull(const Row& row, std::span<const Results> results) {
 
 std::expected<void, Failure> CsvRowWriter::finish() {
     drain();
-    if (error_ != 0)
-        return std::unexpected(Failure::Of(Failure::Kind::CannotWrite).withError(error_));
+    if (failure_) return std::unexpected(*failure_);
     return {};
 }
 
@@ -247,15 +244,11 @@ void CsvRowWriter::drain() {
         AppendUtf16(text_, layout_.encoding == CsvEncoding::Utf16Be, encoded_);
         bytes = encoded_;
     }
-    while (!bytes.empty() && error_ == 0) {
-        const ssize_t wrote = ::write(fd_, bytes.data(), bytes.size());
-        if (wrote >= 0)
-            bytes.remove_prefix(std::size_t(wrote));
-        else if (errno != EINTR) {
-            error_ = errno;
+    if (!failure_)
+        if (auto written = sink_.write(bytes); !written) {
+            failure_ = written.error();
             setFailed();
         }
-    }
     text_.clear();
 }
 

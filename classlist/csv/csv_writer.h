@@ -4,6 +4,7 @@
 // delimiter, its row ends, its encoding and byte-order mark.
 
 #include "classlist/csv/csv_layout.h"
+#include "classlist/output/byte_sink.h"
 #include "classlist/rows.h"
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,8 +36,8 @@ struct CsvWriteOptions {
 // Whole rows are buffered: nothing is written in the middle of a row.
 class CsvRowWriter final : public RowWriter {
   public:
-    // Writes to an open file descriptor, which the caller keeps.
-    CsvRowWriter(int fd, const CsvLayout& layout, CsvWriteOptions options = {});
+    // Writes into `sink`, which the caller keeps.
+    CsvRowWriter(ByteSink& sink, const CsvLayout& layout, CsvWriteOptions options = {});
 
     void header(const Row& row, std::span<const std::string> addedNames) override;
     void row(const Row& row, std::span<const Results> results) override;
@@ -51,7 +53,7 @@ class CsvRowWriter final : public RowWriter {
     void endRow();
     void drain();
 
-    int fd_;
+    ByteSink& sink_;
     CsvLayout layout_;
     CsvWriteOptions options_;
     std::string text_;     // whole rows not yet written, as UTF-8
@@ -82,7 +84,7 @@ class CsvRowWriter final : public RowWriter {
     bool widthKnown_ = false;
     bool rowStarted_ = false;
     bool atFileStart_ = false;  // the next field is the file's first, with no mark before it
-    int error_ = 0;
+    std::optional<Failure> failure_;
 };
 
 }  // namespace classlist

@@ -88,6 +88,15 @@ std::expected<std::unique_ptr<ZipPart>, Failure> ZipArchive::open(std::string_vi
     return std::unique_ptr<ZipPart>(new ZipPart(file, path, bound));
 }
 
+std::vector<std::string> ZipArchive::names() const {
+    std::vector<std::string> found;
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        if (const char* name = zip_get_name(archive_, zip_uint64_t(i), ZIP_FL_ENC_RAW))
+            found.emplace_back(name);
+    return found;
+}
+
 std::optional<std::string> ZipArchive::small(std::string_view name, std::size_t limit) const {
     if (!has(name)) return std::nullopt;
     auto part = open(name);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct zip;
 struct zip_file;
@@ -63,6 +64,8 @@ class ZipArchive {
     bool has(std::string_view name) const;
     // The part of that name; a missing part is DamagedWorkbook.
     std::expected<std::unique_ptr<ZipPart>, Failure> open(std::string_view name) const;
+    // Every part's name, in the archive's order.
+    std::vector<std::string> names() const;
     // A small part whole, such as a mimetype; none if it is missing or
     // longer than `limit`.
     std::optional<std::string> small(std::string_view name, std::size_t limit) const;

@@ -6,8 +6,8 @@
 namespace classlist::workbook {
 namespace {
 
-std::expected<std::unique_ptr<RowWriter>, Failure> XlsxWriter(int fd) {
-    auto writer = xlsx::XlsxRowWriter::Create(fd);
+std::expected<std::unique_ptr<RowWriter>, Failure> XlsxWriter(ByteSink& sink) {
+    auto writer = xlsx::XlsxRowWriter::Create(sink);
     if (!writer) return std::unexpected(writer.error());
     return std::unique_ptr<RowWriter>(std::move(*writer));
 }

@@ -1,5 +1,6 @@
 #include "classlist/xlsx/xlsx_writer.h"
 
+#include "classlist/xlsx/written_check.h"
 #include "grading/grading.h"
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -18,6 +20,8 @@ namespace {
 
 constexpr char kGradedSheet[] = "Graded";
 constexpr char kSummarySheet[] = "Summary";
+// Where libxlsxwriter puts the first sheet's cells.
+constexpr std::string_view kGradedSheetPart = "xl/worksheets/sheet1.xml";
 constexpr std::size_t kMaxCellCharacters = 32767;
 constexpr std::size_t kWidestColumn = 60;  // characters; longer texts wrap out of sight
 
@@ -49,12 +53,26 @@ std::size_t CharacterLength(std::string_view text) {
     return length;
 }
 
+// Whether `text` starts with what a workbook reads as an escaped
+// character, "_x" four hexadecimal digits and "_".
+bool StartsWithEscape(std::string_view text) {
+    const auto hex = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    };
+    return text.size() >= 7 && text.starts_with("_x") && text[6] == '_' && hex(text[2]) &&
+           hex(text[3]) && hex(text[4]) && hex(text[5]);
+}
+
 // The text as a workbook can hold it: each byte that is no character of
-// UTF-8 becomes U+FFFD, the replacement character.
-std::string AsUtf8(std::string_view text) {
+// UTF-8 becomes U+FFFD, the replacement character, and an underscore that
+// would start an escape is itself escaped ("_x005F_"), so that "_x0041_"
+// reads back as those seven characters, not as "A". (libxlsxwriter
+// escapes control characters, but not this.)
+std::string CellText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     while (!text.empty()) {
+        if (StartsWithEscape(text)) out += "_x005F";
         const std::size_t length = CharacterLength(text);
         out.append(length == 0 ? std::string_view("\xEF\xBF\xBD") : text.substr(0, length));
         text.remove_prefix(length == 0 ? 1 : length);
@@ -119,17 +137,33 @@ std::string ProcPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// An unnamed file to build the workbook in, for a destination that is not
-// a regular file.
-int OpenSpool() {
-    const char* folder = std::getenv("TMPDIR");
-    const std::string where = folder != nullptr && *folder != '\0' ? folder : "/tmp";
-    int fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-    std::string name = where + "/kestavo-grade-XXXXXX";
-    fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0) ::unlink(name.c_str());
-    return fd;
+// libxlsxwriter says what fails on standard error in its own words; the
+// run says it in its own. While one lives, standard error leads nowhere.
+// The run is on one thread, and nothing else writes meanwhile.
+class QuietStandardError {
+  public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && nowhere >= 0) ::dup2(nowhere, STDERR_FILENO);
+        if (nowhere >= 0) ::close(nowhere);
+    }
+    ~QuietStandardError() {
+        std::fflush(stderr);
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
+Failure WriteFailure(int error) {
+    return Failure::Of(Failure::Kind::CannotWrite).withError(error != 0 ? error : EIO);
 }
 
 // Printed, or made a PDF, a sheet is as wide as a landscape page: no
@@ -141,26 +175,25 @@ void PrintOnePageWide(lxw_worksheet* sheet) {
 
 }  // namespace
 
-std::expected<std::unique_ptr<XlsxRowWriter>, Failure> XlsxRowWriter::Create(int fd) {
-    struct stat seen {};
-    int spool = -1;
-    if (::fstat(fd, &seen) != 0 || !S_ISREG(seen.st_mode)) {
-        spool = OpenSpool();
-        if (spool < 0)
-            return std::unexpected(Failure::Of(Failure::Kind::CannotWrite).withError(errno));
-    }
-    const int target = spool >= 0 ? spool : fd;
-    std::unique_ptr<XlsxRowWriter> writer(new XlsxRowWriter(fd, spool, ProcPath(target)));
+std::expected<std::unique_ptr<XlsxRowWriter>, Failure> XlsxRowWriter::Create(ByteSink& sink) {
+    auto scratch = sink.scratch();
+    if (!scratch) return std::unexpected(scratch.error());
+    std::unique_ptr<XlsxRowWriter> writer(new XlsxRowWriter(sink, std::move(*scratch)));
     if (writer->book_ == nullptr || writer->sheet_ == nullptr)
-        return std::unexpected(Failure::Of(Failure::Kind::CannotWrite).withError(ENOMEM));
+        return std::unexpected(WriteFailure(errno));
     return writer;
 }
 
-XlsxRowWriter::XlsxRowWriter(int fd, int spool, std::string path)
-    : fd_(fd), spool_(spool), path_(std::move(path)) {
+XlsxRowWriter::XlsxRowWriter(ByteSink& sink, ScratchFile scratch)
+    : sink_(sink), scratch_(std::move(scratch)) {
+    const QuietStandardError quiet;
+    // The rows' temporary file, and those of the other parts, beside the
+    // destination where it has a directory.
+    std::string temporaryDirectory = sink.scratchDirectory();
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    book_ = workbook_new_opt(path_.c_str(), &options);
+    options.tmpdir = temporaryDirectory.data();
+    book_ = workbook_new_opt(ProcPath(scratch_.fd()).c_str(), &options);
     if (book_ == nullptr) return;
     sheet_ = workbook_add_worksheet(book_, kGradedSheet);
     bold_ = workbook_add_format(book_);
@@ -177,12 +210,11 @@ XlsxRowWriter::XlsxRowWriter(int fd, int spool, std::string path)
 XlsxRowWriter::~XlsxRowWriter() {
     // A workbook never finished is never written: its temporary files go.
     if (book_ != nullptr) lxw_workbook_free(book_);
-    if (spool_ >= 0) ::close(spool_);
 }
 
 void XlsxRowWriter::check(int error) {
     if (error == LXW_NO_ERROR || failure_) return;
-    Failure failure = Failure::Of(Failure::Kind::CannotWrite).withError(EIO);
+    Failure failure = WriteFailure(error == LXW_ERROR_CREATING_TMPFILE ? errno : EIO);
     if (error == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE) {
         const bool rows = row_ >= LXW_ROW_MAX;
         failure = Failure::Of(Failure::Kind::WorkbookLimit, rows ? "rows" : "columns")
@@ -192,14 +224,27 @@ void XlsxRowWriter::check(int error) {
             Failure::Of(Failure::Kind::WorkbookLimit, "characters").withCount(kMaxCellCharacters);
     }
     failure_ = failure.atLine(line_);
+    setFailed();  // nothing after it would reach the workbook
+}
+
+// The rows go to libxlsxwriter's temporary file as the next one starts, and
+// a write that fails there is kept by the file, not told: asked after each
+// row, so that a full disk stops the run where it happens.
+void XlsxRowWriter::checkRowsFile() {
+    FILE* const rows = sheet_->optimize_tmpfile;
+    if (rows == nullptr || failure_ || !ferror_unlocked(rows)) return;
+    const int error = std::fflush(rows) != 0 ? errno : EIO;
+    failure_ = WriteFailure(error).atLine(line_);
+    setFailed();
 }
 
 void XlsxRowWriter::text(std::size_t column, std::string_view text, lxw_format* format) {
     if (!text.empty()) {
-        const std::string copy = AsUtf8(text);  // libxlsxwriter takes a C string
+        const std::string copy = CellText(text);  // libxlsxwriter takes a C string
         check(worksheet_write_string(sheet_, lxw_row_t(row_),
                                      lxw_col_t(std::min<std::size_t>(column, LXW_COL_MAX)),
                                      copy.c_str(), format));
+        rowHasCells_ = true;
     }
     if (column >= widths_.size()) widths_.resize(column + 1, 0);
     widths_[column] = std::max(widths_[column], Characters(text));
@@ -210,6 +255,7 @@ void XlsxRowWriter::number(std::size_t column, double value, std::size_t shownWi
     check(worksheet_write_number(sheet_, lxw_row_t(row_),
                                  lxw_col_t(std::min<std::size_t>(column, LXW_COL_MAX)), value,
                                  format));
+    rowHasCells_ = true;
     if (column >= widths_.size()) widths_.resize(column + 1, 0);
     widths_[column] = std::max(widths_[column], shownWidth);
 }
@@ -234,6 +280,13 @@ void XlsxRowWriter::nextRow() {
     if (row_ >= LXW_ROW_MAX) check(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
 }
 
+void XlsxRowWriter::endRow() {
+    if (rowHasCells_) ++rowsWithCells_;
+    rowHasCells_ = false;
+    ++row_;
+    checkRowsFile();
+}
+
 void XlsxRowWriter::header(const Row& row, std::span<const std::string> addedNames) {
     line_ = row.line;
     nextRow();
@@ -242,7 +295,7 @@ void XlsxRowWriter::header(const Row& row, std::span<const std::string> addedNam
     headerSeen_ = true;
     for (std::size_t i = 0; i < addedNames.size(); ++i) text(resultsAt_ + i, addedNames[i], bold_);
     columns_ = resultsAt_ + addedNames.size();
-    ++row_;
+    endRow();
 }
 
 void XlsxRowWriter::percentage(std::size_t column, std::string_view shown, double percent) {
@@ -270,37 +323,18 @@ void XlsxRowWriter::row(const Row& row, std::span<const Results> each) {
     cells(row, nullptr, 5 * each.size());
     column_ = resultsAt_;
     for (const Results& results : each) this->results(results);
-    ++row_;
-}
-
-std::expected<void, Failure> XlsxRowWriter::copySpool() {
-    if (::lseek(spool_, 0, SEEK_SET) != 0)
-        return std::unexpected(Failure::Of(Failure::Kind::CannotWrite).withError(errno));
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(spool_, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0)
-            return std::unexpected(Failure::Of(Failure::Kind::CannotWrite).withError(errno));
-        if (got == 0) return {};
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(fd_, buffer + done, std::size_t(got - done));
-            if (put < 0 && errno == EINTR) continue;
-            if (put < 0)
-                return std::unexpected(Failure::Of(Failure::Kind::CannotWrite).withError(errno));
-            done += put;
-        }
-    }
+    endRow();
 }
 
 // The Summary sheet: for each mark column a block of figures, its grades
 // beside a column chart of them.
 class SummarySheet {
   public:
-    ~SummarySheet() {
-        if (breaks_.empty()) return;
-        breaks_.push_back(0);  // the end of the list
-        worksheet_set_h_pagebreaks(sheet_, breaks_.data());
+    // Each block on a page of its own; after the last one, where the list ends.
+    void endPages() {
+        if (breaks_.empty() || sheet_ == nullptr) return;
+        breaks_.push_back(0);
+        keep(worksheet_set_h_pagebreaks(sheet_, breaks_.data()));
     }
 
     SummarySheet(lxw_workbook* book, lxw_format* bold, const std::array<lxw_format*, 3>& percent)
@@ -309,6 +343,7 @@ class SummarySheet {
           bold_(bold),
           boldRight_(workbook_add_format(book)),
           percent_(percent) {
+        if (sheet_ == nullptr) return;
         format_set_bold(boldRight_);
         format_set_align(boldRight_, LXW_ALIGN_RIGHT);
         worksheet_set_column(sheet_, 0, 0, 16, nullptr);
@@ -357,10 +392,17 @@ class SummarySheet {
         row_ += 2;
     }
 
+    // The first failure of the sheet's writes, LXW_NO_ERROR where none failed.
+    lxw_error error() const { return sheet_ == nullptr ? LXW_ERROR_CREATING_TMPFILE : error_; }
+
   private:
+    void keep(lxw_error error) {
+        if (error_ == LXW_NO_ERROR) error_ = error;
+    }
     void put(std::size_t column, std::string_view text, lxw_format* format = nullptr) {
-        const std::string copy = AsUtf8(text);
-        worksheet_write_string(sheet_, lxw_row_t(row_), lxw_col_t(column), copy.c_str(), format);
+        const std::string copy = CellText(text);
+        keep(worksheet_write_string(sheet_, lxw_row_t(row_), lxw_col_t(column), copy.c_str(),
+                                    format));
     }
     void heading(std::string_view a, std::string_view b, std::string_view c) {
         for (const auto& [column, text] : {std::pair{0, a}, std::pair{1, b}, std::pair{2, c}})
@@ -372,12 +414,12 @@ class SummarySheet {
     void percentage(std::size_t column, double percent) {
         const double shown = grading::RoundHalfEven(percent, 2);
         const std::optional<std::size_t> decimals = PercentDecimals(grading::FormatGeneral(shown));
-        worksheet_write_number(sheet_, lxw_row_t(row_), lxw_col_t(column), Fraction(shown),
-                               percent_[decimals.value_or(2)]);
+        keep(worksheet_write_number(sheet_, lxw_row_t(row_), lxw_col_t(column), Fraction(shown),
+                                    percent_[decimals.value_or(2)]));
     }
     void counted(std::string_view name, std::size_t count, std::size_t of) {
         put(0, name);
-        worksheet_write_number(sheet_, lxw_row_t(row_), 1, double(count), nullptr);
+        keep(worksheet_write_number(sheet_, lxw_row_t(row_), 1, double(count), nullptr));
         if (of > 0) percentage(2, 100.0 * double(count) / double(of));
         ++row_;
     }
@@ -392,7 +434,7 @@ class SummarySheet {
         chart_axis_set_name(chart->x_axis, "Grade");
         chart_axis_set_name(chart->y_axis, "Students");
         chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
-        worksheet_insert_chart(sheet_, lxw_row_t(first - 1), 4, chart);
+        keep(worksheet_insert_chart(sheet_, lxw_row_t(first - 1), 4, chart));
     }
 
     lxw_workbook* book_;
@@ -402,13 +444,20 @@ class SummarySheet {
     std::array<lxw_format*, 3> percent_;
     std::size_t row_ = 0;
     std::vector<lxw_row_t> breaks_;
+    lxw_error error_ = LXW_NO_ERROR;
 };
 
 void XlsxRowWriter::summary(std::span<const ColumnSummary> columns) {
-    if (summarised_ || book_ == nullptr) return;
+    if (summarised_ || book_ == nullptr || failure_) return;
     summarised_ = true;
+    const QuietStandardError quiet;
+    errno = 0;
     SummarySheet sheet(book_, bold_, percent_);
-    for (const ColumnSummary& column : columns) sheet.block(column);
+    if (sheet.error() == LXW_NO_ERROR) {
+        for (const ColumnSummary& column : columns) sheet.block(column);
+        sheet.endPages();
+    }
+    check(sheet.error());
 }
 
 std::expected<void, Failure> XlsxRowWriter::finish() {
@@ -425,12 +474,23 @@ std::expected<void, Failure> XlsxRowWriter::finish() {
         if (columns_ > 0)
             worksheet_autofilter(sheet_, 0, 0, lxw_row_t(row_ - 1), lxw_col_t(columns_ - 1));
     }
+    return close();
+}
+
+// The workbook made whole in the scratch file, checked, then written into
+// the sink.
+std::expected<void, Failure> XlsxRowWriter::close() {
     lxw_workbook* book = std::exchange(book_, nullptr);
-    if (workbook_close(book) != LXW_NO_ERROR)
-        return std::unexpected(
-            Failure::Of(Failure::Kind::CannotWrite).withError(errno ? errno : EIO));
-    if (spool_ >= 0) return copySpool();
-    return {};
+    errno = 0;
+    lxw_error closed = LXW_NO_ERROR;
+    {
+        const QuietStandardError quiet;
+        closed = workbook_close(book);
+    }
+    if (closed != LXW_NO_ERROR) return std::unexpected(WriteFailure(errno));
+    if (auto whole = CheckWrittenWorkbook(scratch_.fd(), kGradedSheetPart, rowsWithCells_); !whole)
+        return whole;
+    return WriteFileInto(scratch_.fd(), sink_);
 }
 
 }  // namespace classlist::xlsx

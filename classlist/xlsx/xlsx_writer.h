@@ -1,13 +1,17 @@
 #pragma once
 
 // The graded list written as an Office Open XML workbook with
-// libxlsxwriter, in its constant-memory mode: rows go to the file as they
-// come. The input's cells keep their types; the added columns are a
+// libxlsxwriter, in its constant-memory mode: rows go to a temporary file
+// as they come. The workbook is made whole in a scratch file of the sink's,
+// read back to check that every part of it is whole (libxlsxwriter does
+// not check its own writes into temporary files), and only then written
+// into the sink. The input's cells keep their types; the added columns are a
 // percentage and a CGPA that a spreadsheet computes with, and three texts.
 // The header is bold, frozen and filtered, the columns as wide as their
 // texts. A second sheet, "Summary", holds each mark column's figures and a
 // chart of its grades, drawn by the spreadsheet itself.
 
+#include "classlist/output/byte_sink.h"
 #include "classlist/rows.h"
 #include "classlist/summary.h"
 #include "grading/grade_scale.h"
@@ -29,10 +33,8 @@ namespace classlist::xlsx {
 
 class XlsxRowWriter final : public RowWriter {
   public:
-    // Writes the workbook into the file of `fd`, which the caller keeps;
-    // a descriptor that is not a regular file (a pipe) gets the workbook
-    // from a temporary file once it is whole.
-    static std::expected<std::unique_ptr<XlsxRowWriter>, Failure> Create(int fd);
+    // Writes the workbook into `sink`, which the caller keeps.
+    static std::expected<std::unique_ptr<XlsxRowWriter>, Failure> Create(ByteSink& sink);
     ~XlsxRowWriter() override;
     XlsxRowWriter(const XlsxRowWriter&) = delete;
     XlsxRowWriter& operator=(const XlsxRowWriter&) = delete;
@@ -44,7 +46,7 @@ class XlsxRowWriter final : public RowWriter {
     std::expected<void, Failure> finish() override;
 
   private:
-    XlsxRowWriter(int fd, int spool, std::string path);
+    XlsxRowWriter(ByteSink& sink, ScratchFile scratch);
     // The row's cells; those beyond the header's width after `resultColumns` more.
     void cells(const Row& row, lxw_format* format, std::size_t resultColumns);
     void results(const Results& results);
@@ -52,12 +54,13 @@ class XlsxRowWriter final : public RowWriter {
     void number(std::size_t column, double value, std::size_t shownWidth, lxw_format* format);
     void percentage(std::size_t column, std::string_view text, double percent);
     void check(int error);
+    void checkRowsFile();
     void nextRow();
-    std::expected<void, Failure> copySpool();
+    void endRow();
+    std::expected<void, Failure> close();
 
-    int fd_;
-    int spool_;  // the temporary file for a pipe, or -1
-    std::string path_;
+    ByteSink& sink_;
+    ScratchFile scratch_;  // where the workbook is made
     lxw_workbook* book_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* bold_ = nullptr;
@@ -70,6 +73,8 @@ class XlsxRowWriter final : public RowWriter {
     std::size_t resultsAt_ = 0;        // where the first added column stands
     bool headerSeen_ = false;
     std::size_t line_ = 0;  // of the row being written, for a failure
+    bool rowHasCells_ = false;
+    std::size_t rowsWithCells_ = 0;  // the rows that the sheet's part holds
     std::optional<Failure> failure_;
     bool summarised_ = false;
 };

@@ -404,7 +404,13 @@ INSTANTIATE_TEST_SUITE_P(
                     [](Options& o) { o.thresholds = "60,63,67,70,73,77,80,83,87,90,97"; },
                     Kind::LowestMarksRise, 0},
         FailureCase{"SummaryCsvIsTheOutput", kList, [](Options& o) { o.summaryCsv = o.output; },
-                    Kind::Usage, 0},
+                    Kind::FilesAreOne, 0},
+        FailureCase{"SummaryCsvIsTheOutputByAnotherPath", kList,
+                    [](Options& o) {
+                        const fs::path output(*o.output);
+                        o.summaryCsv = (output.parent_path() / "." / output.filename()).string();
+                    },
+                    Kind::FilesAreOne, 0},
         FailureCase{"SummaryCsvIsTheInput", kList, [](Options& o) { o.summaryCsv = o.input; },
                     Kind::OutputIsInput, 0},
         FailureCase{"TenThresholds", kList,
@@ -435,6 +441,70 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"OutputInADirectoryThatIsAFile", kList,
                     [](Options& o) { o.output = o.input + "/graded.csv"; }, Kind::CannotWrite, 0}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// Two of the run's files that are one file, however they are named, stop
+// the run before anything is written: every file stays as it was, and no
+// other is left beside them.
+TEST_F(ClassListTest, TwoNamesOfOneFileAreRefusedAndEveryFileStays) {
+    const std::string scale =
+        "Grade,Lowest mark\nA+,97\nA,90\nA-,87\nB+,83\nB,80\nB-,77\nC+,73\nC,70\nC-,67\nD+,63\n"
+        "D,60\n";
+    struct Case {
+        const char* name;
+        void (*change)(Options&, const fs::path&);
+        std::pair<FileRole, FileRole> roles;
+    };
+    const Case cases[] = {
+        {"the scale is the output",
+         [](Options& o, const fs::path& dir) {
+             o.scaleFile = o.output = (dir / "scale.csv").string();
+         },
+         {FileRole::Scale, FileRole::Output}},
+        {"the scale is the summary",
+         [](Options& o, const fs::path& dir) {
+             o.scaleFile = (dir / "scale.csv").string();
+             o.summaryCsv = (dir / "." / "scale.csv").string();
+         },
+         {FileRole::Scale, FileRole::Summary}},
+        {"the summary is a hard link of the output",
+         [](Options& o, const fs::path& dir) {
+             fs::create_hard_link(dir / "graded.csv", dir / "hard.csv");
+             o.summaryCsv = (dir / "hard.csv").string();
+         },
+         {FileRole::Output, FileRole::Summary}},
+        {"the output and the summary are one new name, spelt two ways",
+         [](Options& o, const fs::path& dir) {
+             o.output = (dir / "new.csv").string();
+             o.summaryCsv = (dir / "." / "new.csv").string();
+         },
+         {FileRole::Output, FileRole::Summary}},
+#ifndef _WIN32  // symbolic links need a privilege on Windows
+        {"the summary is a symbolic link to the scale",
+         [](Options& o, const fs::path& dir) {
+             fs::create_symlink(dir / "scale.csv", dir / "link.csv");
+             o.scaleFile = (dir / "scale.csv").string();
+             o.summaryCsv = (dir / "link.csv").string();
+         },
+         {FileRole::Scale, FileRole::Summary}},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(dir_)) fs::remove(entry.path());
+        Options options = For(kList);
+        Write(dir_ / "scale.csv", scale);
+        Write(dir_ / "graded.csv", "what was there\n");
+        c.change(options, dir_);
+        const std::vector<std::string> before = Files();
+        const auto outcome = Run(options);
+        ASSERT_FALSE(outcome.has_value());
+        EXPECT_EQ(outcome.error().kind, Kind::FilesAreOne);
+        EXPECT_EQ(outcome.error().roles, c.roles);
+        EXPECT_EQ(Read(dir_ / "scale.csv"), scale);
+        EXPECT_EQ(Graded(), "what was there\n");
+        EXPECT_EQ(Files(), before);
+    }
+}
 
 TEST_F(ClassListTest, OutputIsTheInputThroughALink) {
     Options options = For(kList);

@@ -2,6 +2,7 @@
 // spreadsheets write them, in pieces of any size, and the limits.
 #include "classlist/csv/csv_reader.h"
 #include "classlist/csv/csv_writer.h"
+#include "tests/classlist/fake_sink.h"
 #include "tests/classlist/memory_file.h"
 
 #include <gtest/gtest.h>
@@ -355,13 +356,13 @@ std::vector<Cell> Cells(std::initializer_list<std::string_view> texts) {
 // A header "Name,Mark" with the five names, and the rows given.
 std::string Written(const CsvLayout& layout, CsvWriteOptions options,
                     const std::vector<std::pair<std::vector<Cell>, std::vector<Results>>>& rows) {
-    const MemoryFile file("");
-    CsvRowWriter writer(file.fd(), layout, options);
+    FakeSink sink;
+    CsvRowWriter writer(sink, layout, options);
     const std::vector<std::string> names = {"Percentage", "Grade", "CGPA", "Comment", "Class"};
     writer.header(RowOf(Cells({"Name", "Mark"})), names);
     for (const auto& [cells, results] : rows) writer.row(RowOf(cells), results);
     EXPECT_TRUE(writer.finish().has_value());
-    return file.all();
+    return sink.bytes();
 }
 
 TEST(CsvRowWriter, EachFieldBackQuotedOnlyWhereItMustBe) {
@@ -392,8 +393,8 @@ TEST(CsvRowWriter, EachFieldBackQuotedOnlyWhereItMustBe) {
 // follow them, and a longer row is written field by field, its extra fields
 // after the results.
 TEST(CsvRowWriter, ARowsOwnBytesWithItsResults) {
-    const MemoryFile file("");
-    CsvRowWriter writer(file.fd(), {});
+    FakeSink file;
+    CsvRowWriter writer(file, {});
     writer.header(RowOf(Cells({"Name", "Mark", "Note"})),
                   std::vector<std::string>{"Percentage", "Grade", "CGPA", "Comment", "Class"});
     const auto cell = [](std::string_view text, bool plain) {
@@ -405,7 +406,7 @@ TEST(CsvRowWriter, ARowsOwnBytesWithItsResults) {
                                       cell("x,y", false)};
     writer.row(Row{longer, 3, "A,2,n,\"x,y\""}, std::vector{Graded("2 %", "F", "0.00")});
     ASSERT_TRUE(writer.finish().has_value());
-    EXPECT_EQ(file.all(),
+    EXPECT_EQ(file.bytes(),
               "Name,Mark,Note,Percentage,Grade,CGPA,Comment,Class\n"
               "\"Smith, Jo\",1,,1 %,F,0.00,Very Good,First Class\n"
               "A,2,n,2 %,F,0.00,Very Good,First Class,\"x,y\"\n");
@@ -414,12 +415,12 @@ TEST(CsvRowWriter, ARowsOwnBytesWithItsResults) {
 // A list without a header whose first row is one empty field: that row
 // still sets the width under which the results stand.
 TEST(CsvRowWriter, AFirstRowOfOneEmptyFieldSetsTheWidth) {
-    const MemoryFile file("");
-    CsvRowWriter writer(file.fd(), {});
+    FakeSink file;
+    CsvRowWriter writer(file, {});
     writer.row(RowOf(Cells({""})), {});
     writer.row(RowOf(Cells({"Ann", "x"})), std::vector{Graded("87.5 %", "A-", "3.70")});
     ASSERT_TRUE(writer.finish().has_value());
-    EXPECT_EQ(file.all(), "\"\"\nAnn,87.5 %,A-,3.70,Very Good,First Class,x\n");
+    EXPECT_EQ(file.bytes(), "\"\"\nAnn,87.5 %,A-,3.70,Very Good,First Class,x\n");
 }
 
 TEST(CsvRowWriter, DecimalCommasInThePercentageAndTheCgpa) {
@@ -464,26 +465,27 @@ TEST(CsvRowWriter, BytesThatAreNotUtf8BecomeReplacementCharactersInUtf16) {
         Utf16(u"Name,Mark,Percentage,Grade,CGPA,Comment,Class\na\uFFFD,\uFFFD\n", false));
 }
 
-#ifndef _WIN32  // a device that is always full
+// A full disk halfway: the rows before it are written whole, the failure is
+// the sink's own, and finish() says it.
 TEST(CsvRowWriter, AFailedWriteFailsTheFinish) {
-    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(full, 0);
-    CsvRowWriter writer(full, {});
+    FakeSink sink;
+    sink.failAt(3, ENOSPC);
+    CsvRowWriter writer(sink, {});
     writer.header(RowOf(Cells({"Name"})), {});
     const auto finished = writer.finish();
-    ::close(full);
     ASSERT_FALSE(finished.has_value());
     EXPECT_EQ(finished.error().kind, Kind::CannotWrite);
     EXPECT_EQ(finished.error().error, ENOSPC);
+    EXPECT_EQ(finished.error().detail, "fake");
 }
 
 // The run stops at the first failed write: the writer tells it as soon as
-// the rows it holds are written, long before finish().
+// the rows it holds are written, long before finish(), and writes nothing
+// after it.
 TEST(CsvRowWriter, AFailedWriteIsToldBeforeTheFinish) {
-    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(full, 0);
-    const MemoryFile good("");
-    CsvRowWriter failing(full, {}), writing(good.fd(), {});
+    FakeSink full, good;
+    full.failAt(0);
+    CsvRowWriter failing(full, {}), writing(good, {});
     const std::string text(100, 'x');
     const std::vector<Cell> cells = Cells({text});
     for (int row = 0; row < 2000 && !failing.failed(); ++row) {
@@ -492,9 +494,11 @@ TEST(CsvRowWriter, AFailedWriteIsToldBeforeTheFinish) {
     }
     EXPECT_TRUE(failing.failed());
     EXPECT_FALSE(writing.failed());
-    ::close(full);
+    const std::size_t tried = full.writes();
+    for (int row = 0; row < 2000; ++row) failing.row(RowOf(cells), {});
+    EXPECT_FALSE(failing.finish().has_value());
+    EXPECT_EQ(full.writes(), tried);
 }
-#endif
 
 // What the reader reads, the writer writes back byte for byte, in every
 // layout a spreadsheet writes.
@@ -512,15 +516,16 @@ TEST(CsvRows, ReadAndWrittenBackUnchanged) {
         Utf16(std::u16string_view(u"\"\0A\",Mark\n", 10), false),
     };
     for (const std::string& bytes : files) {
-        const MemoryFile in(bytes), out("");
+        const MemoryFile in(bytes);
+        FakeSink out;
         CsvRowReader reader(in.fd());
         const auto layout = reader.layout();
         ASSERT_TRUE(layout.has_value());
-        CsvRowWriter writer(out.fd(), *layout);
+        CsvRowWriter writer(out, *layout);
         for (auto row = reader.next(); row && *row != nullptr; row = reader.next())
             writer.row(**row, {});
         ASSERT_TRUE(writer.finish().has_value());
-        EXPECT_EQ(out.all(), bytes);
+        EXPECT_EQ(out.bytes(), bytes);
     }
 }
 

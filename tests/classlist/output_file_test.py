@@ -297,27 +297,106 @@ class OutputFileTest(unittest.TestCase):
                 self.assertEqual(code, 0, err)
                 self.assertEqual(stat.S_IMODE(os.stat(graded).st_mode), mode)
 
-    def test_a_file_of_several_links_is_written_over_in_place(self):
+    def test_a_file_of_several_links_is_replaced_under_its_name_only(self):
+        # Written over in place, a file with other names would be cut
+        # mid-row by a run that is killed: it is replaced by a rename, and
+        # its other names keep what it held, as the run says.
         for named in (False, True):
             with self.subTest(named_temporary=named):
                 graded, other_name = self.path("graded.csv"), self.path("also.csv")
                 write(graded, "old\n" * 1000, 0o6640)
                 os.link(graded, other_name)
-                inode = os.stat(graded).st_ino
                 code, _, err = run(["-o", graded, self.input], named_temporary=named)
                 self.assertEqual(code, 0, err)
-                for name in (graded, other_name):
-                    self.assertEqual(read(name), GRADED)
-                    self.assertEqual(os.stat(name).st_ino, inode)
+                self.assertEqual(read(graded), GRADED)
+                self.assertEqual(read(other_name), "old\n" * 1000)
                 self.assertEqual(stat.S_IMODE(os.stat(graded).st_mode), 0o640)
-                self.assertEqual(os.stat(graded).st_nlink, 2)
-                # A failed run leaves both as they were.
-                code, _, _ = run(["-o", graded], b'Name,Mark\n"open,1\n', named_temporary=named)
-                self.assertEqual(code, 2)
-                self.assertEqual(read(other_name), GRADED)
-                os.unlink(graded)
-                os.unlink(other_name)
+                self.assertEqual(os.stat(graded).st_nlink, 1)
+                self.assertEqual(os.stat(other_name).st_nlink, 1)
+                self.assertEqual(err, "kestavo-grade: " + graded + " is replaced under this name "
+                                 "only: its other name (a hard link) keeps what it held before\n")
+                os.link(graded, self.path("third.csv"))
+                os.link(graded, self.path("fourth.csv"))
+                code, _, err = run(["-o", graded, self.input], named_temporary=named)
+                self.assertIn("its 2 other names (hard links) keep what it held before", err)
+                code, _, err = run(["-q", "-o", graded, self.input], named_temporary=named)
+                self.assertEqual((code, err), (0, ""))
+                for name in ("also.csv", "third.csv", "fourth.csv", "graded.csv"):
+                    os.unlink(self.path(name))
                 self.assertEqual(os.listdir(self.dir), ["class.csv"])
+
+    def test_a_killed_run_leaves_every_name_of_a_linked_file_whole(self):
+        graded, other_name = self.path("graded.csv"), self.path("also.csv")
+        write(graded, "old\n" * 1000)
+        os.link(graded, other_name)
+        status, files = self.stopped_run(signal.SIGKILL, False)
+        self.assertEqual(status, -signal.SIGKILL)
+        self.assertEqual(files, ["also.csv", "class.csv", "graded.csv"])
+        for name in (graded, other_name):
+            self.assertEqual(read(name), "old\n" * 1000)
+
+    def test_outputs_that_are_one_file_are_refused(self):
+        graded, summary = self.path("graded.csv"), self.path("summary.csv")
+        write(graded, "old\n")
+        os.link(graded, self.path("hard.csv"))
+        os.symlink("graded.csv", self.path("soft.csv"))
+        for other in ("./graded.csv", self.path("hard.csv"), self.path("soft.csv"),
+                      self.path("sub", "..", "graded.csv")):
+            with self.subTest(other=other):
+                os.makedirs(self.path("sub"), exist_ok=True)
+                code, _, err = run(["-o", graded, "--summary-csv", other, self.input],
+                                   cwd=self.dir)
+                self.assertEqual(code, 2)
+                self.assertEqual(err, 'kestavo-grade: the output "%s" and the summary file "%s" '
+                                 'are one file; give each its own, nothing is written\n'
+                                 % (graded, other))
+                self.assertEqual(read(graded), "old\n")
+        # Standard output sent to the summary's file.
+        with open(summary, "w") as out:
+            done = subprocess.run([PROGRAM, "--full-mark", "100", "--summary-csv", summary,
+                                   self.input], stdout=out, stderr=subprocess.PIPE,
+                                  timeout=SECONDS)
+        self.assertEqual(done.returncode, 2)
+        self.assertIn(b"the output, standard output, and the summary file", done.stderr)
+
+    def test_standard_output_appended_to_the_input_is_refused(self):
+        with open(self.input, "a") as out:
+            done = subprocess.run([PROGRAM, "--full-mark", "100", self.input], stdout=out,
+                                  stderr=subprocess.PIPE, timeout=SECONDS)
+        self.assertEqual(done.returncode, 2)
+        self.assertEqual(done.stderr, b"kestavo-grade: standard output is the input itself\n")
+        self.assertEqual(read(self.input), CLASS)
+
+    def test_a_workbook_goes_after_what_the_descriptor_holds(self):
+        # Written through, as `>>` or `{ printf HEAD; ...; } > out` leave
+        # the descriptor: the workbook follows what stands there already.
+        log = self.path("log.bin")
+        write(log, "HEAD")
+        with open(log, "ab") as out:
+            done = subprocess.run([PROGRAM, "--full-mark", "100", "--to", "xlsx", self.input],
+                                  stdout=out, stderr=subprocess.PIPE, timeout=SECONDS)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(log, "rb") as f:
+            written = f.read()
+        self.assertTrue(written.startswith(b"HEADPK\x03\x04"), written[:10])
+        book = self.path("book.xlsx")
+        with open(book, "wb") as f:
+            f.write(written[4:])
+        self.assertIsNone(zipfile.ZipFile(book).testzip())
+        self.assertEqual(sorted(os.listdir(self.dir)), ["book.xlsx", "class.csv", "log.bin"])
+
+    def test_a_descriptor_open_only_for_reading_is_refused(self):
+        keep = self.path("keep.csv")
+        write(keep, "kept\n")
+        for to in ("csv", "xlsx"):
+            with self.subTest(to=to):
+                done = subprocess.run(["/bin/sh", "-c", 'exec "$0" --full-mark 100 -o /dev/fd/3 '
+                                       '--to "$1" "$2" 3<"$3"', PROGRAM, to, self.input, keep],
+                                      stderr=subprocess.PIPE, timeout=SECONDS)
+                self.assertEqual(done.returncode, 2)
+                self.assertEqual(done.stderr,
+                                 b"kestavo-grade: cannot write /dev/fd/3: Bad file descriptor\n")
+                self.assertEqual(read(keep), "kept\n")
 
     def test_the_longest_names(self):
         for length in (241, 250, 255):

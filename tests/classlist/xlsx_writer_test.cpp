@@ -4,13 +4,18 @@
 // tested by workbook_test.py.)
 #include "classlist/xlsx/xlsx_writer.h"
 #include "classlist/workbook/workbook.h"
+#include "classlist/workbook/zip_archive.h"
+#include "tests/classlist/fake_sink.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -64,20 +69,31 @@ class XlsxWriterTest : public testing::Test {
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         dir_ = pattern;
         path_ = (dir_ / "graded.xlsx").string();
-        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        ASSERT_GE(fd_, 0);
+        sink_.setScratchDirectory(dir_.string());
     }
-    void TearDown() override {
-        ::close(fd_);
-        fs::remove_all(dir_);
+    void TearDown() override { fs::remove_all(dir_); }
+    // What reached the sink, as a file to read back.
+    std::vector<std::string> WrittenRows(const std::optional<std::string>& sheet = std::nullopt) {
+        std::ofstream(path_, std::ios::binary) << sink_.bytes();
+        return RowsOf(path_, sheet);
+    }
+    // The rows of one row of cells written with a header, read back.
+    std::vector<std::string> OneRowBack(const std::vector<Cell>& cells) {
+        auto writer = xlsx::XlsxRowWriter::Create(sink_);
+        EXPECT_TRUE(writer);
+        const std::vector<Cell> header = {{"H"}};
+        (*writer)->header({header, 1, {}}, {});
+        (*writer)->row({cells, 2, {}}, {});
+        EXPECT_TRUE((*writer)->finish());
+        return WrittenRows();
     }
     fs::path dir_;
     std::string path_;
-    int fd_ = -1;
+    FakeSink sink_;
 };
 
 TEST_F(XlsxWriterTest, CellsKeepTheirTypesAndResultsAreNumbers) {
-    auto writer = xlsx::XlsxRowWriter::Create(fd_);
+    auto writer = xlsx::XlsxRowWriter::Create(sink_);
     ASSERT_TRUE(writer);
     const std::vector<Cell> header = {
         {"Name"}, {"Mark"}, {.text = "Born", .kind = CellKind::NoValue}};
@@ -111,13 +127,12 @@ TEST_F(XlsxWriterTest, CellsKeepTheirTypesAndResultsAreNumbers) {
     (*writer)->summary(std::span(&figures, 1));
     ASSERT_TRUE((*writer)->finish());
 
-    EXPECT_EQ(RowsOf(path_, std::nullopt),
-              (std::vector<std::string>{
-                  "1: TName|TMark|TBorn|TPercentage|TGrade|TCGPA|TComment|TClass",
-                  "2: TAnn|N34.8|T2010-03-01|N0.87|TA-|N3.7|TVery Good|TFirst Class",
-                  "3: TBob|Tabsent|E|E|E|E|E|E",
-                  "4:", "5: TEve|N2|E|N0.6667|TD+|N1.3|TPassing|TNo Class"}));
-    const auto summary = RowsOf(path_, "Summary");
+    EXPECT_EQ(WrittenRows(), (std::vector<std::string>{
+                                 "1: TName|TMark|TBorn|TPercentage|TGrade|TCGPA|TComment|TClass",
+                                 "2: TAnn|N34.8|T2010-03-01|N0.87|TA-|N3.7|TVery Good|TFirst Class",
+                                 "3: TBob|Tabsent|E|E|E|E|E|E",
+                                 "4:", "5: TEve|N2|E|N0.6667|TD+|N1.3|TPassing|TNo Class"}));
+    const auto summary = WrittenRows("Summary");
     ASSERT_GE(summary.size(), 30u);
     EXPECT_EQ(summary[0], "1: TMark column|TMark");
     EXPECT_EQ(summary[1], "2: TGrade|TCount|TShare");
@@ -135,7 +150,7 @@ TEST_F(XlsxWriterTest, CellsKeepTheirTypesAndResultsAreNumbers) {
 // a student number with leading zeros, stay the texts they are, and so do
 // numbers of more digits than the workbook keeps.
 TEST_F(XlsxWriterTest, PlainNumbersOfTextsBecomeNumbers) {
-    auto writer = xlsx::XlsxRowWriter::Create(fd_);
+    auto writer = xlsx::XlsxRowWriter::Create(sink_);
     ASSERT_TRUE(writer);
     const std::vector<Cell> header = {{"34.8"}, {"ID"}};
     (*writer)->header({header, 1, {}}, {});
@@ -155,7 +170,7 @@ TEST_F(XlsxWriterTest, PlainNumbersOfTextsBecomeNumbers) {
     (*writer)->row({texts, 2, {}}, {});
     ASSERT_TRUE((*writer)->finish());
     EXPECT_EQ(
-        RowsOf(path_, std::nullopt),
+        WrittenRows(),
         (std::vector<std::string>{
             "1: T34.8|TID",
             "2: T007|N34.8|N-0.5|T26.000000000000004|T1e5|N34.8|TS1|N12345678901234|T5.|N0.25|"
@@ -164,15 +179,142 @@ TEST_F(XlsxWriterTest, PlainNumbersOfTextsBecomeNumbers) {
 
 TEST_F(XlsxWriterTest, AWorkbookNeverFinishedIsNeverWritten) {
     {
-        auto writer = xlsx::XlsxRowWriter::Create(fd_);
+        auto writer = xlsx::XlsxRowWriter::Create(sink_);
         ASSERT_TRUE(writer);
         const std::vector<Cell> header = {{"Name"}};
         (*writer)->header({header, 1, {}}, {});
     }
-    struct stat seen {};
-    ASSERT_EQ(::fstat(fd_, &seen), 0);
-    EXPECT_EQ(seen.st_size, 0);
+    EXPECT_EQ(sink_.bytes(), "");
+    EXPECT_EQ(sink_.writes(), 0u);
+    EXPECT_TRUE(fs::is_empty(dir_)) << "a temporary file is left";
 }
+
+// Text that a workbook would read as an escaped character is itself
+// escaped, and reads back as it was written.
+TEST_F(XlsxWriterTest, TextsThatLookLikeEscapesReadBackAsWritten) {
+    const std::vector<Cell> texts = {
+        {"_x0041_"}, {"a_x00e9_b"}, {"_x005F_"}, {"_x12_"}, {"_X0041_"}};
+    EXPECT_EQ(OneRowBack(texts), (std::vector<std::string>{
+                                     "1: TH", "2: T_x0041_|Ta_x00e9_b|T_x005F_|T_x12_|T_X0041_"}));
+}
+
+// Fifteen significant digits are a number the workbook keeps exactly;
+// sixteen are kept as the text they are. A noncharacter is no character
+// that XML may hold.
+TEST_F(XlsxWriterTest, FifteenDigitsAreANumberSixteenAText) {
+    const std::vector<Cell> texts = {{"123456789012345"},
+                                     {"1234567890123456"},
+                                     {"0.123456789012345"},
+                                     {"0.1234567890123456"},
+                                     {"a\xEF\xBF\xBE"
+                                      "b"}};
+    EXPECT_EQ(OneRowBack(texts), (std::vector<std::string>{"1: TH",
+                                                           "2: N123456789012345|T1234567890123456|"
+                                                           "N0.123456789012345|T0.1234567890123456|"
+                                                           "Ta\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+                                                           "b"}));
+}
+
+// A sink that fails while the workbook is written into it: the failure is
+// the sink's, and nothing more is written after it.
+TEST_F(XlsxWriterTest, AFailedWriteIntoTheSinkIsTheFinishsFailure) {
+    sink_.failAt(100, ENOSPC);
+    auto writer = xlsx::XlsxRowWriter::Create(sink_);
+    ASSERT_TRUE(writer);
+    const std::vector<Cell> header = {{"Name"}};
+    (*writer)->header({header, 1, {}}, {});
+    const auto finished = (*writer)->finish();
+    ASSERT_FALSE(finished);
+    EXPECT_EQ(finished.error().kind, Failure::Kind::CannotWrite);
+    EXPECT_EQ(finished.error().error, ENOSPC);
+    EXPECT_EQ(sink_.writes(), 1u);
+}
+
+TEST_F(XlsxWriterTest, NoScratchFileIsAFailureAtTheStart) {
+    sink_.failScratch(ENOSPC);
+    auto writer = xlsx::XlsxRowWriter::Create(sink_);
+    ASSERT_FALSE(writer);
+    EXPECT_EQ(writer.error().error, ENOSPC);
+}
+
+// libxlsxwriter's own temporary files go where the sink says, and where
+// none can be made there libxlsxwriter takes the system's directory: the
+// workbook comes out whole all the same, and libxlsxwriter says nothing.
+TEST_F(XlsxWriterTest, ATemporaryDirectoryThatIsMissingIsNoFailure) {
+    sink_.setScratchDirectory((dir_ / "none").string());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(OneRowBack({{"1"}}), (std::vector<std::string>{"1: TH", "2: N1"}));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+#ifndef _WIN32  // the file size limit as POSIX has it
+// libxlsxwriter never checks its writes into its temporary files: a disk
+// that fills under the rows stops the run at the row, and one that fills
+// while the workbook is put together is found when it is read back. In
+// both cases nothing reaches the sink, and libxlsxwriter says nothing.
+TEST_F(XlsxWriterTest, TemporaryFilesCutShortAreFailuresNotWorkbooks) {
+    const auto write = [this](std::size_t rows) {
+        auto writer = xlsx::XlsxRowWriter::Create(sink_);
+        EXPECT_TRUE(writer);
+        const std::vector<Cell> header = {{"Name"}, {"Mark"}};
+        (*writer)->header({header, 1, {}}, {});
+        for (std::size_t row = 0; row < rows && !(*writer)->failed(); ++row) {
+            const std::string name = "Student " + std::to_string(row);
+            const std::vector<Cell> cells = {{name}, {std::to_string(row % 100)}};
+            (*writer)->row({cells, row + 2, {}}, {});
+        }
+        return (*writer)->finish();
+    };
+    ASSERT_TRUE(write(3000));
+    std::ofstream(path_, std::ios::binary) << sink_.bytes();
+    // The sheet's part as it stands in the archive: its size is what the
+    // temporary file of it holds.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    auto archive = workbook::ZipArchive::Open(fd);
+    ::close(fd);
+    ASSERT_TRUE(archive);
+    auto part = (*archive)->open("xl/worksheets/sheet1.xml");
+    ASSERT_TRUE(part);
+    std::size_t sheetBytes = 0;
+    char buffer[4096];
+    for (auto got = (*part)->read(buffer, sizeof buffer); got && *got > 0;
+         got = (*part)->read(buffer, sizeof buffer))
+        sheetBytes += *got;
+    ASSERT_GT(sheetBytes, 60000u);
+
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const struct {
+        const char* name;
+        std::size_t limit;
+        Failure::Kind kind;
+    } cases[] = {
+        // The rows' own temporary file, as the rows come.
+        {"under the rows", sheetBytes / 2, Failure::Kind::CannotWrite},
+        // The rows fit; the sheet's part, made of them at the end, does not.
+        {"at the end", sheetBytes - 5, Failure::Kind::WrittenWorkbookDamaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSink fresh;
+        fresh.setScratchDirectory(dir_.string());
+        std::swap(sink_, fresh);
+        struct rlimit limited = before;
+        limited.rlim_cur = rlim_t(c.limit);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        testing::internal::CaptureStderr();
+        const auto finished = write(3000);
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+        ASSERT_FALSE(finished);
+        EXPECT_EQ(finished.error().kind, c.kind);
+        EXPECT_EQ(sink_.bytes(), "");
+        EXPECT_EQ(said, "");
+    }
+    std::signal(SIGXFSZ, oldHandler);
+}
+#endif
 
 }  // namespace
 }  // namespace classlist

@@ -1,4 +1,4 @@
-#include "classlist/output_destination.h"
+#include "classlist/output/destination.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>

@@ -1,0 +1,87 @@
+#include "classlist/output/descriptor_io.h"
+
+#include "classlist/output/byte_sink.h"
+
+#include <cerrno>
+#include <climits>
+#include <vector>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace classlist {
+namespace {
+
+#ifdef _WIN32
+long long SystemWrite(int fd, const char* bytes, std::size_t size) {
+    return ::_write(fd, bytes, unsigned(std::min<std::size_t>(size, INT_MAX)));
+}
+#else
+long long SystemWrite(int fd, const char* bytes, std::size_t size) {
+    return ::write(fd, bytes, size);
+}
+#endif
+
+}  // namespace
+
+int WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const long long wrote = SystemWrite(fd, bytes.data(), bytes.size());
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote < 0) return errno;
+        if (wrote == 0) return EIO;
+        bytes.remove_prefix(std::size_t(wrote));
+    }
+    return 0;
+}
+
+long long ReadAt(int fd, char* into, std::size_t size, long long offset) {
+    for (;;) {
+#ifdef _WIN32
+        // The CRT has no pread: a scratch file is read by one reader only.
+        if (::_lseeki64(fd, offset, SEEK_SET) < 0) return -1;
+        const long long got = ::_read(fd, into, unsigned(std::min<std::size_t>(size, INT_MAX)));
+#else
+        const long long got = ::pread(fd, into, size, off_t(offset));
+#endif
+        if (got >= 0 || errno != EINTR) return got;
+    }
+}
+
+void CloseDescriptor(int fd) {
+#ifdef _WIN32
+    ::_close(fd);
+#else
+    ::close(fd);
+#endif
+}
+
+ScratchFile& ScratchFile::operator=(ScratchFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) CloseDescriptor(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+ScratchFile::~ScratchFile() {
+    if (fd_ >= 0) CloseDescriptor(fd_);
+}
+
+std::expected<void, Failure> WriteFileInto(int file, ByteSink& sink) {
+    std::vector<char> buffer(std::size_t(1) << 18);
+    for (long long done = 0;;) {
+        const long long got = ReadAt(file, buffer.data(), buffer.size(), done);
+        if (got < 0)
+            return std::unexpected(Failure::Of(Failure::Kind::CannotWrite).withError(errno));
+        if (got == 0) return {};
+        if (auto written = sink.write(std::string_view(buffer.data(), std::size_t(got))); !written)
+            return written;
+        done += got;
+    }
+}
+
+}  // namespace classlist

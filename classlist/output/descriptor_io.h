@@ -1,0 +1,22 @@
+#pragma once
+
+// The system calls that move bytes, each in one loop for every platform:
+// a short write or read goes on, an interrupted one is tried again.
+
+#include <cstddef>
+#include <string_view>
+
+namespace classlist {
+
+// Every byte of `bytes` to the descriptor: 0, or the system's error. A
+// write that takes none of them (which the system may do on a device) is
+// EIO, never a loop.
+int WriteAll(int fd, std::string_view bytes);
+
+void CloseDescriptor(int fd);
+
+// Up to `size` bytes from `offset` on, without moving the descriptor's
+// own offset: how many (0 at the end), or -1 with errno set.
+long long ReadAt(int fd, char* into, std::size_t size, long long offset);
+
+}  // namespace classlist
