@@ -41,6 +41,8 @@ struct Failure {
         WriteProtected,        // `detail`: the output path, a file the user may not write
         DirectoryNotWritable,  // `detail`: the output's directory, `error`: errno
         OutputHeldOpen,        // `detail`: the output path, open in another program (Windows)
+        DeviceName,            // `detail`: an output path whose name is a device's (Windows)
+        ReadOnlyLost,          // `detail`: a destination left as it was, but no longer read-only
         InvalidUtf16,  // `line`: an unpaired surrogate there, or half a character at the end
         // The scale: `count` is the grade's position, A+ first; `detail` its text.
         LowestMarkNotANumber,   // not a number as a whole

@@ -248,6 +248,14 @@ std::string Describe(const Failure& failure, const std::string& input) {
             return failure.detail + " is write-protected (--force replaces it all the same)";
         case Kind::DirectoryNotWritable:
             return "cannot write in the directory " + failure.detail + ": " + reason;
+        case Kind::DeviceName:
+            return Quoted(failure.detail) +
+                   " names a device of Windows, not a file: give the output another name (-o NUL "
+                   "throws it away)";
+        case Kind::ReadOnlyLost:
+            return "cannot replace " + failure.detail +
+                   ", and it could not be made read-only "
+                   "again: it holds what it held, but is no longer read-only";
         case Kind::OutputHeldOpen:
             return "cannot replace " + failure.detail +
                    ": another program has it open; it is left as it was";
@@ -397,7 +405,9 @@ void TellLongerRows(const NoteLines& longer, bool header) {
 // A replaced file's other names keep what it held; NUL keeps nothing.
 void TellWritten(const classlist::WrittenFile& file) {
     if (file.discarded) {
-        Say(file.shown + " is the device that keeps nothing: the graded list is thrown away");
+        Say(file.shown + " keeps nothing: " +
+            (file.role == classlist::FileRole::Summary ? "the summary" : "the graded list") +
+            " is thrown away");
         return;
     }
     const std::size_t others = file.otherNames;

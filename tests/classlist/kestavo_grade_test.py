@@ -491,6 +491,30 @@ class KestavoGrade(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.dir.name)),
                          sorted(["class.csv", "Prüfung – Klasse 7 ✓.csv", "Übersicht ✓ 成绩.csv"]))
 
+    def test_a_symbolic_link_is_written_through_to_its_target(self):
+        target = self.file("target.csv", "old\n")
+        link = os.path.join(self.dir.name, "link.csv")
+        os.symlink("target.csv", link)
+        code, _, err = run(["--full-mark", "100", "-q", "-o", link, self.path])
+        self.assertEqual((code, err), (0, ""))
+        self.assertTrue(os.path.islink(link))
+        with open(target, newline="") as f:
+            self.assertTrue(f.read().startswith(f"Name,Mark,{HEADER}\n"))
+
+    @unittest.skipUnless(WINDOWS, "device names are Windows' own")
+    def test_device_names_are_refused_but_nul(self):
+        for name in ("nul.csv", "aux.csv", "COM1", "Con.txt"):
+            with self.subTest(name=name):
+                code, _, err = run(["--full-mark", "100", "-o", name, self.path], cwd=self.dir.name)
+                self.assertEqual(code, 2)
+                self.assertEqual(err, f'kestavo-grade: "{name}" names a device of Windows, not a '
+                                      'file: give the output another name (-o NUL throws it '
+                                      'away)\n')
+        code, out, err = run(["--full-mark", "100", "-o", "NUL", self.path])
+        self.assertEqual((code, out), (0, ""))
+        self.assertEqual(err, "kestavo-grade: NUL keeps nothing: the graded list is thrown away\n")
+        self.assertEqual(sorted(os.listdir(self.dir.name)), ["class.csv"])
+
     def test_a_workbook_where_the_build_reads_csv_only(self):
         book = os.path.join(self.dir.name, "class.xlsx")
         with zipfile.ZipFile(book, "w") as archive:

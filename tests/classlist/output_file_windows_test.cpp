@@ -1,5 +1,6 @@
 // The output file by Windows' rules, run under wine or on Windows.
-#include "classlist/output_file.h"
+#include "classlist/output/file_identity.h"
+#include "classlist/output/output_file.h"
 #include "tests/classlist/file_bytes.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = Failure::Kind;
 
-void Put(const OutputFile& file, const std::string& bytes) {
-    ASSERT_EQ(::_write(file.fd(), bytes.data(), unsigned(bytes.size())), int(bytes.size()));
+void Put(OutputFile& file, const std::string& bytes) {
+    ASSERT_TRUE(file.write(bytes).has_value());
 }
 
 std::string Utf8(const fs::path& path) {
@@ -116,11 +117,83 @@ TEST_F(OutputFileWindowsTest, TheSameFileByVolumeAndIndex) {
     Write(other, "old\n");
     FILE* input = ::_wfopen(destination_.c_str(), L"rb");
     ASSERT_NE(input, nullptr);
-    EXPECT_TRUE(IsSameFile(_fileno(input), Utf8(destination_)));
-    EXPECT_TRUE(IsSameFile(_fileno(input), Utf8(dir_ / "." / destination_.filename())));
-    EXPECT_TRUE(IsSameFile(_fileno(input), Utf8(link)));
-    EXPECT_FALSE(IsSameFile(_fileno(input), Utf8(other)));
+    const auto open = IdentityOf(_fileno(input));
+    ASSERT_TRUE(open.has_value());
+    const auto same = [&open](const fs::path& path) {
+        const auto named = IdentityOf(Utf8(path));
+        return named && SameFile(*open, *named);
+    };
+    EXPECT_TRUE(same(destination_));
+    EXPECT_TRUE(same(dir_ / "." / destination_.filename()));
+    EXPECT_TRUE(same(link));
+    EXPECT_FALSE(same(other));
     std::fclose(input);
+    // Two spellings of a name where nothing stands yet, one of them in
+    // other letters: one file to NTFS.
+    const auto fresh = IdentityOf(Utf8(dir_ / "New.csv"));
+    const auto again = IdentityOf(Utf8(dir_ / "sub" / ".." / "NEW.CSV"));
+    ASSERT_TRUE(fresh && again);
+    EXPECT_TRUE(SameFile(*fresh, *again));
+    EXPECT_FALSE(SameFile(*fresh, *IdentityOf(Utf8(dir_ / "new2.csv"))));
+}
+
+// Device names stand in every directory, whatever follows their dot:
+// written to, they would swallow the list or drive a port. NUL alone is
+// taken as meant, and said.
+TEST_F(OutputFileWindowsTest, DeviceNamesAreRefusedButNul) {
+    for (const char* name : {"nul.csv", "NUL.txt", "aux", "Con.csv", "COM1", "lpt9.csv", "prn "}) {
+        SCOPED_TRACE(name);
+        auto file = OutputFile::Open(Utf8(dir_ / name));
+        ASSERT_FALSE(file.has_value());
+        EXPECT_EQ(file.error().kind, Kind::DeviceName);
+    }
+    for (const char* name : {"com10.csv", "console.csv", "nully.csv"}) {
+        SCOPED_TRACE(name);
+        auto file = OutputFile::Open(Utf8(dir_ / name));
+        ASSERT_TRUE(file.has_value());
+        EXPECT_FALSE((*file)->discarded());
+    }
+    auto discarded = OutputFile::Open(std::string("NUL"));
+    ASSERT_TRUE(discarded.has_value());
+    EXPECT_TRUE((*discarded)->discarded());
+    Put(**discarded, "thrown away\n");
+    EXPECT_TRUE((*discarded)->commit().has_value());
+}
+
+TEST_F(OutputFileWindowsTest, ADirectoryIsRefused) {
+    fs::create_directories(dir_ / "folder.csv");
+    auto file = OutputFile::Open(Utf8(dir_ / "folder.csv"));
+    ASSERT_FALSE(file.has_value());
+    EXPECT_EQ(file.error().kind, Kind::CannotWrite);
+    EXPECT_EQ(file.error().error, EISDIR);
+}
+
+// A hidden list stays hidden when it is replaced, and a read-only one
+// read-only: the new file takes the old one's attributes.
+TEST_F(OutputFileWindowsTest, TheOldFilesAttributesAreKept) {
+    ASSERT_TRUE(::SetFileAttributesW(destination_.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    auto file = Open();
+    ASSERT_TRUE(file.has_value());
+    Put(**file, "new\n");
+    ASSERT_TRUE((*file)->commit().has_value());
+    file->reset();
+    EXPECT_EQ(Read(destination_), "new\n");
+    EXPECT_NE(::GetFileAttributesW(destination_.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
+
+// A file with a second name is replaced under the name given; the other
+// keeps the old bytes, and the file says how many other names it had.
+TEST_F(OutputFileWindowsTest, AFileOfTwoNamesIsReplacedUnderOne) {
+    const fs::path other = dir_ / "also.csv";
+    ASSERT_TRUE(::CreateHardLinkW(other.c_str(), destination_.c_str(), nullptr));
+    auto file = Open();
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ((*file)->otherNames(), 1u);
+    Put(**file, "new\n");
+    ASSERT_TRUE((*file)->commit().has_value());
+    file->reset();
+    EXPECT_EQ(Read(destination_), "new\n");
+    EXPECT_EQ(Read(other), "old\n");
 }
 
 TEST_F(OutputFileWindowsTest, AMissingDirectoryIsAFailure) {
