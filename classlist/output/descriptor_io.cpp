@@ -3,6 +3,7 @@
 #include "classlist/output/byte_sink.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <vector>
 #ifdef _WIN32
@@ -15,20 +16,21 @@ namespace classlist {
 namespace {
 
 #ifdef _WIN32
-long long SystemWrite(int fd, const char* bytes, std::size_t size) {
+long long WriteOnce(int fd, const char* bytes, std::size_t size) {
     return ::_write(fd, bytes, unsigned(std::min<std::size_t>(size, INT_MAX)));
 }
 #else
-long long SystemWrite(int fd, const char* bytes, std::size_t size) {
+long long WriteOnce(int fd, const char* bytes, std::size_t size) {
     return ::write(fd, bytes, size);
 }
 #endif
 
 }  // namespace
 
-int WriteAll(int fd, std::string_view bytes) {
+int WriteAll(int fd, std::string_view bytes, SystemWrite write) {
+    if (write == nullptr) write = WriteOnce;
     while (!bytes.empty()) {
-        const long long wrote = SystemWrite(fd, bytes.data(), bytes.size());
+        const long long wrote = write(fd, bytes.data(), bytes.size());
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote < 0) return errno;
         if (wrote == 0) return EIO;

@@ -8,10 +8,14 @@
 
 namespace classlist {
 
-// Every byte of `bytes` to the descriptor: 0, or the system's error. A
-// write that takes none of them (which the system may do on a device) is
-// EIO, never a loop.
-int WriteAll(int fd, std::string_view bytes);
+// One write(2) as the system makes it: how many bytes it took, or -1 with
+// errno set. Tests put a fake in its place.
+using SystemWrite = long long (*)(int fd, const char* bytes, std::size_t size);
+
+// Every byte of `bytes` to the descriptor, through `write` (the system's
+// where it is null): 0, or the system's error. A write that takes none of
+// them (which the system may do on a device) is EIO, never a loop.
+int WriteAll(int fd, std::string_view bytes, SystemWrite write = nullptr);
 
 void CloseDescriptor(int fd);
 

@@ -264,6 +264,17 @@ class OutputFileTest(unittest.TestCase):
         self.assertEqual(code, 0, err)
         self.assertEqual(read(graded), GRADED)
         self.assertEqual(stat.S_IMODE(os.stat(graded).st_mode), 0o444)
+        if os.geteuid() == 0:
+            # Root may write anything: only a file that nobody may write is
+            # protected from it, and one that its group may write is not.
+            for mode, protected in ((0o060, False), (0o002, False), (0o200, False),
+                                    (0o555, True), (0o000, True)):
+                with self.subTest(mode=oct(mode)):
+                    write(graded, "old\n", mode)
+                    code, _, err = run(["-o", graded, self.input])
+                    self.assertEqual(code, 2 if protected else 0, err)
+                    self.assertEqual(read(graded), "old\n" if protected else GRADED)
+                    self.assertEqual(stat.S_IMODE(os.stat(graded).st_mode), mode)
         if self.other is not None:  # a file of someone else's that the user may not write
             os.chmod(self.dir, 0o777)
             write(graded, "old\n", 0o644)
