@@ -23,26 +23,42 @@ std::string ProgramDirectory() {
     return std::string(program.substr(0, program.rfind('/')));
 }
 
+// The module at `path`, or why it is not there: what the system said.
+std::expected<const WorkbookFormats*, std::string> LoadFrom(const std::string& path) {
+    void* const module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        const char* const error = ::dlerror();
+        return std::unexpected(error != nullptr ? std::string(error) : path + ": not loaded");
+    }
+    using Entry = const WorkbookFormats* (*)();
+    const auto entry = reinterpret_cast<Entry>(::dlsym(module, "kestavo_workbook_formats"));
+    if (entry == nullptr) {
+        const char* const error = ::dlerror();
+        ::dlclose(module);
+        return std::unexpected(error != nullptr ? std::string(error)
+                                                : path + ": no table of the formats");
+    }
+    const WorkbookFormats* const formats = entry();
+    if (formats != nullptr && formats->version == WorkbookFormats::kVersion)
+        return formats;  // the module stays loaded for the program's life
+    ::dlclose(module);
+    return std::unexpected(path + ": a module of another version");
+}
+
+// Beside the program first, then where it is installed; each place that
+// failed is said, as either may be the one that should have held it.
 std::expected<const WorkbookFormats*, Failure> Load() {
     const std::string directory = ProgramDirectory();
-    std::string why = "the program's own path is unknown";
-    if (directory.empty()) return std::unexpected(Failure::Of(Failure::Kind::WorkbookModule, why));
+    if (directory.empty())
+        return std::unexpected(
+            Failure::Of(Failure::Kind::WorkbookModule, "the program's own path is unknown"));
+    std::string why;
     for (const std::string& path :
          {directory + "/" + std::string(kModule),
           directory + "/" KESTAVO_WORKBOOK_MODULE_DIR "/" + std::string(kModule)}) {
-        void* const module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr) {
-            const char* const error = ::dlerror();
-            why = error != nullptr ? error : path + ": not loaded";
-            continue;
-        }
-        using Entry = const WorkbookFormats* (*)();
-        const auto entry = reinterpret_cast<Entry>(::dlsym(module, "kestavo_workbook_formats"));
-        const WorkbookFormats* const formats = entry != nullptr ? entry() : nullptr;
-        if (formats != nullptr && formats->version == WorkbookFormats::kVersion)
-            return formats;  // the module stays loaded for the program's life
-        why = path + ": a module of another version";
-        ::dlclose(module);
+        const auto loaded = LoadFrom(path);
+        if (loaded) return *loaded;
+        why += (why.empty() ? "" : "; ") + loaded.error();
     }
     return std::unexpected(Failure::Of(Failure::Kind::WorkbookModule, why));
 }

@@ -137,29 +137,28 @@ std::string ProcPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// libxlsxwriter says what fails on standard error in its own words; the
-// run says it in its own. While one lives, standard error leads nowhere.
-// The run is on one thread, and nothing else writes meanwhile.
+// libxlsxwriter says what fails on standard error in its own words
+// (fprintf to stderr); the run says it in its own. While one lives, the
+// stream stderr leads nowhere: a stream of no descriptor, so that it is
+// there when no descriptor can be opened, which is when it is needed. The
+// run is on one thread, and nothing else writes meanwhile.
 class QuietStandardError {
   public:
-    QuietStandardError() {
-        std::fflush(stderr);
-        saved_ = ::dup(STDERR_FILENO);
-        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && nowhere >= 0) ::dup2(nowhere, STDERR_FILENO);
-        if (nowhere >= 0) ::close(nowhere);
+    QuietStandardError() : saved_(stderr) {
+        if (FILE* nowhere = Nowhere()) stderr = nowhere;
     }
-    ~QuietStandardError() {
-        std::fflush(stderr);
-        if (saved_ < 0) return;
-        ::dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-    }
+    ~QuietStandardError() { stderr = saved_; }
     QuietStandardError(const QuietStandardError&) = delete;
     QuietStandardError& operator=(const QuietStandardError&) = delete;
 
   private:
-    int saved_ = -1;
+    static ssize_t Discard(void*, const char*, std::size_t size) { return ssize_t(size); }
+    static FILE* Nowhere() {
+        static FILE* const stream =
+            ::fopencookie(nullptr, "w", {nullptr, Discard, nullptr, nullptr});
+        return stream;
+    }
+    FILE* saved_;
 };
 
 Failure WriteFailure(int error) {

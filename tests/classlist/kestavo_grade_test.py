@@ -537,6 +537,27 @@ class KestavoGrade(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.dir.name)),
                          ["class.csv", "class.xlsx"] + ([] if CSV_ONLY else ["graded.xlsx"]))
 
+    @unittest.skipIf(WINDOWS or CSV_ONLY, "the workbooks are a module of their own on Linux only")
+    def test_a_missing_module_of_the_workbooks_names_every_place_it_was_looked_for(self):
+        if not os.path.exists(os.path.join(os.path.dirname(PROGRAM), "kestavo-workbooks.so")):
+            self.skipTest("this build links the workbooks in")
+        lone = os.path.join(self.dir.name, "bin")
+        os.mkdir(lone)
+        program = os.path.join(lone, "kestavo-grade")
+        with open(PROGRAM, "rb") as source, open(program, "wb") as copy:
+            copy.write(source.read())
+        os.chmod(program, 0o755)
+        graded = os.path.join(self.dir.name, "graded.xlsx")
+        done = subprocess.run([program, "--full-mark", "100", "-o", graded, self.path],
+                              capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 2)
+        said = done.stderr.decode()
+        self.assertTrue(said.startswith("kestavo-grade: cannot load what reads and writes "
+                                        "workbooks (reinstall kestavo): "), said)
+        self.assertIn(lone + "/kestavo-workbooks.so: cannot open shared object file", said)
+        self.assertIn("; " + lone + "/../lib/", said)
+        self.assertFalse(os.path.exists(graded))
+
 
 if __name__ == "__main__":
     PROGRAM = sys.argv.pop(1)

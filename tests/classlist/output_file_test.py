@@ -460,6 +460,7 @@ class OutputFileTest(unittest.TestCase):
         code, _, err = run(["-o", "/dev/full", "--to", "xlsx"], many)
         self.assertEqual(code, 2)
         self.assertIn("kestavo-grade: cannot write /dev/full: No space left on device", err)
+        self.assertNotIn("[ERROR]", err)
         for output, named, expected in (("/dev/full", False, "No space left on device"),
                                         (graded, False, "File too large"),
                                         (graded, True, "File too large")):
@@ -471,6 +472,50 @@ class OutputFileTest(unittest.TestCase):
                 self.assertLess(err.count("not graded"), rows // 5, "grading went on")
                 self.assertEqual(read(graded), "old\n")
                 self.assertEqual(sorted(os.listdir(self.dir)), ["class.csv", "graded.csv"])
+
+    def test_a_full_file_system_leaves_the_old_workbook_and_says_so_itself(self):
+        # libxlsxwriter's temporary files, and the workbook's own, fill a
+        # small file system of the test's own (mounted in a mount namespace
+        # of its own): the run fails in its own words, and what stood there
+        # stays whole.
+        if os.geteuid() != 0 or shutil.which("unshare") is None:
+            self.skipTest("mounting a small file system needs root and unshare(1)")
+        small = self.path("small")
+        os.mkdir(small)
+        many = self.path("many.csv")
+        write(many, "Name,Mark\n" + "".join("Student %d,%d\n" % (i, i % 100)
+                                            for i in range(60000)))
+        old = zipfile.ZipFile(self.path("old.xlsx"), "w")
+        old.writestr("kept.txt", "the old workbook")
+        old.close()
+        # What the runs say goes outside the small file system, which is full.
+        script = ('mount -t tmpfs -o size=1m kestavo-test "$1" || exit 99; '
+                  'cp "$2" "$1/graded.xlsx"; cd "$1" || exit 99; mkdir -p "$5"; '
+                  # To the file beside its own temporary files, and to a pipe
+                  # with the system's temporary directory full.
+                  '"$3" --full-mark 100 -o graded.xlsx "$4" 2>"$5/err1"; echo $? >"$5/code1"; '
+                  'TMPDIR="$1" "$3" --full-mark 100 --to xlsx "$4" 2>"$5/err2" | wc -c >"$5/out2"; '
+                  'ls -A >"$5/names"; cp -p graded.xlsx "$5"/')
+        seen = self.path("seen")
+        done = subprocess.run(["unshare", "-m", "sh", "-c", script, "sh", small,
+                               self.path("old.xlsx"), PROGRAM, many, seen],
+                              capture_output=True, timeout=120)
+        if done.returncode == 99:
+            self.skipTest("this system does not let a mount namespace mount tmpfs")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(os.path.join(seen, "err1")) as f:
+            said = f.read()
+        self.assertEqual(said, "kestavo-grade: cannot write graded.xlsx: No space left on "
+                               "device\n")
+        self.assertEqual(read(os.path.join(seen, "code1")), "2\n")
+        with zipfile.ZipFile(os.path.join(seen, "graded.xlsx")) as kept:
+            self.assertEqual(kept.read("kept.txt"), b"the old workbook")
+        with open(os.path.join(seen, "err2")) as f:
+            said = f.read()
+        self.assertNotIn("[ERROR]", said)
+        self.assertTrue(said.startswith("kestavo-grade: cannot write"), said)
+        self.assertEqual(read(os.path.join(seen, "out2")).strip(), "0")
+        self.assertEqual(read(os.path.join(seen, "names")).split(), ["graded.xlsx"])
 
     def test_standard_output_is_written_at_row_ends(self):
         # Rows enough to fill any buffer, then half of a long row, and a pause:

@@ -247,7 +247,28 @@ TEST_F(XlsxWriterTest, ATemporaryDirectoryThatIsMissingIsNoFailure) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-#ifndef _WIN32  // the file size limit as POSIX has it
+#ifndef _WIN32  // the limits of a process as POSIX has them
+// Where no temporary file can be made at all (no descriptor is left),
+// libxlsxwriter fails and would say so on standard error: the writer's
+// failure is the run's, and libxlsxwriter's words never show.
+TEST_F(XlsxWriterTest, NoDescriptorLeftIsAFailureInTheRunsWords) {
+    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    ::close(probe);
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    struct rlimit limited = before;
+    limited.rlim_cur = rlim_t(probe + 1);  // the scratch file's, and no more
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limited), 0);
+    auto writer = xlsx::XlsxRowWriter::Create(sink_);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_FALSE(writer);
+    EXPECT_EQ(writer.error().kind, Failure::Kind::CannotWrite);
+    EXPECT_EQ(writer.error().error, EMFILE);
+}
+
 // libxlsxwriter never checks its writes into its temporary files: a disk
 // that fills under the rows stops the run at the row, and one that fills
 // while the workbook is put together is found when it is read back. In
