@@ -247,6 +247,33 @@ TEST_F(XlsxWriterTest, ATemporaryDirectoryThatIsMissingIsNoFailure) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+// A sheet holds 1,048,576 rows: the one after is told as too many rows, at
+// its line, and the run stops there; a blank one too, which the sheet
+// could not keep either.
+TEST_F(XlsxWriterTest, TheRowAfterTheLastASheetHoldsIsToldAsRows) {
+    const std::vector<Cell> mark = {{.text = "1", .number = 1, .kind = CellKind::Number}};
+    for (const std::vector<Cell>& last : {mark, std::vector<Cell>{}}) {
+        SCOPED_TRACE(last.empty() ? "a blank row" : "a row with a mark");
+        FakeSink sink;
+        auto writer = xlsx::XlsxRowWriter::Create(sink);
+        ASSERT_TRUE(writer);
+        const std::vector<Cell> header = {{"Mark"}};
+        (*writer)->header({header, 1, {}}, {});
+        std::size_t line = 2;
+        for (; line <= 1048576; ++line) (*writer)->row({mark, line, {}}, {});
+        EXPECT_FALSE((*writer)->failed());
+        (*writer)->row({last, line, {}}, {});
+        EXPECT_TRUE((*writer)->failed());
+        const auto finished = (*writer)->finish();
+        ASSERT_FALSE(finished);
+        EXPECT_EQ(finished.error().kind, Failure::Kind::WorkbookLimit);
+        EXPECT_EQ(finished.error().detail, "rows");
+        EXPECT_EQ(finished.error().count, 1048576u);
+        EXPECT_EQ(finished.error().line, 1048577u);
+        EXPECT_EQ(sink.bytes(), "");
+    }
+}
+
 #ifndef _WIN32  // the limits of a process as POSIX has them
 // Where no temporary file can be made at all (no descriptor is left),
 // libxlsxwriter fails and would say so on standard error: the writer's
