@@ -43,7 +43,15 @@ constexpr bool NamesCapacity(std::string_view text, int capacity) {
         capacity /= 10;
         ++written;
     } while (capacity > 0);
-    return text.contains(std::string_view(digits + at, std::size_t(16 - at)));
+    // Compared by index: the sanitizers' checks keep GCC 12 from evaluating
+    // string_view's own search at compile time.
+    const std::size_t length = std::size_t(16 - at);
+    for (std::size_t start = 0; start + length <= text.size(); ++start) {
+        std::size_t same = 0;
+        while (same < length && text[start + same] == digits[std::size_t(at) + same]) ++same;
+        if (same == length) return true;
+    }
+    return false;
 }
 static_assert(NamesCapacity(kBoxCutAnnouncement, kTextBoxCapacity),
               "the message names the capacity");
