@@ -43,9 +43,7 @@ void TextBox::takeText(const QString& text) {
 // With a beep, beside the box, and to screen readers through the window's
 // announcer.
 void TextBox::tellCut() {
-    const QString told =
-        QStringLiteral("A box holds at most %L1 characters; the rest was left out.")
-            .arg(kTextBoxCapacity);
+    const QString told = QString::fromUtf8(kBoxCutAnnouncement);
     QApplication::beep();
     QToolTip::showText(mapToGlobal(QPoint(0, height())), told, this);
     if (auto* announcer = window()->findChild<Announcer*>(QString(), Qt::FindDirectChildrenOnly))

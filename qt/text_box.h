@@ -1,13 +1,12 @@
 #pragma once
 
+#include "window/window_texts.h"
+
 #include <QLineEdit>
 
 #include <optional>
 
 namespace kestavo {
-
-// No mark comes near it, and a box this full still answers at once.
-inline constexpr int kTextBoxCapacity = 10'000;
 
 // A single-line text box that tells assistive tools of its selection in the
 // order they need it. QLineEdit selects its text when Tab brings the focus,
@@ -18,10 +17,11 @@ inline constexpr int kTextBoxCapacity = 10'000;
 // box without the focus keeps the selection it had when the focus left (as
 // GTK's boxes do), while on the screen it deselects as before.
 //
-// A box holds at most kTextBoxCapacity characters: Qt's line edit lays out
-// and measures its whole text at every edit and at every blink of the
-// cursor, which for a paste of 10 MB kept the window busy for minutes. What
-// does not fit is left out, and the user is told.
+// A box holds at most kTextBoxCapacity characters (UTF-16 units, as
+// QLineEdit::maxLength counts them): Qt's line edit lays out and measures
+// its whole text at every edit and at every blink of the cursor, which for a
+// paste of 10 MB kept the window busy for minutes. What does not fit is left
+// out, and the user is told.
 class TextBox : public QLineEdit {
     Q_OBJECT
 

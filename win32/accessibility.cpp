@@ -17,6 +17,11 @@ namespace {
 constexpr int kNotificationKindActionCompleted = 2;
 constexpr int kNotificationProcessingImportantMostRecent = 1;
 constexpr wchar_t kActivityId[] = L"Kestavo.CommandResult";
+// UI Automation's LiveSetting property, and its value Polite, of
+// UIAutomationCoreApi.h and UIAutomationCore.h, which MinGW's headers lack.
+constexpr GUID kLiveSettingProperty = {
+    0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
+constexpr LONG kPolite = 1;
 
 // A BSTR for the length of one call.
 class OwnedBstr {
@@ -54,13 +59,30 @@ Accessibility::Accessibility() {
 Accessibility::~Accessibility() {
     if (services_ != nullptr) {
         for (const HWND control : annotated_) {
-            std::array<MSAAPROPID, 2> properties{PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION};
+            std::array<MSAAPROPID, 3> properties{PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION,
+                                                 kLiveSettingProperty};
             services_->ClearHwndProps(control, DWORD(OBJID_CLIENT), CHILDID_SELF, properties.data(),
                                       int(properties.size()));
         }
         services_->Release();
     }
     if (automation_ != nullptr) FreeLibrary(automation_);
+}
+
+void Accessibility::annotate(HWND control, const GUID& property, const VARIANT& value) {
+    if (services_ == nullptr) return;
+    services_->SetHwndProp(control, DWORD(OBJID_CLIENT), CHILDID_SELF, property, value);
+    annotated_.push_back(control);
+}
+
+void Accessibility::makeAnnouncer(HWND control) {
+    announcer_ = control;
+    if (announces()) return;
+    VARIANT polite;
+    VariantInit(&polite);
+    polite.vt = VT_I4;
+    polite.lVal = kPolite;
+    annotate(control, kLiveSettingProperty, polite);
 }
 
 void Accessibility::annotate(HWND control, const char* name, const char* description) {
@@ -76,12 +98,18 @@ void Accessibility::annotate(HWND control, const char* name, const char* descrip
 }
 
 void Accessibility::announce(HWND window, std::string_view text) {
-    if (raiseNotification_ == nullptr) return;
+    const std::wstring said = Utf16(text);
+    if (announcer_ != nullptr) SetWindowTextW(announcer_, said.c_str());
+    if (raiseNotification_ == nullptr) {
+        if (announcer_ != nullptr)
+            NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, announcer_, OBJID_CLIENT, CHILDID_SELF);
+        return;
+    }
     IUnknown* provider = nullptr;
     if (FAILED(hostProvider_(window, &provider)) || provider == nullptr) return;
-    const OwnedBstr said(Utf16(text)), activity(kActivityId);
+    const OwnedBstr spoken(said), activity(kActivityId);
     raiseNotification_(provider, kNotificationKindActionCompleted,
-                       kNotificationProcessingImportantMostRecent, said.get(), activity.get());
+                       kNotificationProcessingImportantMostRecent, spoken.get(), activity.get());
     provider->Release();
 }
 

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <oaidl.h>
 #include <unknwn.h>
 #include <wtypes.h>
 
@@ -28,8 +29,13 @@ class Accessibility {
     // The name and description screen readers give the control (Windows'
     // dynamic annotation); a null text leaves the control's own.
     void annotate(HWND control, const char* name, const char* description);
+    // Makes the control, hidden, the window's announcer: its text is the
+    // last thing announced. Where Windows has no notifications, it is a
+    // live region, which screen readers read whenever its text changes.
+    void makeAnnouncer(HWND control);
     // Says the text as the result of an action of the window (a UI
-    // Automation notification, Windows 10 1709 and later).
+    // Automation notification, Windows 10 1709 and later; the announcer's
+    // live region before).
     void announce(HWND window, std::string_view text);
     // Whether announcements reach screen readers on this Windows.
     bool announces() const { return raiseNotification_ != nullptr; }
@@ -40,8 +46,11 @@ class Accessibility {
     using HostProviderFromHwnd = HRESULT(WINAPI*)(HWND, IUnknown**);
     using RaiseNotificationEvent = HRESULT(WINAPI*)(IUnknown*, int, int, BSTR, BSTR);
 
+    void annotate(HWND control, const GUID& property, const VARIANT& value);
+
     IAccPropServices* services_ = nullptr;
     std::vector<HWND> annotated_;
+    HWND announcer_ = nullptr;
     HMODULE automation_ = nullptr;
     HostProviderFromHwnd hostProvider_ = nullptr;
     RaiseNotificationEvent raiseNotification_ = nullptr;

@@ -3,6 +3,7 @@
 #include "win32/resource_names.h"
 #include "win32/theme.h"
 #include "win32/utf16.h"
+#include "window/window_texts.h"
 
 #include <commctrl.h>
 
@@ -21,8 +22,10 @@ constexpr DWORD kWindowStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
 // A control's id is 100 plus its tab index, which is unique across the
-// window: tools that read the window find each control by it.
+// window: tools that read the window find each control by it. The
+// announcer, no control of the tables, has the id before them.
 constexpr int kFirstControlId = 100;
+constexpr int kAnnouncerId = kFirstControlId - 1;
 
 constexpr bool TabIndicesAreUnique() {
     std::array<bool, 256> seen{};
@@ -121,6 +124,28 @@ SIZE FrameSize(unsigned dpi) {
     return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
+// What assistive tools set as a box's whole text (WM_SETTEXT, which the
+// edit box's own limit lets through) is cut to the box's capacity too, and
+// the box tells its container as it tells a cut paste.
+LRESULT CALLBACK HoldCapacity(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR) {
+    if (message != WM_SETTEXT || lParam == 0) return DefSubclassProc(box, message, wParam, lParam);
+    const std::wstring_view text(reinterpret_cast<const wchar_t*>(lParam));
+    if (text.size() <= std::size_t(kTextBoxCapacity))
+        return DefSubclassProc(box, message, wParam, lParam);
+    const std::wstring kept(text.substr(0, std::size_t(kTextBoxCapacity)));
+    const LRESULT result =
+        DefSubclassProc(box, message, wParam, reinterpret_cast<LPARAM>(kept.c_str()));
+    SendMessageW(GetParent(box), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box), EN_MAXTEXT),
+                 reinterpret_cast<LPARAM>(box));
+    return result;
+}
+
+bool PutsNoteAway(UINT message) {
+    return message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_LBUTTONDOWN ||
+           message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN || message == WM_NCLBUTTONDOWN;
+}
+
 bool ModifierHeld() {
     return GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
 }
@@ -132,6 +157,8 @@ MainWindow::MainWindow(HINSTANCE instance, Accessibility& accessibility)
     createFrame(instance);
     if (window_ == nullptr) return;
     createControls(instance);
+    createAnnouncer(instance);
+    note_.create(window_);
     bindCommands();
     annotate();
     recolour();
@@ -195,11 +222,24 @@ void MainWindow::createControl(const ControlRow& row, HWND container, HINSTANCE 
         WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.style, 0, 0, 0, 0, container,
         reinterpret_cast<HMENU>(INT_PTR(kFirstControlId + row.tabIndex)), instance, this);
     SetWindowPos(handle, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    if (row.kind == ControlKind::TextBox) SendMessageW(handle, EM_SETLIMITTEXT, 0, 0);  // no limit
+    // A typed or pasted text is cut at the capacity, counted in UTF-16
+    // units, and the box sends EN_MAXTEXT.
+    if (row.kind == ControlKind::TextBox) {
+        SendMessageW(handle, EM_SETLIMITTEXT, WPARAM(kTextBoxCapacity), 0);
+        SetWindowSubclass(handle, HoldCapacity, 0, 0);
+    }
     if (IsOwnerDrawn(row.kind)) SetWindowSubclass(handle, PressOnDoubleClick, 0, 0);
     const char* containerName = container == window_ ? kWindowName : find(container)->row->name;
     controls_.push_back(
         {&row, handle, container, ContainerBackground(containerName), {}, nullptr, nullptr});
+}
+
+// Hidden and last, it takes no focus and draws nothing.
+void MainWindow::createAnnouncer(HINSTANCE instance) {
+    const HWND announcer =
+        CreateWindowExW(0, L"STATIC", L"", WS_CHILD | SS_NOPREFIX, 0, 0, 0, 0, window_,
+                        reinterpret_cast<HMENU>(INT_PTR(kAnnouncerId)), instance, nullptr);
+    accessibility_.makeAnnouncer(announcer);
 }
 
 void MainWindow::bindCommands() {
@@ -258,6 +298,7 @@ void MainWindow::show(int showCommand) {
 }
 
 bool MainWindow::handleKeyboard(MSG& message) {
+    if (PutsNoteAway(message.message)) note_.hide();
     // Enter presses a focused button once, as Space does; a held key
     // repeats nothing. IsDialogMessage would send it to no button.
     if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && !ModifierHeld()) {
@@ -335,12 +376,15 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND:
             if (HIWORD(wParam) == BN_CLICKED && lParam != 0)
                 runCommand(reinterpret_cast<HWND>(lParam));
+            if (HIWORD(wParam) == EN_MAXTEXT && lParam != 0)
+                tellCut(reinterpret_cast<HWND>(lParam));
             return 0;
         case WM_ACTIVATE:
             // The focus comes back to the control that had it, as in a dialog.
             // A modal box disables the window, which takes its focus away
             // before it is told: then the focus it had before stays saved.
             if (LOWORD(wParam) == WA_INACTIVE) {
+                note_.hide();
                 const HWND focus = GetFocus();
                 if (focus != nullptr && IsChild(window_, focus)) savedFocus_ = focus;
             } else if (savedFocus_ != nullptr && IsWindow(savedFocus_)) {
@@ -411,6 +455,12 @@ void MainWindow::drawButton(const DRAWITEMSTRUCT& item) {
 void MainWindow::runCommand(HWND button) {
     const Control* control = find(button);
     if (control != nullptr && control->command != nullptr) (commands_.*(control->command))();
+}
+
+void MainWindow::tellCut(HWND box) {
+    beep();
+    note_.show(box, Utf16(kBoxCutAnnouncement));
+    announce(kBoxCutAnnouncement);
 }
 
 MainWindow::Control* MainWindow::find(HWND handle) {

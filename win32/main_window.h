@@ -6,6 +6,7 @@
 // window core's (window/window_commands.h); this is their view.
 
 #include "win32/accessibility.h"
+#include "win32/box_note.h"
 #include "win32/graphical_button.h"
 #include "win32/pictures.h"
 #include "window/colours.h"
@@ -36,7 +37,8 @@ class MainWindow final : public WindowView {
     // on the first control.
     void show(int showCommand);
     // Handles the message if it is the window's keyboard navigation: Tab
-    // and Shift+Tab in the tab order, Space and Enter on a button.
+    // and Shift+Tab in the tab order, Space and Enter on a button. Any key
+    // or click puts away the note of a cut paste first.
     bool handleKeyboard(MSG& message);
 
     std::string boxText(BoxName box) const override;
@@ -64,6 +66,7 @@ class MainWindow final : public WindowView {
     void createFrame(HINSTANCE instance);
     void createControls(HINSTANCE instance);
     void createControl(const ControlRow& row, HWND container, HINSTANCE instance);
+    void createAnnouncer(HINSTANCE instance);
     void bindCommands();
     void annotate();
     // Positions, sizes, fonts and pictures at the window's DPI.
@@ -77,6 +80,8 @@ class MainWindow final : public WindowView {
     LRESULT colourControl(HDC dc, HWND handle);
     void drawButton(const DRAWITEMSTRUCT& item);
     void runCommand(HWND button);
+    // With a beep, beside the box, and to screen readers.
+    void tellCut(HWND box);
     HFONT fontFor(const FontChoice& choice, bool bold);
     void freeFonts();
     void freeBrushes();
@@ -96,6 +101,7 @@ class MainWindow final : public WindowView {
     std::vector<Font> fonts_;
     HBRUSH windowBrush_ = nullptr;
     Picture banner_;
+    BoxNote note_;
     WindowCommands commands_{*this};
 };
 

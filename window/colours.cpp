@@ -6,16 +6,6 @@
 namespace kestavo {
 namespace {
 
-// The relative luminance of an sRGB colour.
-double Luminance(RgbColour colour) {
-    const auto linear = [](int channel) {
-        const double c = channel / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.red) + 0.7152 * linear(colour.green) +
-           0.0722 * linear(colour.blue);
-}
-
 // One side of a control's colours, its text or its background: a colour of
 // the tables (fixed), or the theme's colour of a role.
 struct ColourSide {
@@ -96,8 +86,19 @@ std::optional<RgbColour> BackgroundToSet(const ControlRow& row, const ColourSide
 
 }  // namespace
 
+// WCAG 2 writes the threshold 0.03928, sRGB 0.04045: no 8-bit channel
+// value lies between them (10 / 255 is below both, 11 / 255 above).
+double RelativeLuminance(RgbColour colour) {
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.red) + 0.7152 * linear(colour.green) +
+           0.0722 * linear(colour.blue);
+}
+
 double ContrastRatio(RgbColour a, RgbColour b) {
-    const double la = Luminance(a), lb = Luminance(b);
+    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 

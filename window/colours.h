@@ -38,6 +38,10 @@ class Theme {
 // The least contrast a text needs against its background (WCAG AA).
 inline constexpr double kReadableContrast = 4.5;
 
+// The relative luminance of an sRGB colour by the WCAG formula, 0 (black)
+// to 1 (white).
+double RelativeLuminance(RgbColour colour);
+
 // The contrast ratio of two colours by the WCAG formula, 1 to 21.
 double ContrastRatio(RgbColour a, RgbColour b);
 

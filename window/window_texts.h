@@ -5,6 +5,7 @@
 
 #include "grading/grading_rules.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,38 @@ std::string SpokenCaption(std::string_view caption);
 inline constexpr char kNotGradedAnnouncement[] = "The marks could not be graded.";
 inline constexpr char kClearedAnnouncement[] = "The marks and the results are cleared.";
 inline constexpr char kResetAnnouncement[] = "The usual lowest marks of the grades are back.";
+
+// The most a text box holds, far more than any mark: each view cuts a longer
+// paste there and says kBoxCutAnnouncement, with a beep and beside the box.
+// Every view counts in UTF-16 units, as Qt's line edit, an HTML input's
+// maxlength and a Win32 edit box do.
+inline constexpr int kTextBoxCapacity = 10'000;
+inline constexpr char kBoxCutAnnouncement[] =
+    "A box holds at most 10,000 characters; the rest was left out.";
+
+// Whether a text names the capacity as the window writes numbers, with a
+// comma between the thousands.
+constexpr bool NamesCapacity(std::string_view text, int capacity) {
+    char digits[16]{};
+    int at = 16, written = 0;
+    do {
+        if (written > 0 && written % 3 == 0) digits[--at] = ',';
+        digits[--at] = char('0' + capacity % 10);
+        capacity /= 10;
+        ++written;
+    } while (capacity > 0);
+    // Compared by index: the sanitizers' checks keep GCC 12 from evaluating
+    // string_view's own search at compile time.
+    const std::size_t length = std::size_t(16 - at);
+    for (std::size_t start = 0; start + length <= text.size(); ++start) {
+        std::size_t same = 0;
+        while (same < length && text[start + same] == digits[std::size_t(at) + same]) ++same;
+        if (same == length) return true;
+    }
+    return false;
+}
+static_assert(NamesCapacity(kBoxCutAnnouncement, kTextBoxCapacity),
+              "the message names the capacity");
 
 struct InformationBox {
     std::string title;

@@ -59,8 +59,7 @@ QString HugeText(qsizetype size) {
 }
 
 QString CutTold() {
-    return QStringLiteral("A box holds at most %L1 characters; the rest was left out.")
-        .arg(kTextBoxCapacity);
+    return QStringLiteral("A box holds at most 10,000 characters; the rest was left out.");
 }
 
 const QString& Announced(QWidget& window) {

@@ -64,6 +64,12 @@ TWO_OF_THREE = ["66.67 %", "D+", "1.30", "Passing", "No Class"]
 TWO_OF_THREE_SAID = ("Your Grade: D+. CGPA: 1.30. Mark In Percent: 66.67 %. "
                      "Class: No Class. Grading Comment: Passing.")
 ENDED_LINE = "Kestavo has ended. This tab may be closed."
+CAPACITY = 10000
+CUT_TOLD = "A box holds at most 10,000 characters; the rest was left out."
+
+
+def digits(count):
+    return ("1234567890" * (count // 10 + 1))[:count]
 
 
 def layout_tables(header):
@@ -145,6 +151,8 @@ class PageTest(unittest.TestCase):
     def setUpClass(cls):
         cls.rows = layout_tables(LAYOUT)
         cls.driver = chromium.start(width=800, height=600)
+        cls.driver.execute_cdp_cmd("Browser.grantPermissions", {
+            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
 
     @classmethod
     def tearDownClass(cls):
@@ -355,6 +363,66 @@ class PageTest(unittest.TestCase):
             time.sleep(0.02)
         self.assertNotIn(opened, self.driver.window_handles)
         self.driver.switch_to.window(first)
+
+    # A box's capacity.
+
+    def paste(self, name, text):
+        """Pasted with Ctrl+V over the box's whole text, from the clipboard."""
+        self.driver.set_script_timeout(20)
+        self.driver.execute_async_script(
+            "navigator.clipboard.writeText(arguments[0]).then(arguments[1])", text)
+        box = self.element(name)
+        box.click()
+        box.send_keys(Keys.CONTROL, "a")
+        box.send_keys(Keys.CONTROL, "v")
+
+    def note(self):
+        """The note's text and place in the window, and the box's; None while hidden."""
+        return self.driver.execute_script(
+            "const n = document.getElementById('boxNote'); if (n.hidden) return null;"
+            "const o = document.getElementById('Kestavo').getBoundingClientRect();"
+            "const r = n.getBoundingClientRect(), b = document.activeElement.getBoundingClientRect();"
+            "return [n.textContent, [r.left - o.left, r.top - o.top, r.right - o.left],"
+            " [b.left - o.left, b.bottom - o.top], o.width]")
+
+    def test_a_box_holds_10000_characters_and_says_so_when_a_paste_is_cut(self):
+        lines = "12.5\r\n" * 2000  # a column of a spreadsheet, 12,000 units with its line ends
+        for case, pasted, held in [
+            ("as much as fits", digits(CAPACITY), digits(CAPACITY)),
+            ("one more than fits", digits(CAPACITY + 1), digits(CAPACITY)),
+            ("many more", digits(10 * CAPACITY), digits(CAPACITY)),
+            # Its line ends made spaces and the last one dropped, it fits.
+            ("lines that fit on one", lines, "12.5 " * 1999 + "12.5"),
+        ]:
+            with self.subTest(case):
+                self.open(self.driver)
+                self.paste("txtNum2", pasted)
+                self.assertEqual(self.texts(["txtNum2"]), [held])
+                cut = len(held) < len(pasted.replace("\r\n", " ").rstrip())
+                self.assertEqual(self.announced(), CUT_TOLD if cut else "")
+                note = self.note()
+                self.assertEqual(note is not None, cut)
+                if cut:
+                    text, (left, top, right), (box_left, box_bottom), width = note
+                    self.assertEqual(text, CUT_TOLD)
+                    self.assertLessEqual(abs(top - box_bottom), 1)
+                    # At the box's left, or as far left as the window's edge needs.
+                    self.assertLessEqual(abs(left - min(box_left, width - (right - left))), 1)
+                    self.assertLessEqual(right, width)
+
+    def test_a_key_typed_into_a_full_box_is_told_and_the_next_click_puts_the_note_away(self):
+        self.paste("txtNum1", digits(CAPACITY))
+        self.assertEqual((self.announced(), self.note()), ("", None))
+        self.press("7")
+        self.assertEqual(self.texts(["txtNum1"]), [digits(CAPACITY)])
+        self.assertEqual(self.announced(), CUT_TOLD)
+        self.assertEqual(self.note()[0], CUT_TOLD)
+        self.element("txtAplus").click()
+        self.assertIsNone(self.note())
+        self.press(Keys.CONTROL + "a")
+        self.press("5")
+        self.assertEqual(self.texts(["txtAplus"]), ["5"])
+        self.assertEqual((self.announced(), self.note()), (CUT_TOLD, None))
 
     # Exactness.
 

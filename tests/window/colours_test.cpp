@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 
@@ -14,13 +15,86 @@ using kestavo::RgbColour;
 using kestavo::Theme;
 using kestavo::ThemeRole;
 
-TEST(ContrastRatio, FollowsTheWcagFormula) {
-    EXPECT_DOUBLE_EQ(kestavo::ContrastRatio(FromHex(0x000000), FromHex(0xFFFFFF)), 21.0);
-    EXPECT_DOUBLE_EQ(kestavo::ContrastRatio(FromHex(0xFFFFFF), FromHex(0x000000)), 21.0);
-    EXPECT_DOUBLE_EQ(kestavo::ContrastRatio(FromHex(0x8080FF), FromHex(0x8080FF)), 1.0);
-    // The grey that just passes on white, by the WCAG's own examples.
-    EXPECT_NEAR(kestavo::ContrastRatio(FromHex(0x767676), FromHex(0xFFFFFF)), 4.54, 0.01);
-    EXPECT_NEAR(kestavo::ContrastRatio(FromHex(0x777777), FromHex(0xFFFFFF)), 4.48, 0.01);
+// The expected values are the WCAG 2 definitions worked out apart from the
+// code (relative luminance: each channel c / 255 linearised as c / 12.92 up
+// to 0.03928, else ((c + 0.055) / 1.055) ^ 2.4, weighted 0.2126, 0.7152 and
+// 0.0722; contrast: (L1 + 0.05) / (L2 + 0.05), the lighter above), to ten
+// places: close enough to tell the two sides of the threshold apart at
+// channel value 10, where they differ by 7.5e-7.
+constexpr double kPlaces = 1e-10;
+
+struct LuminanceCase {
+    const char* name;
+    std::uint32_t colour;
+    double luminance;
+};
+
+void PrintTo(const LuminanceCase& c, std::ostream* os) {
+    *os << '"' << c.name << '"';
+}
+
+class RelativeLuminance : public ::testing::TestWithParam<LuminanceCase> {};
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Wcag, RelativeLuminance, ::testing::Values(
+    LuminanceCase{"Black",            0x000000, 0.0},
+    LuminanceCase{"White",            0xFFFFFF, 1.0},
+    // Each channel alone at full: its weight.
+    LuminanceCase{"Red",              0xFF0000, 0.2126},
+    LuminanceCase{"Green",            0x00FF00, 0.7152},
+    LuminanceCase{"Blue",             0x0000FF, 0.0722},
+    // 10 / 255 is on the linear side of the threshold, 11 / 255 past it.
+    LuminanceCase{"GreyTenLinear",    0x0A0A0A, 0.0030352698},
+    LuminanceCase{"GreyElevenCurved", 0x0B0B0B, 0.0033465358},
+    LuminanceCase{"RedTen",           0x0A0000, 0.0006452984},
+    LuminanceCase{"GreenEleven",      0x000B00, 0.0023934424},
+    LuminanceCase{"Grey77",           0x777777, 0.1844749945},
+    LuminanceCase{"Grey80",           0x808080, 0.2158605001},
+    LuminanceCase{"PanelBlue",        0x8080FF, 0.2724753720},
+    LuminanceCase{"LightHighlight",   0x308CC6, 0.2346176240}));
+// clang-format on
+
+TEST_P(RelativeLuminance, FollowsTheWcagDefinition) {
+    EXPECT_NEAR(kestavo::RelativeLuminance(FromHex(GetParam().colour)), GetParam().luminance,
+                kPlaces);
+}
+
+struct ContrastCase {
+    const char* name;
+    std::uint32_t first;
+    std::uint32_t second;
+    double ratio;
+};
+
+void PrintTo(const ContrastCase& c, std::ostream* os) {
+    *os << '"' << c.name << '"';
+}
+
+class ContrastRatio : public ::testing::TestWithParam<ContrastCase> {};
+
+// Beside each, the ratio as the WCAG's examples and common checkers give it.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Wcag, ContrastRatio, ::testing::Values(
+    ContrastCase{"BlackOnWhite",        0x000000, 0xFFFFFF, 21.0},           // 21:1
+    ContrastCase{"WhiteOn777777",       0xFFFFFF, 0x777777, 4.4780894536},   // 4.48:1
+    ContrastCase{"767676OnWhite",       0x767676, 0xFFFFFF, 4.5422249596},   // 4.54:1
+    ContrastCase{"RedOnWhite",          0xFF0000, 0xFFFFFF, 3.9984767708},   // 4:1
+    ContrastCase{"BlueOnWhite",         0x0000FF, 0xFFFFFF, 8.5924713584},   // 8.59:1
+    ContrastCase{"GreenOnBlack",        0x00FF00, 0x000000, 15.304},         // 15.3:1
+    ContrastCase{"NavyOnWhite",         0x000080, 0xFFFFFF, 16.0097270568},  // 16:1
+    ContrastCase{"EqualColours",        0x8080FF, 0x8080FF, 1.0},
+    ContrastCase{"EqualBlacks",         0x000000, 0x000000, 1.0},
+    // Either side of the threshold, on black.
+    ContrastCase{"TenOnBlack",          0x0A0A0A, 0x000000, 1.0607053967},
+    ContrastCase{"ElevenOnBlack",       0x0B0B0B, 0x000000, 1.0669307153},
+    // A result's red on its lavender strip.
+    ContrastCase{"ResultRedOnLavender", 0xC00000, 0xC0C0FF, 3.7716881294}));
+// clang-format on
+
+TEST_P(ContrastRatio, FollowsTheWcagDefinitionEitherWayRound) {
+    const ContrastCase& c = GetParam();
+    EXPECT_NEAR(kestavo::ContrastRatio(FromHex(c.first), FromHex(c.second)), c.ratio, kPlaces);
+    EXPECT_NEAR(kestavo::ContrastRatio(FromHex(c.second), FromHex(c.first)), c.ratio, kPlaces);
 }
 
 // Qt's light default palette (Fusion's standard one), which the tables were

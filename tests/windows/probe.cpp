@@ -6,11 +6,19 @@
 //                  id, class, text, rectangle (in its container and in the
 //                  client area), style bits, and the focused control
 //   probe boxes    the message boxes the program shows: title, texts, buttons
+//   probe tips     the tooltips the program shows: text and rectangle
+//   probe clip N   puts N characters, "1234567890" over and over, on the
+//                  clipboard
+//   probe settext ID N
+//                  sets the text of the window's control ID to N such
+//                  characters through WM_SETTEXT, as assistive tools do
 //
 // Exit status 0 when the window was found, 1 when it was not.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -135,23 +143,29 @@ int PrintWindow(HWND main) {
     return 0;
 }
 
-// The message boxes are top-level dialogs of the program's thread.
-int PrintBoxes(HWND main) {
+// The visible top-level windows of a class on the program's thread.
+std::vector<HWND> ShownOfClass(HWND main, const wchar_t* className) {
     struct Search {
-        DWORD thread;
-        std::vector<HWND> boxes;
-    } search{GetWindowThreadProcessId(main, nullptr), {}};
+        const wchar_t* className;
+        std::vector<HWND> found;
+    } search{className, {}};
     EnumThreadWindows(
-        search.thread,
+        GetWindowThreadProcessId(main, nullptr),
         [](HWND window, LPARAM data) {
-            if (ClassOf(window) == L"#32770" && IsWindowVisible(window))
-                reinterpret_cast<Search*>(data)->boxes.push_back(window);
+            auto* search = reinterpret_cast<Search*>(data);
+            if (ClassOf(window) == search->className && IsWindowVisible(window))
+                search->found.push_back(window);
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The message boxes are top-level dialogs of the program's thread.
+int PrintBoxes(HWND main) {
     std::printf("{\"boxes\": [");
     const char* separator = "";
-    for (const HWND box : search.boxes) {
+    for (const HWND box : ShownOfClass(main, L"#32770")) {
         std::printf("%s\n {\"title\": %s, \"owner\": %s, \"foreground\": %s, \"texts\": [",
                     separator, Quoted(TextOf(box)).c_str(),
                     GetWindow(box, GW_OWNER) == main ? "true" : "false",
@@ -176,15 +190,70 @@ int PrintBoxes(HWND main) {
     return 0;
 }
 
+// A tooltip gives the text it shows to WM_GETTEXT.
+int PrintTips(HWND main) {
+    std::printf("{\"tips\": [");
+    const char* separator = "";
+    for (const HWND tip : ShownOfClass(main, L"tooltips_class32")) {
+        std::printf("%s\n {\"text\": %s, \"rect\": %s}", separator, Quoted(TextOf(tip)).c_str(),
+                    RectJson(RectIn(tip, HWND_DESKTOP)).c_str());
+        separator = ",";
+    }
+    std::printf("\n]}\n");
+    return 0;
+}
+
+std::wstring Digits(std::size_t count) {
+    std::wstring text;
+    text.reserve(count);
+    while (text.size() < count) text += L"1234567890";
+    text.resize(count);
+    return text;
+}
+
+// Rendered at once, so that the text stays on the clipboard after the probe
+// has ended.
+int PutOnClipboard(std::size_t count) {
+    const std::wstring text = Digits(count);
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (memory == nullptr || !OpenClipboard(nullptr)) return 1;
+    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+    GlobalUnlock(memory);
+    EmptyClipboard();
+    const bool put = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    CloseClipboard();
+    std::printf("{\"clipboard\": %zu}\n", count);
+    return put ? 0 : 1;
+}
+
+int SetText(HWND main, int id, std::size_t count) {
+    HWND control = nullptr;
+    for (const HWND child : Descendants(main))
+        if (GetDlgCtrlID(child) == id) control = child;
+    if (control == nullptr) return 1;
+    const std::wstring text = Digits(count);
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                        SMTO_ABORTIFHUNG, 5000, &result);
+    std::printf("{\"set\": %s}\n", result ? "true" : "false");
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     const std::wstring what = argc > 1 ? argv[1] : L"window";
+    if (what == L"clip" && argc > 2) return PutOnClipboard(std::wcstoul(argv[2], nullptr, 10));
     const HWND main = FindWindowW(kWindowClass, nullptr);
     if (main == nullptr) {
         std::printf("{\"error\": \"no window\"}\n");
         return 1;
     }
     if (what == L"boxes") return PrintBoxes(main);
+    if (what == L"tips") return PrintTips(main);
+    if (what == L"settext" && argc > 3)
+        return SetText(main, int(std::wcstol(argv[2], nullptr, 10)),
+                       std::wcstoul(argv[3], nullptr, 10));
     return PrintWindow(main);
 }

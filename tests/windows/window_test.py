@@ -86,9 +86,20 @@ PROGRAMMER_BOX = {
     "buttons": ["OK"]}
 
 
+CUT_TOLD = "A box holds at most 10,000 characters; the rest was left out."
+CAPACITY = 10000
+# The hidden control whose text is the window's last announcement.
+ANNOUNCER_ID = 99
+
+
 def control_id(name):
     """The window gives each control the id 100 plus its tab index."""
     return 100 + BY_NAME[name][8]
+
+
+def digits(count):
+    """The text the probe puts on the clipboard and sets: "1234567890" over and over."""
+    return ("1234567890" * (count // 10 + 1))[:count]
 
 
 def use_prefix_display(prefix):
@@ -97,8 +108,9 @@ def use_prefix_display(prefix):
         os.environ["DISPLAY"] = file.read().strip()
 
 
-def probe(what="window"):
-    out = subprocess.run([WINE_RUN, PROBE, what], capture_output=True, text=True, timeout=30)
+def probe(what="window", *arguments):
+    out = subprocess.run([WINE_RUN, PROBE, what, *map(str, arguments)], capture_output=True,
+                         text=True, timeout=30)
     return json.loads(out.stdout)
 
 
@@ -166,6 +178,17 @@ class Program:
     def focus(self):
         return self.read()["focus"]
 
+    def announced(self):
+        return self.controls()[ANNOUNCER_ID]["text"]
+
+    def tips(self):
+        return probe("tips")["tips"]
+
+    def paste(self, name, count):
+        probe("clip", count)
+        self.click(name)
+        self.key("ctrl+a", "ctrl+v")
+
     def click(self, name):
         control = self.controls()[control_id(name)]
         x, y, w, h = control["in_client"]
@@ -215,6 +238,9 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(window["title"], "Grading - Kestavo 1.0")
         self.assertEqual(window["client"], [pixels(4935), pixels(7875)])
         controls = {c["id"]: c for c in window["controls"]}
+        announcer = controls.pop(ANNOUNCER_ID)
+        self.assertEqual((announcer["class"], announcer["text"], announcer["visible"],
+                          announcer["tabstop"]), ("Static", "", False, False))
         self.assertEqual(len(controls), 39)
         for name, container, kind, left, top, width, height, text, _ in DESIGN:
             with self.subTest(control=name):
@@ -305,6 +331,44 @@ class WindowTest(unittest.TestCase):
         time.sleep(0.5)
         self.assertEqual(probe("boxes")["boxes"], [])
         self.assertEqual(program.text("lblYourGrdRes"), "")
+
+    def test_a_box_holds_10000_characters_and_says_so_when_a_text_is_cut(self):
+        program = self.program
+        # As much as fits: all of it, and nothing said.
+        program.paste("txtNum1", CAPACITY)
+        self.assertEqual(program.text("txtNum1"), digits(CAPACITY))
+        self.assertEqual((program.announced(), program.tips()), ("", []))
+        # A key typed into the full box is left out, and told.
+        program.key("End", "7")
+        self.assertEqual(program.text("txtNum1"), digits(CAPACITY))
+        self.assertEqual(program.announced(), CUT_TOLD)
+        [tip] = program.tips()
+        self.assertEqual(tip["text"], CUT_TOLD)
+        # A click puts the note away; the command says its own piece.
+        program.click("cmdClear")
+        self.assertEqual(program.tips(), [])
+        self.assertEqual(program.announced(), "The marks and the results are cleared.")
+        # One more than fits: the beginning, up to the capacity, and told
+        # below the box that cut it.
+        program.paste("txtNum2", CAPACITY + 1)
+        self.assertEqual(program.text("txtNum2"), digits(CAPACITY))
+        self.assertEqual(program.announced(), CUT_TOLD)
+        [tip] = program.tips()
+        box = program.controls()[control_id("txtNum2")]["in_client"]
+        ox, oy = program.window["origin"]
+        self.assertEqual(tip["text"], CUT_TOLD)
+        corner = [ox + box[0], oy + box[1] + box[3]]
+        self.assertLessEqual(max(abs(a - b) for a, b in zip(tip["rect"][:2], corner)), 2,
+                             (tip["rect"], corner))
+        self.assertEqual(program.text("txtNum1"), "")
+
+    def test_a_text_set_by_assistive_tools_is_cut_alike(self):
+        program = self.program
+        for count, told in [(CAPACITY, ""), (CAPACITY + 1, CUT_TOLD), (3 * CAPACITY, CUT_TOLD)]:
+            with self.subTest(count=count):
+                probe("settext", control_id("txtAplus"), count)
+                self.assertEqual(program.text("txtAplus"), digits(min(count, CAPACITY)))
+                self.assertEqual(program.announced(), told)
 
     def test_out_ends_the_program(self):
         self.grade("2", "3")

@@ -6,6 +6,7 @@
 // it names them as @@...@@.
 #include "window/layout.h"
 #include "window/window_commands.h"
+#include "window/window_texts.h"
 #include "window/window_view.h"
 
 #include <cstdio>
@@ -183,9 +184,10 @@ class PageWriter {
                 html +=
                     "<label" + attributes + " aria-label=\"" + text + "\">" + text + "</label>\n";
                 break;
-            case ControlKind::TextBox:
-                html += "<input type=\"text\"" + attributes +
-                        " autocomplete=\"off\" spellcheck=\"false\" value=\"" + text + "\">\n";
+            case ControlKind::TextBox:  // maxlength counts UTF-16 units, as the desktop boxes do
+                html += "<input type=\"text\"" + attributes + " maxlength=\"" +
+                        std::to_string(kTextBoxCapacity) +
+                        "\" autocomplete=\"off\" spellcheck=\"false\" value=\"" + text + "\">\n";
                 break;
             case ControlKind::Button:
             case ControlKind::GraphicalButton:
@@ -295,6 +297,11 @@ std::string Page(const PageWriter& writer) {
            kFirstFocus + "\">\n" + writer.html +
            "<div id=\"announcer\" role=\"status\" aria-live=\"polite\" "
            "aria-atomic=\"true\"></div>\n"
+           // Shown below a box that cut a text, as a tooltip; the announcer
+           // says it.
+           "<div id=\"boxNote\" aria-hidden=\"true\" hidden>" +
+           Escaped(kBoxCutAnnouncement) +
+           "</div>\n"
            "</main>\n"
            "<dialog id=\"information\" aria-labelledby=\"informationTitle\" "
            "aria-describedby=\"informationText\">\n"

@@ -7,8 +7,9 @@
   const stops = [...window_.querySelectorAll('[tabindex]')].sort((a, b) => a.tabIndex - b.tabIndex);
   const dialog = document.getElementById('information');
   const announcer = document.getElementById('announcer');
+  const note = document.getElementById('boxNote');
   const encoder = new TextEncoder(), decoder = new TextDecoder();
-  let memory, pending, audio;
+  let memory, pending, audio, noteTimer;
   const text = (at, length) => decoder.decode(new Uint8Array(memory.buffer, at, length));
   const control = (at, length) => document.getElementById(text(at, length));
 
@@ -49,6 +50,36 @@
       window.close();
     },
   };
+
+  // A box's maxlength cuts what does not fit silently: each insertion is
+  // measured before it happens, as the browser will insert it into a
+  // one-line box (line breaks at its end dropped, the others made spaces),
+  // in UTF-16 units as maxlength counts them, and a cut is told with a beep,
+  // below the box and through the announcer, as the desktop windows tell it.
+  const oneLine = inserted => inserted.replace(/[\r\n]+$/, '').replace(/\r\n|\r|\n/g, ' ');
+  const hideNote = () => { clearTimeout(noteTimer); note.hidden = true; };
+  const tellCut = box => {
+    view.beep();
+    const place = box.getBoundingClientRect(), origin = window_.getBoundingClientRect();
+    note.hidden = false;
+    note.style.top = `${place.bottom - origin.top}px`;
+    note.style.left = `${Math.max(0, Math.min(place.left - origin.left, origin.width - note.offsetWidth))}px`;
+    clearTimeout(noteTimer);
+    noteTimer = setTimeout(hideNote, 10000);
+    announcer.replaceChildren(note.textContent);
+  };
+  window_.addEventListener('beforeinput', event => {
+    const box = event.target;
+    // A composition's text is in the box already while it is composed.
+    if (!(box instanceof HTMLInputElement) || box.maxLength < 0 ||
+        !event.inputType.startsWith('insert') || event.inputType === 'insertCompositionText') return;
+    const inserted = event.data ?? event.dataTransfer?.getData('text/plain') ?? '';
+    const kept = box.value.length - (box.selectionEnd - box.selectionStart);
+    if (kept + oneLine(inserted).length > box.maxLength) tellCut(box);
+  });
+  // The next key or click puts the note away, as a tooltip goes.
+  for (const put of ['keydown', 'pointerdown']) document.addEventListener(put, hideNote, true);
+  window.addEventListener('blur', hideNote);
 
   const unsupported = new Proxy({}, { get: () => () => 52 });  // ENOSYS: the module uses no files
   const bytes = Uint8Array.from(atob(document.getElementById('module').textContent), c => c.charCodeAt(0));
