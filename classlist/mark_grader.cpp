@@ -1,6 +1,7 @@
 #include "classlist/mark_grader.h"
 
 #include "classlist/grouping_points.h"
+#include "classlist/mark_text.h"
 #include "grading/number_text.h"
 
 #include <algorithm>
@@ -34,6 +35,19 @@ bool HoldsNoNumber(const Cell& cell, bool decimalComma) {
     return !grading::StartsWithNumber(asPoint);
 }
 
+// A workbook's date or time, or a text that reads as one.
+bool HoldsDate(const Cell& cell) {
+    return cell.kind == CellKind::Date ||
+           (cell.kind == CellKind::Text && ReadsAsDateOrTime(cell.text));
+}
+
+// With the decimal point, a comma that a number stops at goes on after it,
+// unless either reading of the comma gives the same number ("7,0").
+bool GoesOn(std::string_view read, bool decimalComma) {
+    return grading::StartsWithNumber(read) && GoesOnAfterNumber(read) &&
+           (decimalComma || !CommaReadsTheSame(read));
+}
+
 Ungraded UngradedOf(grading::NoGrade why) {
     switch (why) {
         case grading::NoGrade::FullMarkReadsZero:
@@ -64,8 +78,12 @@ MarkGrader::MarkGrader(const MarkColumn& column, const MarkPlaces& places, const
     if (decimalComma) {
         fullMarkGrouped_ = DropGroupingPoints(fullMarkText_);
         ReadCommaAsPoint(fullMarkText_);
-    } else
-        fullMarkCommaCut_ = CommaStopsNumber(fullMarkText_);
+    } else {
+        // "1,000" reads 1 either way but may mean a thousand: cut short all the same.
+        fullMarkCommaCut_ =
+            CommaStopsNumber(fullMarkText_) ||
+            (fullMarkText_.find(',') != std::string::npos && GoesOn(fullMarkText_, false));
+    }
 }
 
 // The cells' texts into the request; whether a comma cut one short. With
@@ -110,8 +128,8 @@ void MarkGrader::gradeInto(GradeCache::Entry& entry, const Cell& mark, const Cel
                            bool rowTooShort) {
     fill(entry, mark, fullMark, rowTooShort);
     const MarkGrade& graded = entry.graded;
-    entry.noted = graded.ungraded || graded.commaCut || graded.outside || graded.groupedTexts > 0 ||
-                  graded.results.state == Results::State::NoMark;
+    entry.noted = graded.ungraded || graded.commaCut || graded.outside || graded.goesOn ||
+                  graded.groupedTexts > 0 || graded.results.state == Results::State::NoMark;
 }
 
 void MarkGrader::fill(GradeCache::Entry& entry, const Cell& mark, const Cell* fullMark,
@@ -120,17 +138,29 @@ void MarkGrader::fill(GradeCache::Entry& entry, const Cell& mark, const Cell* fu
     graded = MarkGrade{};
     graded.results.key = entry.filling;
     entry.markFilled();
-    if (!missingAsZero_ && HoldsNoNumber(mark, decimalComma_)) return;
-    if (rowTooShort) {
+    // A date is no mark, whatever --missing-as-zero says: its serial or year is no mark either.
+    graded.date = HoldsDate(mark);
+    if (graded.date || (!missingAsZero_ && HoldsNoNumber(mark, decimalComma_))) return;
+    if (rowTooShort || (fullMark != nullptr && HoldsDate(*fullMark))) {
         graded.results.state = Results::State::NotGraded;
-        graded.ungraded = Ungraded::RowTooShort;
+        graded.ungraded = rowTooShort ? Ungraded::RowTooShort : Ungraded::FullMarkIsDate;
         return;
     }
     std::size_t grouped = 0;
     graded.commaCut = readTexts(mark, fullMark, grouped);
     graded.groupedTexts = grouped;
+    // A comma that cut a text short has a note of its own.
+    graded.goesOn = !graded.commaCut && textGoesOn(mark, fullMark);
     entry.outcome = scale_.evaluate(markText_, fullMarkText_);
     FromOutcome(entry.outcome, graded);
+}
+
+// Whether a text cell's text, as read into the request, goes on after its
+// number; a workbook's number never does.
+bool MarkGrader::textGoesOn(const Cell& mark, const Cell* fullMark) const {
+    return (mark.kind == CellKind::Text && GoesOn(markText_, decimalComma_)) ||
+           (fullMark != nullptr && fullMark->kind == CellKind::Text &&
+            GoesOn(fullMarkText_, decimalComma_));
 }
 
 void MarkGrader::FromOutcome(const grading::GradingOutcome& outcome, MarkGrade& graded) {
