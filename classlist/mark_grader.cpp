@@ -35,17 +35,24 @@ bool HoldsNoNumber(const Cell& cell, bool decimalComma) {
     return !grading::StartsWithNumber(asPoint);
 }
 
-// A workbook's date or time, or a text that reads as one.
-bool HoldsDate(const Cell& cell) {
-    return cell.kind == CellKind::Date ||
-           (cell.kind == CellKind::Text && ReadsAsDateOrTime(cell.text));
+// Whether a text cell's text, as read into the request, goes on after the
+// number it starts with; a workbook's number never does.
+bool ReadsOn(const Cell& cell, std::string_view read) {
+    return cell.kind == CellKind::Text && GoesOnAfterNumber(read) &&
+           grading::StartsWithNumber(read);
 }
 
-// With the decimal point, a comma that a number stops at goes on after it,
-// unless either reading of the comma gives the same number ("7,0").
-bool GoesOn(std::string_view read, bool decimalComma) {
-    return grading::StartsWithNumber(read) && GoesOnAfterNumber(read) &&
-           (decimalComma || !CommaReadsTheSame(read));
+// A workbook's date or time, or a text that reads as one. A date's text
+// goes on after its first number: only such a text is looked at.
+bool HoldsDate(const Cell& cell, bool readsOn) {
+    return cell.kind == CellKind::Date || (readsOn && ReadsAsDateOrTime(cell.text));
+}
+
+// Whether a text that goes on after its number may be graded wrong: with
+// the decimal point, not where either reading of its comma gives the same
+// number ("7,0").
+bool MayReadWrong(std::string_view read, bool decimalComma) {
+    return decimalComma || !CommaReadsTheSame(read);
 }
 
 Ungraded UngradedOf(grading::NoGrade why) {
@@ -82,7 +89,8 @@ MarkGrader::MarkGrader(const MarkColumn& column, const MarkPlaces& places, const
         // "1,000" reads 1 either way but may mean a thousand: cut short all the same.
         fullMarkCommaCut_ =
             CommaStopsNumber(fullMarkText_) ||
-            (fullMarkText_.find(',') != std::string::npos && GoesOn(fullMarkText_, false));
+            (fullMarkText_.find(',') != std::string::npos && GoesOnAfterNumber(fullMarkText_) &&
+             MayReadWrong(fullMarkText_, false));
     }
 }
 
@@ -139,28 +147,26 @@ void MarkGrader::fill(GradeCache::Entry& entry, const Cell& mark, const Cell* fu
     graded.results.key = entry.filling;
     entry.markFilled();
     // A date is no mark, whatever --missing-as-zero says: its serial or year is no mark either.
-    graded.date = HoldsDate(mark);
+    graded.date = mark.kind == CellKind::Date;
     if (graded.date || (!missingAsZero_ && HoldsNoNumber(mark, decimalComma_))) return;
-    if (rowTooShort || (fullMark != nullptr && HoldsDate(*fullMark))) {
+    std::size_t grouped = 0;
+    const bool commaCut = readTexts(mark, fullMark, grouped);
+    const bool markReadsOn = ReadsOn(mark, markText_);
+    graded.date = HoldsDate(mark, markReadsOn);
+    if (graded.date) return;
+    const bool fullMarkReadsOn = fullMark != nullptr && ReadsOn(*fullMark, fullMarkText_);
+    if (rowTooShort || (fullMark != nullptr && HoldsDate(*fullMark, fullMarkReadsOn))) {
         graded.results.state = Results::State::NotGraded;
         graded.ungraded = rowTooShort ? Ungraded::RowTooShort : Ungraded::FullMarkIsDate;
         return;
     }
-    std::size_t grouped = 0;
-    graded.commaCut = readTexts(mark, fullMark, grouped);
+    graded.commaCut = commaCut;
     graded.groupedTexts = grouped;
     // A comma that cut a text short has a note of its own.
-    graded.goesOn = !graded.commaCut && textGoesOn(mark, fullMark);
+    graded.goesOn = !commaCut && ((markReadsOn && MayReadWrong(markText_, decimalComma_)) ||
+                                  (fullMarkReadsOn && MayReadWrong(fullMarkText_, decimalComma_)));
     entry.outcome = scale_.evaluate(markText_, fullMarkText_);
     FromOutcome(entry.outcome, graded);
-}
-
-// Whether a text cell's text, as read into the request, goes on after its
-// number; a workbook's number never does.
-bool MarkGrader::textGoesOn(const Cell& mark, const Cell* fullMark) const {
-    return (mark.kind == CellKind::Text && GoesOn(markText_, decimalComma_)) ||
-           (fullMark != nullptr && fullMark->kind == CellKind::Text &&
-            GoesOn(fullMarkText_, decimalComma_));
 }
 
 void MarkGrader::FromOutcome(const grading::GradingOutcome& outcome, MarkGrade& graded) {

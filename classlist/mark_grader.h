@@ -46,7 +46,6 @@ class MarkGrader {
     void gradeInto(GradeCache::Entry& entry, const Cell& mark, const Cell* fullMark,
                    bool rowTooShort);
     void fill(GradeCache::Entry& entry, const Cell& mark, const Cell* fullMark, bool rowTooShort);
-    bool textGoesOn(const Cell& mark, const Cell* fullMark) const;
     static void FromOutcome(const grading::GradingOutcome& outcome, MarkGrade& graded);
 
     MarkPlaces places_;

@@ -16,12 +16,12 @@ bool IsDigit(char c) {
 // blanks (space, tab, line feed), a carriage return, and the no-break
 // spaces that spreadsheets write before "%" (U+00A0, U+202F in UTF-8).
 std::size_t BlankAt(std::string_view text, std::size_t i) {
+    if (i >= text.size()) return 0;
+    const char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') return 1;
+    if (c != '\xC2' && c != '\xE2') return 0;
     const std::string_view rest = text.substr(i);
-    if (rest.empty()) return 0;
-    if (rest[0] == ' ' || rest[0] == '\t' || rest[0] == '\n' || rest[0] == '\r') return 1;
-    if (rest.starts_with("\xC2\xA0")) return 2;
-    if (rest.starts_with("\xE2\x80\xAF")) return 3;
-    return 0;
+    return rest.starts_with("\xC2\xA0") ? 2 : rest.starts_with("\xE2\x80\xAF") ? 3 : 0;
 }
 
 std::size_t SkipBlanks(std::string_view text, std::size_t i) {
