@@ -36,7 +36,7 @@ std::size_t Sum(const auto& counts) {
 }
 
 void CheckColumn(const classlist::Outcome& outcome, const classlist::ColumnOutcome& column) {
-    FUZZ_CHECK(column.noMark.count + column.notGraded() <= outcome.rows);
+    FUZZ_CHECK(column.noMark.count + column.dates.count + column.notGraded() <= outcome.rows);
     for (std::size_t i = 0; i < std::min(column.noMark.count, column.noMark.kKept); ++i)
         FUZZ_CHECK(column.noMark.first[i] >= 1 &&
                    (i == 0 || column.noMark.first[i] > column.noMark.first[i - 1]));
