@@ -155,8 +155,12 @@ class ClassRun {
             column.grouped.add(line);
             column.groupedTexts += graded.groupedTexts;
         }
+        if (graded.goesOn) column.goesOn.add(line);
         if (graded.ungraded) column.ungraded[std::size_t(*graded.ungraded)].add(line);
-        if (graded.results.state == Results::State::NoMark) column.noMark.add(line);
+        if (graded.date)
+            column.dates.add(line);
+        else if (graded.results.state == Results::State::NoMark)
+            column.noMark.add(line);
     }
 
     const Request& request_;
@@ -256,7 +260,8 @@ std::size_t ColumnOutcome::notGraded() const {
 }
 
 bool ColumnOutcome::mayBeWrong() const {
-    return notGraded() > 0 || commaCut.count > 0 || fullMarkCommaCut;
+    return notGraded() > 0 || commaCut.count > 0 || fullMarkCommaCut || goesOn.count > 0 ||
+           dates.count > 0;
 }
 
 bool Outcome::mayBeWrong() const {

@@ -36,6 +36,8 @@ struct ColumnOutcome {
     NoteLines noMark;
     NoteLines outside;             // graded at a mark above the full mark or below 0
     NoteLines commaCut;            // a comma cut the mark or full mark short
+    NoteLines goesOn;              // the mark or full mark text goes on after its number
+    NoteLines dates;               // the mark cell holds a date or a time: no mark
     NoteLines grouped;             // rows whose mark or full mark was read with grouping points
     std::size_t groupedTexts = 0;  // how many texts of them
     bool fullMarkGrouped = false;  // --full-mark itself

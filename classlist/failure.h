@@ -56,6 +56,8 @@ struct Failure {
         FullMarkNoNumber,       // `detail`: the --full-mark text
         FullMarkReadsZero,      // likewise
         FullMarkOutOfRange,     // likewise
+        FullMarkGoesOn,         // likewise: the text goes on after its number ("28/40")
+        FullMarkIsDate,         // likewise: a date or a time ("2024-03-01")
         // Workbooks. `detail` names the part of the zip (empty: the zip itself).
         DamagedWorkbook,     // truncated or damaged zip, or XML that is not well-formed (`line`)
         WorkbookTooLarge,    // a part expands beyond `count` bytes

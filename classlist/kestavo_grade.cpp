@@ -49,6 +49,22 @@ std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
 
+// A text as the terminal can show it: a control character, such as a NUL
+// byte of a file, as "\x00".
+std::string Printable(std::string_view text) {
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            shown += c;
+            continue;
+        }
+        constexpr char kHex[] = "0123456789ABCDEF";
+        shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+    return shown;
+}
+
 // ---------------------------------------------------------------------------
 // Failures
 
@@ -110,8 +126,8 @@ std::string DescribeScale(const Failure& failure) {
     const std::string grade(GradeLetter(failure.count));
     switch (failure.kind) {
         case Kind::LowestMarkNotANumber:
-            return "the lowest mark of " + grade + ", " + Quoted(Trimmed(failure.detail)) +
-                   ", is not a number";
+            return "the lowest mark of " + grade + ", " +
+                   Quoted(Printable(Trimmed(failure.detail))) + ", is not a number";
         case Kind::LowestMarkOutOfRange:
             return "the lowest mark of " + grade + ", " + Quoted(Trimmed(failure.detail)) +
                    ", is beyond the range of numbers";
@@ -283,6 +299,11 @@ std::string Describe(const Failure& failure, const std::string& input) {
                    " reads 0: nothing can be graded out of it";
         case Kind::FullMarkOutOfRange:
             return "--full-mark " + Quoted(failure.detail) + " is beyond the range of numbers";
+        case Kind::FullMarkGoesOn:
+            return "--full-mark " + Quoted(Printable(failure.detail)) +
+                   " goes on after its number; give the number alone";
+        case Kind::FullMarkIsDate:
+            return "--full-mark " + Quoted(failure.detail) + " is a date or a time, not a number";
         case Kind::WorkbooksNotBuilt:
             if (failure.detail == "write")
                 return "this build of kestavo-grade writes CSV only: name the output .csv, or "
@@ -335,6 +356,8 @@ const char* Why(classlist::Ungraded why) {
             return "a lowest mark of the grades that it reaches is beyond the range of numbers";
         case Ungraded::RowTooShort:
             return "the row is too short to hold the mark and the full mark";
+        case Ungraded::FullMarkIsDate:
+            return "the full mark is a date or a time, not a number";
     }
     return "";
 }
@@ -351,6 +374,17 @@ void TellFailedRows(const classlist::ColumnOutcome& column, const std::string& i
         Say(Rows(column.commaCut.count, "has", "have") +
             " a mark or full mark that a comma cut short" + in + " " + Lines(column.commaCut) +
             "; they are read up to the comma, and --decimal-comma reads it as the decimal point");
+    if (column.goesOn.count > 0)
+        Say(Rows(column.goesOn.count, "has", "have") +
+            " a mark or full mark that goes on after its number" + in + " " + Lines(column.goesOn) +
+            (column.goesOn.count == 1
+                 ? "; it is graded by the number it starts with, as the window grades it"
+                 : "; they are graded by the numbers they start with, as the window grades them"));
+    if (const std::size_t dates = column.dates.count; dates > 0)
+        Say(Number(dates) + (dates == 1 ? " mark cell" : " mark cells") + in +
+            (dates == 1 ? " is a date or a time, not a mark " : " are dates or times, not marks ") +
+            Lines(column.dates) +
+            (dates == 1 ? "; its results are left empty" : "; their results are left empty"));
     if (column.fullMarkCommaCut) {
         const auto read = grading::ParseLeadingNumber(*column.fullMark);
         Say("--full-mark " + Quoted(*column.fullMark) + " is read up to its comma, as " +

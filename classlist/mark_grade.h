@@ -19,8 +19,9 @@ enum class Ungraded : std::uint8_t {
     PercentageOutOfRange,  // the quotient or the percentage
     ThresholdOutOfRange,   // a threshold that the cascade reached
     RowTooShort,           // no field for the mark or the full-mark column
+    FullMarkIsDate,        // the full-mark cell holds a date or a time
 };
-inline constexpr std::size_t kUngradedKinds = 6;
+inline constexpr std::size_t kUngradedKinds = 7;
 
 // What grading one mark column of one row found. The results stand
 // first: their state and written text are what a row graded before reads.
@@ -29,6 +30,8 @@ struct MarkGrade {
     std::optional<Ungraded> ungraded;
     bool commaCut = false;         // a comma cut the mark or the full mark short
     bool outside = false;          // graded, at a mark above the full mark or below 0
+    bool goesOn = false;           // the mark or full mark text goes on after its number
+    bool date = false;             // the mark cell holds a date or a time: no mark
     std::size_t groupedTexts = 0;  // the mark and full mark read with grouping points
 };
 

@@ -1,6 +1,7 @@
 #include "classlist/mark_grader.h"
 
 #include "classlist/grouping_points.h"
+#include "classlist/mark_text.h"
 #include "grading/number_text.h"
 
 #include <algorithm>
@@ -34,6 +35,26 @@ bool HoldsNoNumber(const Cell& cell, bool decimalComma) {
     return !grading::StartsWithNumber(asPoint);
 }
 
+// Whether a text cell's text, as read into the request, goes on after the
+// number it starts with; a workbook's number never does.
+bool ReadsOn(const Cell& cell, std::string_view read) {
+    return cell.kind == CellKind::Text && GoesOnAfterNumber(read) &&
+           grading::StartsWithNumber(read);
+}
+
+// A workbook's date or time, or a text that reads as one. A date's text
+// goes on after its first number: only such a text is looked at.
+bool HoldsDate(const Cell& cell, bool readsOn) {
+    return cell.kind == CellKind::Date || (readsOn && ReadsAsDateOrTime(cell.text));
+}
+
+// Whether a text that goes on after its number may be graded wrong: with
+// the decimal point, not where either reading of its comma gives the same
+// number ("7,0").
+bool MayReadWrong(std::string_view read, bool decimalComma) {
+    return decimalComma || !CommaReadsTheSame(read);
+}
+
 Ungraded UngradedOf(grading::NoGrade why) {
     switch (why) {
         case grading::NoGrade::FullMarkReadsZero:
@@ -64,8 +85,13 @@ MarkGrader::MarkGrader(const MarkColumn& column, const MarkPlaces& places, const
     if (decimalComma) {
         fullMarkGrouped_ = DropGroupingPoints(fullMarkText_);
         ReadCommaAsPoint(fullMarkText_);
-    } else
-        fullMarkCommaCut_ = CommaStopsNumber(fullMarkText_);
+    } else {
+        // "1,000" reads 1 either way but may mean a thousand: cut short all the same.
+        fullMarkCommaCut_ =
+            CommaStopsNumber(fullMarkText_) ||
+            (fullMarkText_.find(',') != std::string::npos && GoesOnAfterNumber(fullMarkText_) &&
+             MayReadWrong(fullMarkText_, false));
+    }
 }
 
 // The cells' texts into the request; whether a comma cut one short. With
@@ -110,8 +136,8 @@ void MarkGrader::gradeInto(GradeCache::Entry& entry, const Cell& mark, const Cel
                            bool rowTooShort) {
     fill(entry, mark, fullMark, rowTooShort);
     const MarkGrade& graded = entry.graded;
-    entry.noted = graded.ungraded || graded.commaCut || graded.outside || graded.groupedTexts > 0 ||
-                  graded.results.state == Results::State::NoMark;
+    entry.noted = graded.ungraded || graded.commaCut || graded.outside || graded.goesOn ||
+                  graded.groupedTexts > 0 || graded.results.state == Results::State::NoMark;
 }
 
 void MarkGrader::fill(GradeCache::Entry& entry, const Cell& mark, const Cell* fullMark,
@@ -120,15 +146,25 @@ void MarkGrader::fill(GradeCache::Entry& entry, const Cell& mark, const Cell* fu
     graded = MarkGrade{};
     graded.results.key = entry.filling;
     entry.markFilled();
-    if (!missingAsZero_ && HoldsNoNumber(mark, decimalComma_)) return;
-    if (rowTooShort) {
+    // A date is no mark, whatever --missing-as-zero says: its serial or year is no mark either.
+    graded.date = mark.kind == CellKind::Date;
+    if (graded.date || (!missingAsZero_ && HoldsNoNumber(mark, decimalComma_))) return;
+    std::size_t grouped = 0;
+    const bool commaCut = readTexts(mark, fullMark, grouped);
+    const bool markReadsOn = ReadsOn(mark, markText_);
+    graded.date = HoldsDate(mark, markReadsOn);
+    if (graded.date) return;
+    const bool fullMarkReadsOn = fullMark != nullptr && ReadsOn(*fullMark, fullMarkText_);
+    if (rowTooShort || (fullMark != nullptr && HoldsDate(*fullMark, fullMarkReadsOn))) {
         graded.results.state = Results::State::NotGraded;
-        graded.ungraded = Ungraded::RowTooShort;
+        graded.ungraded = rowTooShort ? Ungraded::RowTooShort : Ungraded::FullMarkIsDate;
         return;
     }
-    std::size_t grouped = 0;
-    graded.commaCut = readTexts(mark, fullMark, grouped);
+    graded.commaCut = commaCut;
     graded.groupedTexts = grouped;
+    // A comma that cut a text short has a note of its own.
+    graded.goesOn = !commaCut && ((markReadsOn && MayReadWrong(markText_, decimalComma_)) ||
+                                  (fullMarkReadsOn && MayReadWrong(fullMarkText_, decimalComma_)));
     entry.outcome = scale_.evaluate(markText_, fullMarkText_);
     FromOutcome(entry.outcome, graded);
 }

@@ -1,5 +1,7 @@
 #include "classlist/request.h"
 
+#include "classlist/grouping_points.h"
+#include "classlist/mark_text.h"
 #include "grading/number_text.h"
 
 #include <algorithm>
@@ -27,13 +29,21 @@ std::optional<Failure> CheckExclusions(const Options& options) {
     return std::nullopt;
 }
 
-// A --full-mark that could grade nothing: no number, or one that reads 0
+// A --full-mark that could grade nothing, or grade wrong: no number, a
+// date, a text that goes on after its number with the comma read either
+// way (as the point or with grouping points, "1.234,5"), or one that reads 0
 // or beyond the range of numbers even with a comma read as the point.
 std::optional<Failure> CheckFullMark(const std::string& text) {
     std::string generous = text;
     std::replace(generous.begin(), generous.end(), ',', '.');
     if (!grading::StartsWithNumber(generous))
         return Failure::Of(Failure::Kind::FullMarkNoNumber, text);
+    if (ReadsAsDateOrTime(text)) return Failure::Of(Failure::Kind::FullMarkIsDate, text);
+    std::string grouped = text;
+    DropGroupingPoints(grouped);
+    std::replace(grouped.begin(), grouped.end(), ',', '.');
+    if (GoesOnAfterNumber(text) && GoesOnAfterNumber(generous) && GoesOnAfterNumber(grouped))
+        return Failure::Of(Failure::Kind::FullMarkGoesOn, text);
     const auto value = grading::ParseLeadingNumber(generous);
     if (!value) return Failure::Of(Failure::Kind::FullMarkOutOfRange, text);
     if (*value == 0) return Failure::Of(Failure::Kind::FullMarkReadsZero, text);

@@ -23,7 +23,8 @@ enum class CellKind : std::uint8_t {
     Text,
     Number,   // a workbook's number; `text` is its shortest decimal text
     Empty,    // nothing at all (a workbook's missing cell)
-    NoValue,  // a boolean, an error, a date, or a formula without a saved result
+    NoValue,  // a boolean, an error, or a formula without a saved result
+    Date,     // a workbook's date, time or duration; `text` as the reader shows it
 };
 
 // 32 bytes: two to a cache line.

@@ -36,7 +36,7 @@ std::size_t Sum(const auto& counts) {
 }
 
 void CheckColumn(const classlist::Outcome& outcome, const classlist::ColumnOutcome& column) {
-    FUZZ_CHECK(column.noMark.count + column.notGraded() <= outcome.rows);
+    FUZZ_CHECK(column.noMark.count + column.dates.count + column.notGraded() <= outcome.rows);
     for (std::size_t i = 0; i < std::min(column.noMark.count, column.noMark.kKept); ++i)
         FUZZ_CHECK(column.noMark.first[i] >= 1 &&
                    (i == 0 || column.noMark.first[i] > column.noMark.first[i - 1]));
@@ -44,7 +44,7 @@ void CheckColumn(const classlist::Outcome& outcome, const classlist::ColumnOutco
     const classlist::Summary& summary = *column.summary;
     FUZZ_CHECK(Sum(summary.grades) == summary.graded);
     FUZZ_CHECK(Sum(summary.classes) == summary.graded);
-    FUZZ_CHECK(summary.noMark == column.noMark.count);
+    FUZZ_CHECK(summary.noMark == column.noMark.count + column.dates.count);
     FUZZ_CHECK(summary.notGraded == column.notGraded());
     FUZZ_CHECK(summary.graded + summary.noMark + summary.notGraded + outcome.blankRows ==
                outcome.rows);
@@ -133,6 +133,8 @@ void CheckSameOutcome(const classlist::Outcome& reused, const classlist::Outcome
         CheckSameLines(a.noMark, b.noMark);
         CheckSameLines(a.outside, b.outside);
         CheckSameLines(a.commaCut, b.commaCut);
+        CheckSameLines(a.goesOn, b.goesOn);
+        CheckSameLines(a.dates, b.dates);
         CheckSameLines(a.grouped, b.grouped);
         for (std::size_t kind = 0; kind < classlist::kUngradedKinds; ++kind)
             CheckSameLines(a.ungraded[kind], b.ungraded[kind]);

@@ -184,6 +184,7 @@ std::optional<CellKind> OdsRowReader::cellKind() {
         if (hasStringValue_) shown_ = stringValue_;
         return CellKind::Text;
     }
+    if (valueType_ == "date" || valueType_ == "time") return CellKind::Date;
     if (!valueType_.empty() || hasFormula_) return CellKind::NoValue;
     if (!shown_.empty()) return CellKind::Text;
     return std::nullopt;

@@ -481,12 +481,14 @@ bool XlsxRowReader::putValue(XmlStream&) {
     }
     if (type_ == "str") return builder_.put(column_, CellKind::Text, value_);
     if (type_ == "b") return noValue(value_ == "1" ? "TRUE" : "FALSE");
-    if (type_ == "e" || type_ == "d") return noValue(value_);
+    if (type_ == "e") return noValue(value_);
+    if (type_ == "d") return builder_.put(column_, CellKind::Date, value_);
     const auto number = workbook::ReadXmlNumber(value_);
     if (!number) return noValue(value_);
     if (style_ < dates_.styles.size() && dates_.styles[style_])
-        return noValue(*number >= 0 && *number < kLastDaySerial ? DateText(*number, dates_.from1904)
-                                                                : value_);
+        return builder_.put(
+            column_, CellKind::Date,
+            *number >= 0 && *number < kLastDaySerial ? DateText(*number, dates_.from1904) : value_);
     return builder_.putNumber(column_, *number);
 }
 

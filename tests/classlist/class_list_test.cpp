@@ -386,6 +386,28 @@ INSTANTIATE_TEST_SUITE_P(
                     [](Options& o) { o.fullMarks = {"0,0"}; }, Kind::FullMarkReadsZero, 0},
         FailureCase{"FullMarkBeyondRange", kList, [](Options& o) { o.fullMarks = {"1e400"}; },
                     Kind::FullMarkOutOfRange, 0},
+        FailureCase{"FullMarkOutOf", kList, [](Options& o) { o.fullMarks = {"28/40"}; },
+                    Kind::FullMarkGoesOn, 0},
+        FailureCase{"FullMarkOfTwoNumbers", kList, [](Options& o) { o.fullMarks = {"3 5"}; },
+                    Kind::FullMarkGoesOn, 0},
+        FailureCase{"FullMarkInHexadecimal", kList, [](Options& o) { o.fullMarks = {"0x1A"}; },
+                    Kind::FullMarkGoesOn, 0},
+        FailureCase{"FullMarkWithALetterO", kList, [](Options& o) { o.fullMarks = {"4O"}; },
+                    Kind::FullMarkGoesOn, 0},
+        FailureCase{"FullMarkWithARemark", kList,
+                    [](Options& o) { o.fullMarks = {"35 (retake 38)"}; }, Kind::FullMarkGoesOn, 0},
+        FailureCase{"FullMarkCommaThenMore", kList, [](Options& o) { o.fullMarks = {"40,5x"}; },
+                    Kind::FullMarkGoesOn, 0},
+        FailureCase{"FullMarkADate", kList, [](Options& o) { o.fullMarks = {"2024-03-01"}; },
+                    Kind::FullMarkIsDate, 0},
+        FailureCase{"FullMarkATime", kList, [](Options& o) { o.fullMarks = {"12:30"}; },
+                    Kind::FullMarkIsDate, 0},
+        FailureCase{"SecondFullMarkADate", kList,
+                    [](Options& o) {
+                        o.marks = {"Mark", "Out of"};
+                        o.fullMarks = {"40", "01.03.2024"};
+                    },
+                    Kind::FullMarkIsDate, 0},
         FailureCase{"TwoFullMarksForThreeMarks", kList,
                     [](Options& o) {
                         o.marks = {"Mark", "Out of", "Name"};
@@ -665,6 +687,198 @@ TEST_F(ClassListTest, ACommaThatCutsTheFullMarkOptionShortFailsTheRun) {
 }
 
 // ---------------------------------------------------------------------------
+// What counts as a mark: a text that goes on after its number is graded as
+// the window grades it and named; a date or a time is no mark at all.
+
+// The notes that name a column's rows, by name.
+std::vector<std::string> NotesOf(const ColumnOutcome& column) {
+    std::vector<std::string> notes;
+    const std::pair<const char*, const NoteLines*> kinds[] = {
+        {"no mark", &column.noMark}, {"outside", &column.outside}, {"comma cut", &column.commaCut},
+        {"goes on", &column.goesOn}, {"date", &column.dates},      {"grouped", &column.grouped}};
+    for (const auto& [name, lines] : kinds)
+        if (lines->count > 0) notes.emplace_back(name);
+    if (column.notGraded() > 0) notes.emplace_back("not graded");
+    return notes;
+}
+
+struct MarkTextCase {
+    const char* name;
+    std::string mark;
+    std::string percentage;  // what the window shows for it out of 100; "" no results
+    std::vector<std::string> notes;
+    bool decimalComma = false;  // the list separated by ";"
+    bool missingAsZero = false;
+};
+
+void PrintTo(const MarkTextCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReadsWhatAMarkIs : public ClassListTest, public testing::WithParamInterface<MarkTextCase> {};
+
+// Each mark twice: the row graded before tells its note again.
+TEST_P(ReadsWhatAMarkIs, AndNamesTheRowsThatMayBeWrong) {
+    const MarkTextCase& c = GetParam();
+    const char delimiter = c.decimalComma ? ';' : ',';
+    std::string quoted = "\"";
+    for (const char ch : c.mark) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+    quoted += "\"";
+    const std::string row = std::string("S") + delimiter + quoted + "\n";
+    // Past the first block, which tells text from binary data: a NUL byte there is a mark's.
+    const std::string blankLines(4100, '\n');
+    Options options = For(std::string("Name") + delimiter + "Mark\n" + blankLines + row + row);
+    options.missingAsZero = c.missingAsZero;
+    const auto outcome = Run(options);
+    ASSERT_TRUE(outcome.has_value());
+    const ColumnOutcome& column = outcome->columns.at(0);
+    EXPECT_EQ(NotesOf(column), c.notes);
+    EXPECT_EQ(outcome->mayBeWrong(),
+              std::any_of(c.notes.begin(), c.notes.end(), [](const std::string& note) {
+                  return note == "goes on" || note == "date" || note == "comma cut";
+              }));
+    for (const NoteLines* lines : {&column.goesOn, &column.dates})
+        if (lines->count > 0) {
+            EXPECT_EQ(LinesOf(*lines), (std::vector<std::size_t>{4102, 4103}));
+        }
+    // The last row's results: its last five fields, whose texts hold no delimiter.
+    std::string graded = Graded();
+    graded.pop_back();
+    std::size_t results = graded.size();
+    for (int field = 0; field < 5; ++field) results = graded.rfind(delimiter, results - 1);
+    const std::string cells = graded.substr(results);
+    const std::string percentage = cells.substr(1, cells.find(delimiter, 1) - 1);
+    EXPECT_EQ(percentage, c.percentage);
+    EXPECT_EQ(cells == std::string(5, delimiter), c.percentage.empty()) << cells;
+}
+
+using Notes = std::vector<std::string>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ReadsWhatAMarkIs,
+    testing::Values(
+        // A number and nothing more: blanks around it, a sign, an exponent, a "%".
+        MarkTextCase{"Plain", "12.5", "12.5 %", {}}, MarkTextCase{"PointFirst", ".5", "0.5 %", {}},
+        MarkTextCase{"BlanksAroundAndAfterTheSign", " + 7 ", "7 %", {}},
+        MarkTextCase{"Exponents", "1e1", "10 %", {}},
+        MarkTextCase{"FortranExponent", "1D1", "10 %", {}},
+        MarkTextCase{"Percent", "87%", "87 %", {}},
+        MarkTextCase{"PercentAfterBlanks", " 87 % ", "87 %", {}},
+        MarkTextCase{"PercentAfterANoBreakSpace", "87\xC2\xA0%", "87 %", {}},
+        MarkTextCase{"CommaThatReadsTheSame", "7,0", "7 %", {}},
+        MarkTextCase{"DecimalComma", "12,5 %", "12,5 %", {}, true},
+        MarkTextCase{"GroupingPoints", "1.500,0", "1500 %", {"outside", "grouped"}, true},
+        // The text goes on: graded by the number it starts with, as the window does.
+        MarkTextCase{"OutOf", "28/40", "28 %", {"goes on"}},
+        MarkTextCase{"TwoNumbers", "3 5", "35 %", {"goes on"}},  // the window reads 35
+        MarkTextCase{"BlanksInside", " 8 5 ", "85 %", {"goes on"}},
+        MarkTextCase{"Hexadecimal", "0x1A", "0 %", {"goes on"}},
+        MarkTextCase{"Remark", "35 (retake 38)", "35 %", {"goes on"}},
+        MarkTextCase{"LetterO", "4O", "4 %", {"goes on"}},
+        MarkTextCase{"NulByte",
+                     std::string("2\0"
+                                 "0",
+                                 3),
+                     "2 %",
+                     {"goes on"}},
+        MarkTextCase{"ExponentWithoutDigits", "5e", "5 %", {"goes on"}},
+        MarkTextCase{"TwoPercents", "87 %%", "87 %", {"goes on"}},
+        MarkTextCase{"SecondPoint", "1.2.3", "1.2 %", {"goes on"}},
+        MarkTextCase{"ThousandsComma", "1,000", "1 %", {"goes on"}},
+        MarkTextCase{"CommaThenWords", "85, late", "85 %", {"goes on"}},
+        MarkTextCase{"SecondDecimalComma", "1,234,5", "1,23 %", {"goes on"}, true},
+        MarkTextCase{"TextThatGoesOnWithMissingAsZero", "4O", "4 %", {"goes on"}, false, true},
+        // A comma that cuts the number short has its note, and no other.
+        MarkTextCase{"CommaCut", "7,5", "7 %", {"comma cut"}},
+        MarkTextCase{"CommaCutThenMore", "7,5 points", "7 %", {"comma cut"}},
+        // Not numbers at all.
+        MarkTextCase{"Infinity", "inf", "", {"no mark"}},
+        MarkTextCase{"NotANumber", "nan", "", {"no mark"}},
+        MarkTextCase{"InfinityAsZero", "inf", "0 %", {}, false, true},
+        // Dates and times: no mark, even where missing marks are 0.
+        MarkTextCase{"DayMonthYear", "01/03/2024", "", {"date"}},
+        MarkTextCase{"ShortDate", "1/3/24", "", {"date"}},
+        MarkTextCase{"IsoDate", "2024-03-01", "", {"date"}, false, true},
+        MarkTextCase{"DottedDate", "01.03.2024", "", {"date"}},
+        MarkTextCase{"DottedDateWithDecimalCommas", "01.03.2024", "", {"date"}, true, true},
+        MarkTextCase{"Time", "12:30", "", {"date"}, false, true},
+        MarkTextCase{"TimeWithSeconds", "12:30:15", "", {"date"}},
+        MarkTextCase{"TimeOfDay", "9:05 pm", "", {"date"}},
+        MarkTextCase{"Duration", "125:00", "", {"date"}},
+        MarkTextCase{"DateAndTime", "2024-03-01 12:30:00", "", {"date"}},
+        MarkTextCase{"IsoDateAndTime", " 2024-03-01T12:30Z ", "", {"date"}},
+        // Shaped like dates or times, but none: the window's reading stands.
+        MarkTextCase{"NoThirteenthMonth", "13/13/2024", "13 %", {"goes on"}},
+        MarkTextCase{"ThreeDigitYear", "1/3/202", "1 %", {"goes on"}},
+        MarkTextCase{"SixtyMinutes", "12:60", "12 %", {"goes on"}},
+        MarkTextCase{"TwoPoints", "1.234.567", "1.23 %", {"goes on"}}),
+    [](const testing::TestParamInfo<MarkTextCase>& info) { return info.param.name; });
+
+// The full-mark cell: a text that goes on is named, a date grades nothing.
+TEST_F(ClassListTest, AFullMarkCellThatGoesOnOrIsADate) {
+    Options options =
+        For("Name,Mark,Out of\nAnn,20,40/50\nBob,20,2024-01-01\nCid,20,40 %\nDan,20,12:30\n"
+            "Eve,2024-01-01,40/50\n");
+    UseFullMarkColumn(options, "Out of");
+    options.missingAsZero = true;
+    const auto outcome = Run(options);
+    ASSERT_TRUE(outcome.has_value());
+    const ColumnOutcome& column = outcome->columns.at(0);
+    EXPECT_EQ(LinesOf(column.goesOn), std::vector<std::size_t>{2});
+    EXPECT_EQ(Events(column),
+              (std::vector<Event>{{3, Ungraded::FullMarkIsDate}, {5, Ungraded::FullMarkIsDate}}));
+    EXPECT_EQ(LinesOf(column.dates), std::vector<std::size_t>{6});
+    EXPECT_TRUE(outcome->mayBeWrong());
+    EXPECT_EQ(Graded(), "Name,Mark,Out of" + std::string(kHeaderResults) +
+                            "Ann,20,40/50,50 %,F,0.00,Fail,No Class\n"
+                            "Bob,20,2024-01-01,,,,,\n"
+                            "Cid,20,40 %,50 %,F,0.00,Fail,No Class\n"
+                            "Dan,20,12:30,,,,,\n"
+                            "Eve,2024-01-01,40/50,,,,,\n");
+}
+
+// A workbook's date, time or duration cell is no mark, whatever its text;
+// a workbook's number never goes on.
+TEST(ReadsWhatAMarkIs, AWorkbooksDateCellIsNoMarkEvenAsZero) {
+    const MarkColumn column{.mark = "1", .fullMark = std::nullopt, .fullMarkColumn = "2"};
+    MarkGrader grader(column, MarkPlaces{.mark = 0, .fullMark = 1}, UsualScale(), false, true);
+    const Cell date{.text = "2024-03-01", .number = 0, .kind = CellKind::Date};
+    const Cell serial{.text = "45352", .number = 0, .kind = CellKind::Date};
+    const Cell forty{.text = "40", .number = 40, .kind = CellKind::Number};
+    const Cell number{.text = "20", .number = 20, .kind = CellKind::Number};
+    for (const Cell& mark : {date, serial}) {
+        const Cell cells[] = {mark, forty};
+        const MarkGrade& graded = grader.grade(Row{.cells = cells, .line = 2, .verbatim = {}});
+        EXPECT_TRUE(graded.date) << mark.text;
+        EXPECT_EQ(graded.results.state, Results::State::NoMark) << mark.text;
+        EXPECT_TRUE(grader.noted());
+    }
+    const Cell outOfADate[] = {number, serial};
+    const MarkGrade& graded = grader.grade(Row{.cells = outOfADate, .line = 3, .verbatim = {}});
+    EXPECT_EQ(graded.ungraded, Ungraded::FullMarkIsDate);
+    EXPECT_FALSE(graded.date);
+    const Cell numbers[] = {number, forty};
+    const MarkGrade& plain = grader.grade(Row{.cells = numbers, .line = 4, .verbatim = {}});
+    EXPECT_EQ(plain.results.percentageText, "50 %");
+    EXPECT_FALSE(plain.goesOn || plain.date || grader.noted());
+}
+
+TEST_F(ClassListTest, AFullMarkOptionThatACommaMayCutShort) {
+    Options options = For("Name,Mark\nAnn,1\n");
+    for (const auto& [fullMark, cut] : {std::pair<const char*, bool>{"1,000", true},
+                                        {"1.234,5", true},
+                                        {"7,0", false},
+                                        {"40 %", false},
+                                        {"7,00 %", false}}) {
+        options.fullMarks = {fullMark};
+        const auto outcome = Run(options);
+        ASSERT_TRUE(outcome.has_value()) << fullMark;
+        EXPECT_EQ(outcome->columns.at(0).fullMarkCommaCut, cut) << fullMark;
+        EXPECT_EQ(outcome->mayBeWrong(), cut) << fullMark;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Several mark columns; no two columns of one name.
 
 TEST_F(ClassListTest, EachMarkColumnGetsItsOwnResultsInTheOrderGiven) {
@@ -818,6 +1032,21 @@ INSTANTIATE_TEST_SUITE_P(
                   Kind::LowestMarkNotANumber, 10, "60x"},
         ScaleCase{"BeyondRange", "1e400,90,87,83,80,77,73,70,67,63,60", Kind::LowestMarkOutOfRange,
                   0, "1e400"},
+        // Texts that a mark cell would grade by their leading number, with a note.
+        ScaleCase{"OutOf", "97,90,87,83,80,77,73,70,67,63,60/100", Kind::LowestMarkNotANumber, 10,
+                  "60/100"},
+        ScaleCase{"TwoNumbers", "97,90,8 7,83,80,77,73,70,67,63,60", Kind::LowestMarkNotANumber, 2,
+                  "8 7"},
+        ScaleCase{"Hexadecimal", "97,90,87,83,0x50,77,73,70,67,63,60", Kind::LowestMarkNotANumber,
+                  4, "0x50"},
+        ScaleCase{"LetterO", "97,9O,87,83,80,77,73,70,67,63,60", Kind::LowestMarkNotANumber, 1,
+                  "9O"},
+        ScaleCase{"Date", "97,90,87,83,80,77,73,70,67,63,2024-03-01", Kind::LowestMarkNotANumber,
+                  10, "2024-03-01"},
+        ScaleCase{"Time", "97,90,87,83,80,77,73,70,67,63,12:30", Kind::LowestMarkNotANumber, 10,
+                  "12:30"},
+        ScaleCase{"DottedDateWithDecimalCommas", "97;90;87;83;80;77;73;70;67;63;01.03.2024",
+                  Kind::LowestMarkNotANumber, 10, "01.03.2024"},
         ScaleCase{"Twelve", "97,90,87,83,80,77,73,70,67,63,60,50", Kind::ThresholdCount, 12, ""}),
     [](const testing::TestParamInfo<ScaleCase>& info) { return info.param.name; });
 
@@ -881,7 +1110,16 @@ INSTANTIATE_TEST_SUITE_P(
         ScaleFileCase{"Rises", "Grade,Lowest mark\nD,95\nA+,50\n" + kScaleRows,
                       Kind::LowestMarksRise, 0, 1},  // A (90) above A+ (50)
         ScaleFileCase{"UnterminatedQuote", "Grade,Lowest mark\n\"A+,95\n", Kind::UnterminatedQuote,
-                      2}),
+                      2},
+        // Past the first block, which tells text from binary data.
+        ScaleFileCase{"NulByte",
+                      "Grade,Lowest mark\n" + std::string(5000, '\n') + "A+,95\n" + kScaleRows +
+                          std::string("D,5\0"
+                                      "0\n",
+                                      6),
+                      Kind::LowestMarkNotANumber, 0, 10},
+        ScaleFileCase{"Date", "Grade,Lowest mark\nA+,95\n" + kScaleRows + "D,1/3/24\n",
+                      Kind::LowestMarkNotANumber, 0, 10}),
     [](const testing::TestParamInfo<ScaleFileCase>& info) { return info.param.name; });
 
 TEST_F(ClassListTest, APrintedScaleReadsBackAsTheSameScale) {

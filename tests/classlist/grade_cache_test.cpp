@@ -49,6 +49,8 @@ void ExpectSameOutcome(const Outcome& reused, const Outcome& fresh) {
         ExpectSameLines(a.noMark, b.noMark, "no mark");
         ExpectSameLines(a.outside, b.outside, "outside");
         ExpectSameLines(a.commaCut, b.commaCut, "comma cut");
+        ExpectSameLines(a.goesOn, b.goesOn, "goes on");
+        ExpectSameLines(a.dates, b.dates, "dates");
         for (std::size_t kind = 0; kind < kUngradedKinds; ++kind)
             ExpectSameLines(a.ungraded[kind], b.ungraded[kind], "not graded");
         ExpectSameSummary(a.summary, b.summary);
@@ -122,6 +124,17 @@ std::string SemicolonsAndDecimalCommas() {
     return csv;
 }
 
+// Marks and full marks that go on after their numbers, and dates, whose
+// notes a row graded before must tell again; missing marks as 0 beside them.
+std::string DatesAndTextsThatGoOn() {
+    std::string csv = "Name,Mark,Out of,Bonus\n";
+    for (int pass = 0; pass < 3; ++pass)
+        csv +=
+            "a,28/40,40,2024-03-01\nb,2024-03-01,40,\nc,12:30,40,3 5\nd,7,40/50,\n"
+            "e,\"7,0\",40,absent\nf,\"1,000\",40,4O\ng,30,2024-01-01,1\nh,87 %,100,12:30\n";
+    return csv;
+}
+
 class ReusedGrades : public testing::TestWithParam<ListCase> {
   protected:
     void SetUp() override { dir_ = MakeTemporaryDirectory("kestavo-grade-cache"); }
@@ -167,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ListCase{"EveryMarkDiffers", EveryMarkDiffers()},
                     ListCase{"AlikeTexts", AlikeTexts()}, ListCase{"Commas", Commas()},
                     ListCase{"SemicolonsAndDecimalCommas", SemicolonsAndDecimalCommas()},
-                    ListCase{"DecimalCommasAsked", Commas(), true}),
+                    ListCase{"DecimalCommasAsked", Commas(), true},
+                    ListCase{"DatesAndTextsThatGoOn", DatesAndTextsThatGoOn(), false, true}),
     [](const testing::TestParamInfo<ListCase>& info) { return info.param.name; });
 
 }  // namespace

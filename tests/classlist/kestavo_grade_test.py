@@ -212,15 +212,19 @@ class KestavoGrade(unittest.TestCase):
             ("1.5", "3", "50 %"),
         ]
         stdin = "Name;Mark;Out of\n" + "".join(f"S;{m};{f}\n" for m, f, _ in cases)
+        # " 1.500 points" and "1.234.5" go on after their numbers: they may be graded wrong.
+        goes_on = ("kestavo-grade: 2 rows have a mark or full mark that goes on after its number "
+                   "(lines 6, 7); they are graded by the numbers they start with, as the window "
+                   "grades them\n")
         code, out, err = run(["--full-mark-column", "Out of", "-q"], stdin.encode())
-        self.assertEqual((code, err), (0, ""))
+        self.assertEqual((code, err), (1, goes_on))
         got = [(row[1], row[2], row[3]) for row in csv.reader(io.StringIO(out), delimiter=";")]
         self.assertEqual(got[1:], cases)
         self.assertEqual(run(["--full-mark-column", "Out of"], stdin.encode())[2],
                          "kestavo-grade: 10 marks or full marks were read with grouping points, "
                          'as "1.234,5" is 1234.5 (lines 2, 3, 4, 5, 6)\n'
                          "kestavo-grade: 1 row has a mark above the full mark or below 0 (line 5); "
-                         "it is graded as the window grades it\n")
+                         "it is graded as the window grades it\n" + goes_on)
         code, out, err = run(["--full-mark", "1.000"], b"Name;Mark\nAnn;500\n")
         self.assertEqual((code, out.splitlines()[1]), (0, "Ann;500;50 %;F;0,00;Fail;No Class"))
         self.assertEqual(err, 'kestavo-grade: --full-mark "1.000" is read with grouping points, '
@@ -243,6 +247,106 @@ class KestavoGrade(unittest.TestCase):
                               'points, as "1.000" is 1000\n'
                               "kestavo-grade: 1 row has a mark above the full mark or below 0 "
                               "(line 2); it is graded as the window grades it\n")
+
+    def test_marks_that_go_on_after_their_number_and_dates(self):
+        # Past the first 4 KiB, which tell text from binary data: the NUL byte is the mark's.
+        blank = "\n" * 4100
+        stdin = ("Name,Mark\n" + blank + "A,28/40\nB,01/03/2024\nC,3 5\nD,12:30\nE,2\x000\n"
+                 "F,87 %\nG,absent\nH,2024-03-01\nI,\"35 (retake 38)\"\nJ,0x1A\nK,4O\n"
+                 "L,1.3.24\nM,12:30:15\nN,12.5\n")
+        line = lambda row: 4102 + row  # A is row 0
+        goes_on = ("kestavo-grade: 6 rows have a mark or full mark that goes on after its number "
+                   f"(lines {line(0)}, {line(2)}, {line(4)}, {line(8)}, {line(9)}, …); they are "
+                   "graded by the numbers they start with, as the window grades them\n")
+        dates = ("kestavo-grade: 5 mark cells are dates or times, not marks "
+                 f"(lines {line(1)}, {line(3)}, {line(7)}, {line(11)}, {line(12)}); their results "
+                 "are left empty\n")
+        no_mark = (f"kestavo-grade: 1 row has no mark (line {line(6)}); its results are left "
+                   "empty\n")
+        cases = [  # arguments, the percentages of rows A to N, standard error
+            (["--full-mark", "100"],
+             ["28 %", "", "35 %", "", "2 %", "87 %", "", "", "35 %", "0 %", "4 %", "", "",
+              "12.5 %"], no_mark + goes_on + dates),
+            (["--full-mark", "100", "--missing-as-zero"],
+             ["28 %", "", "35 %", "", "2 %", "87 %", "0 %", "", "35 %", "0 %", "4 %", "", "",
+              "12.5 %"], goes_on + dates),
+            (["--full-mark", "100", "-q"], None, goes_on + dates),
+        ]
+        for args, percentages, message in cases:
+            with self.subTest(args=args):
+                code, out, err = run(args, stdin.encode())
+                self.assertEqual((code, err), (1, message))
+                if percentages is None:
+                    continue
+                rows = list(csv.reader(io.StringIO(out)))
+                self.assertEqual([row[2] for row in rows[1:]], percentages)
+                for row in rows[1:]:  # a row without a percentage has no results at all
+                    self.assertEqual(row[3] == "", row[2] == "", row)
+        code, out, err = run(["--full-mark", "40", "--mark", "Test 2", "--mark", "Test 1"],
+                             b"Name,Test 1,Test 2\nAnn,20/40,1/3/24\nBob,30,12:30\n")
+        self.assertEqual((code, err), (1, 'kestavo-grade: 2 mark cells in "Test 2" are dates or '
+                                          "times, not marks (lines 2, 3); their results are left "
+                                          "empty\n"
+                                          'kestavo-grade: 1 row has a mark or full mark that goes '
+                                          'on after its number in "Test 1" (line 2); it is graded '
+                                          "by the number it starts with, as the window grades "
+                                          "it\n"))
+        code, out, err = run(["--full-mark-column", "Out of"],
+                             b"Name,Mark,Out of\nAnn,20,2024-01-01\nBob,20,40/50\nCid,20,40 %\n")
+        self.assertEqual((code, err), (1, "kestavo-grade: 1 row is not graded: the full mark is a "
+                                          "date or a time, not a number (line 2)\n"
+                                          "kestavo-grade: 1 row has a mark or full mark that goes "
+                                          "on after its number (line 3); it is graded by the "
+                                          "number it starts with, as the window grades it\n"))
+        self.assertEqual([row[3] for row in csv.reader(io.StringIO(out))][1:],
+                         ["", "50 %", "50 %"])
+
+    def test_a_full_mark_or_lowest_mark_that_is_no_number_alone_is_refused(self):
+        stdin = b"Name,Mark\nAnn,20\n"
+        cases = [
+            (["--full-mark", "28/40"],
+             'kestavo-grade: --full-mark "28/40" goes on after its number; give the number '
+             "alone\n"),
+            (["--full-mark", "3 5"],
+             'kestavo-grade: --full-mark "3 5" goes on after its number; give the number alone\n'),
+            (["--full-mark", "0x1A"],
+             'kestavo-grade: --full-mark "0x1A" goes on after its number; give the number '
+             "alone\n"),
+            (["--full-mark", "4\tO"],
+             'kestavo-grade: --full-mark "4\\x09O" goes on after its number; give the number '
+             "alone\n"),
+            (["--full-mark", "2024-03-01"],
+             'kestavo-grade: --full-mark "2024-03-01" is a date or a time, not a number\n'),
+            (["--full-mark", "12:30"],
+             'kestavo-grade: --full-mark "12:30" is a date or a time, not a number\n'),
+            (["--full-mark", "40", "--thresholds", "97,90,87,83,80,77,73,70,67,63,60/100"],
+             'kestavo-grade: the lowest mark of D, "60/100", is not a number\n'),
+            (["--full-mark", "40", "--thresholds", "97,90,87,83,80,77,73,70,67,63,12:30"],
+             'kestavo-grade: the lowest mark of D, "12:30", is not a number\n'),
+            (["--full-mark", "40", "--thresholds", "97;90;87;83;80;77;73;70;67;63;01.03.2024"],
+             'kestavo-grade: the lowest mark of D, "01.03.2024", is not a number\n'),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                self.assertEqual(run(args, stdin), (2, "", message))
+        # A scale file's NUL byte, past the first block that tells text from binary data.
+        rows = "".join(f"{g},{m}\n" for g, m in zip(["A+", "A", "A-", "B+", "B", "B-", "C+", "C",
+                                                     "C-", "D+"], [97, 90, 87, 83, 80, 77, 73, 70,
+                                                                   67, 63]))
+        scale = self.file("scale.csv", "Grade,Lowest mark\n" + "\n" * 5000 + rows + "D,6\x000\n")
+        self.assertEqual(run(["--full-mark", "40", "--scale", scale], stdin),
+                         (2, "", 'kestavo-grade: the lowest mark of D, "6\\x000", is not a '
+                                 "number\n"))
+        # Blanks, "%" and a comma that reads the same either way are a number alone.
+        for full_mark in ("40 %", " 40 ", "40,0"):
+            with self.subTest(full_mark=full_mark):
+                code, out, err = run(["--full-mark", full_mark], stdin)
+                self.assertEqual((code, err), (0, ""))
+                self.assertEqual(out.splitlines()[1], "Ann,20,50 %,F,0.00,Fail,No Class")
+        self.assertEqual(run(["--full-mark", "1,000", "-q"], stdin)[::2],
+                         (1, 'kestavo-grade: --full-mark "1,000" is read up to its comma, as 1, '
+                             "so every row may be graded wrong; --decimal-comma reads the comma "
+                             "as the decimal point\n"))
 
     def test_help_fits_eighty_columns_and_says_what_each_option_takes(self):
         code, out, err = run(["--help"])

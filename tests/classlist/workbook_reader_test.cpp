@@ -26,13 +26,13 @@ using testing_zip::XlsxParts;
 using Kind = Failure::Kind;
 
 // A row as "line: cell|cell", each cell its kind's letter and its text:
-// T text, N number, E empty, V no value.
+// T text, N number, E empty, V no value, D a date, time or duration.
 std::string Show(const Row& row) {
     std::string shown = std::to_string(row.line) + ":";
     for (std::size_t i = 0; i < row.cells.size(); ++i) {
         const Cell& cell = row.cells[i];
         shown += i == 0 ? " " : "|";
-        shown += "TNEV"[int(cell.kind)];
+        shown += "TNEVD"[int(cell.kind)];
         shown += cell.text;
     }
     return shown;
@@ -105,7 +105,7 @@ TEST_F(WorkbookReaderTest, XlsxCellsReadAsTyped) {
         (Lines{"1: TName|TMark",
                "2: TOkafor |N34.8|E|N12345678901234568|N0.1|N0.87|Ta\r\nb_x0041_ \xC3\xA9_xZZZZ_",
                "3: TLi, Wei|N69.6|V|TName|VTRUE|V#DIV/0!",
-               "4:", "5: V2024-03-01|V2024-03-01 12:00:00|V2024-03-01|N-1e-05"}));
+               "4:", "5: D2024-03-01|D2024-03-01 12:00:00|D2024-03-01|N-1e-05"}));
 }
 
 TEST_F(WorkbookReaderTest, XlsxWithoutSharedStringsOrStyles) {
@@ -156,7 +156,8 @@ TEST_F(WorkbookReaderTest, OdsCellsReadAsTyped) {
         "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"true\">"
         "<text:p>TRUE</text:p></table:table-cell>"
         "<table:table-cell office:value-type=\"string\" office:string-value=\"kept\"/>"
-        "</table:table-row>"
+        "<table:table-cell office:value-type=\"time\" office:time-value=\"PT12H30M00S\">"
+        "<text:p>12:30:00</text:p></table:table-cell></table:table-row>"
         "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell/>"
         "<table:table-cell office:value-type=\"float\" office:value=\"5\" "
         "table:number-columns-repeated=\"2\"/></table:table-row>"
@@ -164,8 +165,8 @@ TEST_F(WorkbookReaderTest, OdsCellsReadAsTyped) {
         "table:number-columns-repeated=\"16384\"/></table:table-row>";
     EXPECT_EQ(Rows(OdsParts({{"Class", rows}, {"Other", "<table:table-row/>"}})),
               (Lines{"1: TName|TMark", "2: TOkafor,  C\tx\ntwo|N34.8|E|N0.87|N12345678901234568",
-                     "3:", "4:", "5: N69.6|V#DIV/0!|V|V01/03/24|VTRUE|Tkept", "6: E|N5|N5",
-                     "7: E|N5|N5"}));
+                     "3:", "4:", "5: N69.6|V#DIV/0!|V|D01/03/24|VTRUE|Tkept|D12:30:00",
+                     "6: E|N5|N5", "7: E|N5|N5"}));
 }
 
 TEST_F(WorkbookReaderTest, OdsTablesByName) {

@@ -36,6 +36,9 @@ MARKS = ["34.8", "26", "", "39.5", "40", "12", "ABS", "38.8", "36", "33.2", "31.
          "26.8", "25.2", "18.5", "39", "34", "33", "31", "30", "28.4", "", "24.8", "22", "38",
          "35.6", "3", "26.5"]
 HEADER = ["Name", "Student ID", "Mark"]
+# Dates, times and a duration in the mark column, and a mark that is missing.
+DATES = [["Name", "Mark"], ["Ann", "34.8"], ["Bob", "2024-03-01"], ["Cid", "12:30"],
+         ["Dan", "absent"], ["Eve", "01/03/2024"], ["Fay", "1:30:00"]]
 XLSX_MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
 RELS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 
@@ -161,17 +164,30 @@ def setUpModule():
     rows = class_rows()
     csv_path = os.path.join(WORK, "class.csv")
     write_csv(csv_path, rows)
+    dates_path = os.path.join(WORK, "dates.csv")
+    write_csv(dates_path, DATES)
     made = os.path.join(WORK, "made")
     os.mkdir(made)
     # LibreOffice: both formats, one run each.
     for target in ("xlsx", "ods"):
         # Read as UTF-8 CSV whatever the locale: comma, double quote, UTF-8, line 1.
-        soffice(target, [csv_path], made, ["--infilter=CSV:44,34,76,1"])
-        os.rename(os.path.join(made, f"class.{target}"), os.path.join(made, f"lo.{target}"))
+        soffice(target, [csv_path, dates_path], made, ["--infilter=CSV:44,34,76,1"])
+        for name in ("class", "dates"):
+            os.rename(os.path.join(made, f"{name}.{target}"),
+                      os.path.join(made, f"lo{'' if name == 'class' else '-dates'}.{target}"))
     for target in ("xlsx", "ods"):
-        subprocess.run(["ssconvert", csv_path, os.path.join(made, f"gnumeric.{target}")],
-                       check=True, capture_output=True, timeout=120)
+        for source, name in ((csv_path, "gnumeric"), (dates_path, "gnumeric-dates")):
+            subprocess.run(["ssconvert", source, os.path.join(made, f"{name}.{target}")],
+                           check=True, capture_output=True, timeout=120)
+    import datetime
     import openpyxl
+    book = openpyxl.Workbook()
+    values = [34.8, datetime.date(2024, 3, 1), datetime.time(12, 30), "absent",
+              datetime.datetime(2024, 1, 3, 9, 0), datetime.timedelta(hours=1, minutes=30)]
+    book.active.append(DATES[0])
+    for (name, _), value in zip(DATES[1:], values):
+        book.active.append([name, value])
+    book.save(os.path.join(made, "openpyxl-dates.xlsx"))
     book = openpyxl.Workbook()
     sheet = book.active
     sheet.title = "Class"
@@ -210,6 +226,24 @@ class Workbooks(unittest.TestCase):
                 self.assertEqual((code, err), (want_code, want_err))
                 self.assertEqual(no_trailing_blanks(got), no_trailing_blanks(want))
 
+    def test_dates_are_no_marks_even_graded_with_missing_as_zero(self):
+        # The cells as each program stores a date, a time and a duration:
+        # never their serial numbers or years, and never 0.
+        args = ("--full-mark", "40", "--missing-as-zero")
+        no_results = ["", "", "", "", ""]
+        want = [["Percentage", "Grade", "CGPA", "Comment", "Class"],
+                ["87 %", "A-", "3.70", "Very Good", "First Class"], no_results, no_results,
+                ["0 %", "F", "0.00", "Fail", "No Class"], no_results, no_results]
+        note = ("kestavo-grade: 4 mark cells are dates or times, not marks (lines 3, 4, 6, 7); "
+                "their results are left empty\n")
+        for name in ("dates.csv", "made/lo-dates.xlsx", "made/lo-dates.ods",
+                     "made/gnumeric-dates.xlsx", "made/gnumeric-dates.ods",
+                     "made/openpyxl-dates.xlsx"):
+            with self.subTest(workbook=name):
+                code, err, got = self.graded_as_csv(os.path.join(WORK, name), args)
+                self.assertEqual((code, err), (1, note))
+                self.assertEqual([row[2:] for row in got], want)
+
     def test_one_case_each_grades_as_the_csv(self):
         styles = ('<cellXfs><xf numFmtId="0"/><xf numFmtId="14"/></cellXfs>')
         cases = [
@@ -240,7 +274,8 @@ class Workbooks(unittest.TestCase):
                         f'<row>{inline("Bob")}<c t="b"><v>1</v></c></row>'
                         f'<row>{inline("Eve")}<c t="e"><v>#DIV/0!</v></c></row>',
                         styles=styles),
-             "Name,Mark\nAnn,\nBob,\nEve,\n"),
+             # A date is no mark, as its text is in a CSV list; the others have none.
+             "Name,Mark\nAnn,1900-01-30\nBob,\nEve,\n"),
             ("OpenDocument's repeated cells and rows",
              ods_bytes([("Class",
                          "<table:table-row>" + ods_cell(text="Name", kind="string") +
@@ -267,7 +302,7 @@ class Workbooks(unittest.TestCase):
                          '<table:table-cell office:value-type="date" office:date-value='
                          '"2024-03-01"><text:p>03/01/24</text:p></table:table-cell>'
                          "</table:table-row>")]),
-             "Name,Mark\nAnn,\nBob,\n"),
+             "Name,Mark\nAnn,\nBob,03/01/24\n"),
         ]
         for what, workbook, as_csv in cases:
             with self.subTest(what):
