@@ -194,9 +194,12 @@ TEST_F(WorkbookReaderTest, OdsRepeatsCostNothing) {
         "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\"/>"
         "</table:table-row>";
     const auto read = Rows(OdsParts({{"S", rows}}));
-    // Past the last row a sheet holds: a damaged sheet, found at once.
+    // A value past the last row a sheet holds, found at once and told.
     ASSERT_FALSE(read);
-    EXPECT_EQ(read.error().kind, Kind::DamagedWorkbook);
+    EXPECT_EQ(read.error().kind, Kind::SheetPastLimit);
+    EXPECT_EQ(read.error().detail, "rows");
+    EXPECT_EQ(read.error().line, 1000u * 1048576 + 1);  // the row that holds the value
+    EXPECT_EQ(read.error().count, 1048576u);
 }
 
 // Text that a few bytes of XML would repeat into gigabytes: a row holds at
