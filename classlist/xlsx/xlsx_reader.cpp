@@ -358,13 +358,13 @@ std::optional<std::uint64_t> ColumnOf(std::string_view reference) {
 // The serial of the day after 9999-12-31, the last day that spreadsheets show.
 constexpr double kLastDaySerial = 2958466;
 
-// A date or time as the ISO text "2024-03-01" or "2024-03-01 12:30:00".
-std::string DateText(double serial, bool from1904) {
-    // Serial days count from 1899-12-30 (1904-01-01 in the 1904 system);
-    // days_from_civil after Howard Hinnant's algorithms.
-    const double whole = std::floor(serial);
-    long long days = (long long)whole + (from1904 ? 1462 : 0) - 25569;  // to 1970-01-01
-    if (!from1904 && whole < 61) days += 1;  // the serials before the 1900 leap-day mistake
+struct CivilDate {
+    long long year, month, day;
+};
+
+// The date of a day counted from 1970-01-01, after Howard Hinnant's
+// civil_from_days.
+CivilDate FromDays(long long days) {
     days += 719468;
     const long long era = (days >= 0 ? days : days - 146096) / 146097;
     const long long dayOfEra = days - era * 146097;
@@ -374,18 +374,35 @@ std::string DateText(double serial, bool from1904) {
     const long long monthIndex = (5 * dayOfYear + 2) / 153;
     const long long day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
     const long long month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
-    const long long year = yearOfEra + era * 400 + (month <= 2);
+    return {yearOfEra + era * 400 + (month <= 2), month, day};
+}
+
+// The date of a serial day. In the 1900 system, day 1 is 1900-01-01 and
+// day 60 the 1900-02-29 that spreadsheets show, as if 1900 were a leap
+// year; from day 61 (1900-03-01) on, serials count from 1899-12-30. In the
+// 1904 system, day 0 is 1904-01-01.
+CivilDate SerialDate(long long serial, bool from1904) {
+    constexpr long long kLeapDayMistake = 60;
+    if (from1904) return FromDays(serial + 1462 - 25569);
+    if (serial == kLeapDayMistake) return {1900, 2, 29};
+    return FromDays(serial - 25569 + (serial < kLeapDayMistake ? 1 : 0));
+}
+
+// A date or time as the ISO text "2024-03-01" or "2024-03-01 12:30:00".
+std::string DateText(double serial, bool from1904) {
+    const double whole = std::floor(serial);
+    const CivilDate date = SerialDate((long long)whole, from1904);
     const long long seconds = std::llround((serial - whole) * 86400.0);
     char text[64];
     const auto two = [](char* at, long long value) {
         at[0] = char('0' + value / 10 % 10);
         at[1] = char('0' + value % 10);
     };
-    char* end = std::to_chars(text, text + 24, year).ptr;
+    char* end = std::to_chars(text, text + 24, date.year).ptr;
     *end++ = '-';
-    two(end, month), end += 2;
+    two(end, date.month), end += 2;
     *end++ = '-';
-    two(end, day), end += 2;
+    two(end, date.day), end += 2;
     if (seconds > 0 && seconds < 86400) {
         *end++ = ' ';
         two(end, seconds / 3600), end += 2;
