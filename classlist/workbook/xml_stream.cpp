@@ -12,7 +12,9 @@ namespace {
 // Expanded names come as "namespace local"; a space stands in no URI.
 constexpr char kSeparator = ' ';
 constexpr std::size_t kChunk = 64 * 1024;
-constexpr std::size_t kLargestChunk = std::size_t(1) << 30;  // as large as a part
+// A quarter of the largest part: a few scans of the largest token, and
+// expat's sizes, which are ints, hold the token and the chunk together.
+constexpr std::size_t kLargestChunk = std::size_t(256) << 20;
 
 XmlName Split(const char* expanded) {
     const std::string_view name(expanded);
