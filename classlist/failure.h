@@ -67,8 +67,16 @@ struct Failure {
         WorkbookRowTooLong,  // the row at `line` of a sheet holds more than `count` bytes of text
         WrittenWorkbookDamaged,  // a workbook made for the output, read back cut short:
                                  // `detail` the part (empty: the zip)
-        WorkbookLimit,           // more than a sheet holds at `line`: `detail` "rows", "columns" or
-                                 // "characters" (of a cell), `count` the most there may be
+        WorkbookLimit,       // more than a sheet holds at `line`: `detail` "rows", "columns" or
+                             // "characters" (of a cell), `count` the most there may be
+        // Reading a workbook, more than is ever read: `detail` the part, `count` the most.
+        SheetPastLimit,           // a value past the sheet's last row or column at `line`:
+                                  // `detail` "rows" or "columns" (not the part)
+        WorkbookSheets,           // more than `count` sheets
+        WorkbookNesting,          // XML elements nested more than `count` deep at `line`
+        SharedStringsTooLarge,    // shared strings that take more than `count` bytes to hold
+        WorkbookEntityReference,  // XML that refers to an entity it does not declare (`line`)
+        WorkbookEncrypted,        // a part kept encrypted: a workbook saved with a password
         // A build without workbooks (KESTAVO_WORKBOOKS off) given one to read, or
         // asked to write one (`detail` "write").
         WorkbooksNotBuilt,

@@ -21,6 +21,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -178,6 +179,21 @@ std::string DescribeWorkbook(const Failure& failure) {
                    Number(failure.count) + " " +
                    (failure.detail == "characters" ? "characters in a cell" : failure.detail) +
                    "; write CSV instead";
+        case Kind::SheetPastLimit:
+            return AtLine(failure.line) + "the sheet holds values past " + Number(failure.count) +
+                   " " + failure.detail + ", the most a workbook's sheet holds; it is not read";
+        case Kind::WorkbookSheets:
+            return part + " lists more than " + Number(failure.count) +
+                   " sheets, far more than any workbook; it is not read";
+        case Kind::WorkbookNesting:
+            return part + " nests XML elements more than " + Number(failure.count) + " deep" +
+                   where + ", far deeper than any workbook; it is not read";
+        case Kind::SharedStringsTooLarge:
+            return part + " holds more shared strings than its size in the zip allows (over " +
+                   Number(failure.count >> 20) + " MiB of them); it is not read";
+        case Kind::WorkbookEntityReference:
+            return part + " refers to an XML entity that it does not declare" + where +
+                   ", so its text cannot be read";
         default: {
             std::string sheets;
             for (const std::string& name : failure.texts)
@@ -314,6 +330,9 @@ std::string Describe(const Failure& failure, const std::string& input) {
         case Kind::WorkbookModule:
             return "cannot load what reads and writes workbooks (reinstall kestavo): " +
                    failure.detail;
+        case Kind::WorkbookEncrypted:
+            return input + " is encrypted (its part " + failure.detail +
+                   "): open it in a spreadsheet program and save it without a password";
         case Kind::DamagedWorkbook:
         case Kind::WorkbookTooLarge:
         case Kind::WorkbookEntity:
@@ -321,6 +340,11 @@ std::string Describe(const Failure& failure, const std::string& input) {
         case Kind::MissingSheet:
         case Kind::WorkbookRowTooLong:
         case Kind::WorkbookLimit:
+        case Kind::SheetPastLimit:
+        case Kind::WorkbookSheets:
+        case Kind::WorkbookNesting:
+        case Kind::SharedStringsTooLarge:
+        case Kind::WorkbookEntityReference:
             return DescribeWorkbook(failure);
         default:
             return DescribeScale(failure);
@@ -743,6 +767,21 @@ int Run(int argc, char** argv) {
     return line.printScale ? PrintScale(line.options) : Grade(line);
 }
 
+// Out of memory anywhere is told, not an abort: the unwinding removes the
+// output file being written, as any other failure does. The message takes
+// no memory of its own.
+int RunWithinMemory(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs(
+            "kestavo-grade: not enough memory to finish grading; the run stopped (an output "
+            "file is replaced only once the whole list is written)\n",
+            stderr);
+        return kUsageOrInputError;
+    }
+}
+
 }  // namespace
 
 #ifdef _WIN32
@@ -754,10 +793,10 @@ int wmain(int argc, wchar_t** wideArgv) {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    return Run(argc, argv.data());
+    return RunWithinMemory(argc, argv.data());
 }
 #else
 int main(int argc, char** argv) {
-    return Run(argc, argv);
+    return RunWithinMemory(argc, argv);
 }
 #endif

@@ -28,7 +28,11 @@ bool IsInputFailure(Failure::Kind kind) {
            // Bytes that start as a zip archive are read as a workbook.
            kind == Failure::Kind::DamagedWorkbook || kind == Failure::Kind::WorkbookTooLarge ||
            kind == Failure::Kind::WorkbookEntity || kind == Failure::Kind::NotAWorkbook ||
-           kind == Failure::Kind::WorkbookRowTooLong;
+           kind == Failure::Kind::WorkbookRowTooLong || kind == Failure::Kind::SheetPastLimit ||
+           kind == Failure::Kind::WorkbookSheets || kind == Failure::Kind::WorkbookNesting ||
+           kind == Failure::Kind::SharedStringsTooLarge ||
+           kind == Failure::Kind::WorkbookEntityReference ||
+           kind == Failure::Kind::WorkbookEncrypted;
 }
 
 std::size_t Sum(const auto& counts) {

@@ -24,7 +24,11 @@ namespace fuzz {
 inline bool IsWorkbookFailure(classlist::Failure::Kind kind) {
     using Kind = classlist::Failure::Kind;
     return kind == Kind::DamagedWorkbook || kind == Kind::WorkbookTooLarge ||
-           kind == Kind::WorkbookEntity || kind == Kind::NotAWorkbook || kind == Kind::MissingSheet;
+           kind == Kind::WorkbookEntity || kind == Kind::NotAWorkbook ||
+           kind == Kind::MissingSheet || kind == Kind::SheetPastLimit ||
+           kind == Kind::WorkbookSheets || kind == Kind::WorkbookNesting ||
+           kind == Kind::SharedStringsTooLarge || kind == Kind::WorkbookEntityReference ||
+           kind == Kind::WorkbookEncrypted;
 }
 
 inline void CheckRows(classlist::RowReader& reader) {

@@ -74,7 +74,10 @@ std::expected<std::unique_ptr<OdsRowReader>, Failure> OdsRowReader::Open(
     return reader;
 }
 
-void OdsRowReader::startTable(const XmlAttributes& attributes) {
+void OdsRowReader::startTable(XmlStream& stream, const XmlAttributes& attributes) {
+    if (names_.size() == workbook::kMaxSheets)
+        return stream.fail(Failure::Of(Failure::Kind::WorkbookSheets, stream.partName())
+                               .withCount(workbook::kMaxSheets));
     std::string name(attributes.find(kTable, "name").value_or(""));
     inTable_ = !found_ && (!wanted_ || *wanted_ == name);
     found_ = found_ || inTable_;
@@ -84,7 +87,7 @@ void OdsRowReader::startTable(const XmlAttributes& attributes) {
 
 void OdsRowReader::start(XmlStream& stream, XmlName name, const XmlAttributes& attributes) {
     if (inCell_) return startInParagraph(stream, name, attributes);
-    if (name.is(kTable, "table")) return startTable(attributes);
+    if (name.is(kTable, "table")) return startTable(stream, attributes);
     if (!inTable_) return;
     if (name.is(kTable, "table-row")) {
         builder_.clear();
@@ -198,7 +201,7 @@ void OdsRowReader::endCell(XmlStream& stream) {
         return;
     }
     if (cellRepeats_ > workbook::kMaxColumns - std::min(column_, workbook::kMaxColumns))
-        return stream.fail(damaged(stream));
+        return stream.fail(PastLimit(line_, false));
     const double number = *kind == CellKind::Number ? *workbook::ReadXmlNumber(value_) : 0;
     for (std::uint64_t i = 0; i < cellRepeats_; ++i, ++column_) {
         const bool put = *kind == CellKind::Number ? builder_.putNumber(column_, number)

@@ -36,7 +36,7 @@ class OdsRowReader final : public workbook::SheetRows {
                const workbook::XmlAttributes& attributes) override;
     void end(workbook::XmlStream& stream, workbook::XmlName name) override;
     void text(workbook::XmlStream& stream, std::string_view text) override;
-    void startTable(const workbook::XmlAttributes& attributes);
+    void startTable(workbook::XmlStream& stream, const workbook::XmlAttributes& attributes);
     void startCell(const workbook::XmlAttributes& attributes);
     void startInParagraph(workbook::XmlStream& stream, workbook::XmlName name,
                           const workbook::XmlAttributes& attributes);

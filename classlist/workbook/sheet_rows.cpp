@@ -1,5 +1,6 @@
 #include "classlist/workbook/sheet_rows.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -21,11 +22,15 @@ std::optional<double> ReadXmlNumber(std::string_view text) {
 void RowBuilder::clear() {
     texts_.clear();
     cells_.clear();
-    tooLong_ = false;
+    tooLong_ = pastLastColumn_ = false;
 }
 
 bool RowBuilder::put(std::uint64_t column, CellKind kind, std::string_view text, double number) {
-    if (column >= kMaxColumns || column < cells_.size()) return false;
+    if (column < cells_.size()) return false;
+    if (column >= kMaxColumns) {
+        pastLastColumn_ = true;
+        return false;
+    }
     if (text.size() > kMaxRowTextBytes - texts_.size()) {
         tooLong_ = true;
         return false;
@@ -66,7 +71,14 @@ Failure SheetRows::damaged(const XmlStream& stream) const {
     return Failure::Of(Failure::Kind::DamagedWorkbook, stream.partName()).atLine(stream.line());
 }
 
+Failure SheetRows::PastLimit(std::uint64_t line, bool rows) {
+    return Failure::Of(Failure::Kind::SheetPastLimit, rows ? "rows" : "columns")
+        .atLine(std::size_t(line))
+        .withCount(std::size_t(rows ? kMaxRows : kMaxColumns));
+}
+
 Failure SheetRows::refused(const XmlStream& stream, std::uint64_t line) const {
+    if (builder_.pastLastColumn()) return PastLimit(line, false);
     if (!builder_.tooLong()) return damaged(stream);
     return Failure::Of(Failure::Kind::WorkbookRowTooLong, stream.partName())
         .atLine(std::size_t(line))
@@ -77,8 +89,10 @@ void SheetRows::rowEnded(XmlStream& stream, std::uint64_t line, std::uint64_t co
     const bool empty = builder_.finish(line, width_).cells.empty();
     if (empty) return;
     if (width_ == 0) width_ = builder_.width();
-    if (line < nextLine_ || line > kMaxRows || count > kMaxRows - line + 1)
-        return stream.fail(damaged(stream));
+    if (line < nextLine_) return stream.fail(damaged(stream));
+    // Told at the first row past the last, where the values go on.
+    if (line > kMaxRows || count > kMaxRows - line + 1)
+        return stream.fail(PastLimit(std::max(line, kMaxRows + 1), true));
     emptyOwed_ = line - nextLine_;
     repeatsOwed_ = count;
     stream.suspend();

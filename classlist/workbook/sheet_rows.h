@@ -22,6 +22,9 @@ namespace classlist::workbook {
 
 inline constexpr std::uint64_t kMaxRows = 1048576;
 inline constexpr std::uint64_t kMaxColumns = 16384;
+// Far more sheets than any workbook holds: the names of those passed are
+// kept, for a sheet asked for and missing.
+inline constexpr std::size_t kMaxSheets = 4096;
 // The most bytes of text one row may hold, as for CSV: a cell repeated
 // across the sheet, or spaces repeated in a cell, never take more.
 inline constexpr std::size_t kMaxRowTextBytes = std::size_t(64) << 20;
@@ -35,14 +38,16 @@ class RowBuilder {
   public:
     void clear();
     // A cell at a 0-based column at or after the cells before it; the
-    // columns between are empty. False past the last column, out of order,
-    // or past kMaxRowTextBytes (then tooLong() holds).
+    // columns between are empty. False out of order, past the last column
+    // (then pastLastColumn() holds) or past kMaxRowTextBytes (then
+    // tooLong() holds).
     bool put(std::uint64_t column, CellKind kind, std::string_view text, double number = 0);
     bool putNumber(std::uint64_t column, double number);
     // The next free column.
     std::uint64_t width() const { return cells_.size(); }
     bool empty() const { return cells_.empty(); }
     bool tooLong() const { return tooLong_; }
+    bool pastLastColumn() const { return pastLastColumn_; }
     // The row, its views made only now, when no text moves any more:
     // without the empty cells after its last value, but as wide as `width`
     // unless it holds nothing at all.
@@ -61,6 +66,7 @@ class RowBuilder {
     };
     std::string texts_;
     bool tooLong_ = false;
+    bool pastLastColumn_ = false;
     std::vector<Pending> cells_;
     std::vector<Cell> views_;
     Row row_;
@@ -87,6 +93,8 @@ class SheetRows : public RowReader, protected XmlHandler {
     Failure damaged(const XmlStream& stream) const;
     // The failure of a cell that `builder_` refused.
     Failure refused(const XmlStream& stream, std::uint64_t line) const;
+    // A sheet that goes on past its last row or column.
+    static Failure PastLimit(std::uint64_t line, bool rows);
 
     RowBuilder builder_;
 

@@ -20,6 +20,9 @@ std::expected<std::unique_ptr<RowReader>, Failure> OpenWorkbook(
     int fd, const std::optional<std::string>& sheet) {
     auto archive = ZipArchive::Open(fd);
     if (!archive) return std::unexpected(archive.error());
+    if (auto encrypted = (*archive)->encryptedPart())
+        return std::unexpected(
+            Failure::Of(Failure::Kind::WorkbookEncrypted, std::move(*encrypted)));
     if (xlsx::HoldsWorkbook(**archive))
         return AsRowReader(xlsx::XlsxRowReader::Open(std::move(*archive), sheet));
     if (ods::HoldsSpreadsheet(**archive))

@@ -2,6 +2,8 @@
 
 #include <expat.h>
 
+#include <algorithm>
+#include <new>
 #include <vector>
 
 namespace classlist::workbook {
@@ -9,7 +11,10 @@ namespace {
 
 // Expanded names come as "namespace local"; a space stands in no URI.
 constexpr char kSeparator = ' ';
-constexpr int kChunk = 64 * 1024;
+constexpr std::size_t kChunk = 64 * 1024;
+// A quarter of the largest part: a few scans of the largest token, and
+// expat's sizes, which are ints, hold the token and the chunk together.
+constexpr std::size_t kLargestChunk = std::size_t(256) << 20;
 
 XmlName Split(const char* expanded) {
     const std::string_view name(expanded);
@@ -29,29 +34,50 @@ std::optional<std::string_view> XmlAttributes::find(std::string_view space,
 
 XmlStream::XmlStream(std::unique_ptr<ZipPart> part, XmlHandler& handler)
     : part_(std::move(part)), handler_(handler), parser_(XML_ParserCreateNS(nullptr, kSeparator)) {
+    if (parser_ == nullptr) throw std::bad_alloc();
     XML_SetUserData(parser_, this);
     XML_SetElementHandler(parser_, OnStart, OnEnd);
     XML_SetCharacterDataHandler(parser_, OnText);
     XML_SetEntityDeclHandler(parser_, OnEntity);
+    XML_SetSkippedEntityHandler(parser_, OnSkippedEntity);
 }
 
 XmlStream::~XmlStream() {
     XML_ParserFree(parser_);
 }
 
+// Nothing is thrown through expat's own frames, which would leave its
+// state half changed.
+template <class Call>
+void XmlStream::guarded(Call call) {
+    sinceEvent_ = 0;
+    if (failure_ || thrown_) return;
+    try {
+        call();
+    } catch (...) {
+        thrown_ = std::current_exception();
+        XML_StopParser(parser_, XML_FALSE);
+    }
+}
+
 void XmlStream::OnStart(void* stream, const char* name, const char** attributes) {
     auto& self = *static_cast<XmlStream*>(stream);
-    self.handler_.start(self, Split(name), XmlAttributes(attributes));
+    if (++self.depth_ > kMaxXmlDepth)
+        return self.fail(Failure::Of(Failure::Kind::WorkbookNesting, self.partName())
+                             .atLine(self.line())
+                             .withCount(kMaxXmlDepth));
+    self.guarded([&] { self.handler_.start(self, Split(name), XmlAttributes(attributes)); });
 }
 
 void XmlStream::OnEnd(void* stream, const char* name) {
     auto& self = *static_cast<XmlStream*>(stream);
-    self.handler_.end(self, Split(name));
+    --self.depth_;
+    self.guarded([&] { self.handler_.end(self, Split(name)); });
 }
 
 void XmlStream::OnText(void* stream, const char* text, int length) {
     auto& self = *static_cast<XmlStream*>(stream);
-    self.handler_.text(self, std::string_view(text, std::size_t(length)));
+    self.guarded([&] { self.handler_.text(self, std::string_view(text, std::size_t(length))); });
 }
 
 // An entity declaration ends the parse before any entity can be used.
@@ -59,6 +85,15 @@ void XmlStream::OnEntity(void* stream, const char*, int, const char*, int, const
                          const char*, const char*) {
     auto& self = *static_cast<XmlStream*>(stream);
     self.fail(Failure::Of(Failure::Kind::WorkbookEntity, self.partName()).atLine(self.line()));
+}
+
+// Expat skips, rather than refuses, an undeclared entity where a DTD that
+// it does not read might declare it (an external subset, a parameter
+// entity): its text would vanish.
+void XmlStream::OnSkippedEntity(void* stream, const char*, int) {
+    auto& self = *static_cast<XmlStream*>(stream);
+    self.fail(
+        Failure::Of(Failure::Kind::WorkbookEntityReference, self.partName()).atLine(self.line()));
 }
 
 void XmlStream::suspend() {
@@ -75,12 +110,22 @@ std::size_t XmlStream::line() const {
 }
 
 std::expected<bool, Failure> XmlStream::outcome(int status) {
+    if (thrown_) std::rethrow_exception(thrown_);
     if (failure_) return std::unexpected(*failure_);
-    if (status == XML_STATUS_ERROR)
-        return std::unexpected(
-            Failure::Of(Failure::Kind::DamagedWorkbook, partName()).atLine(line()));
+    if (status == XML_STATUS_ERROR) return std::unexpected(error());
     suspended_ = status == XML_STATUS_SUSPENDED;
     return suspended_;
+}
+
+Failure XmlStream::error() const {
+    switch (XML_GetErrorCode(parser_)) {
+        case XML_ERROR_NO_MEMORY:
+            throw std::bad_alloc();
+        case XML_ERROR_UNDEFINED_ENTITY:
+            return Failure::Of(Failure::Kind::WorkbookEntityReference, partName()).atLine(line());
+        default:
+            return Failure::Of(Failure::Kind::DamagedWorkbook, partName()).atLine(line());
+    }
 }
 
 std::expected<bool, Failure> XmlStream::run() {
@@ -90,12 +135,16 @@ std::expected<bool, Failure> XmlStream::run() {
         if (!resumed || *resumed) return resumed;
     }
     while (!final_) {
-        void* buffer = XML_GetBuffer(parser_, kChunk);
-        if (buffer == nullptr)
-            return std::unexpected(Failure::Of(Failure::Kind::DamagedWorkbook, partName()));
-        const auto got = part_->read(static_cast<char*>(buffer), kChunk);
+        // Expat scans a token that a chunk cuts again from its start with
+        // each chunk: they grow with the bytes that no event has ended yet,
+        // so that a large token costs a few scans of it, not one per chunk.
+        const std::size_t chunk = std::min(std::max(kChunk, sinceEvent_), kLargestChunk);
+        void* buffer = XML_GetBuffer(parser_, int(chunk));
+        if (buffer == nullptr) return std::unexpected(error());
+        const auto got = part_->read(static_cast<char*>(buffer), chunk);
         if (!got) return std::unexpected(got.error());
         final_ = *got == 0;
+        sinceEvent_ += *got;
         const auto parsed = outcome(XML_ParseBuffer(parser_, int(*got), final_));
         if (!parsed || *parsed) return parsed;
     }

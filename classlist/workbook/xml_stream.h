@@ -3,11 +3,17 @@
 // A part's XML parsed with expat as it is read, never loaded whole. A
 // handler hears each element and its text, and may suspend the parse (a
 // reader hands out one row at a time) or fail it. Entity declarations are
-// refused: nothing is ever expanded.
+// refused, and so is a reference to an entity that is not declared:
+// nothing is ever expanded, and no text silently vanishes. Elements nest
+// at most kMaxXmlDepth deep, so that expat's stack of open elements stays
+// small. Running out of memory, in a handler or in expat, is
+// std::bad_alloc, thrown from run() once expat has returned.
 
 #include "classlist/failure.h"
 #include "classlist/workbook/zip_archive.h"
 
+#include <cstddef>
+#include <exception>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -16,6 +22,9 @@
 struct XML_ParserStruct;
 
 namespace classlist::workbook {
+
+// Deeper than any workbook's XML nests.
+inline constexpr std::size_t kMaxXmlDepth = 256;
 
 // An element's name: its namespace and its local name.
 struct XmlName {
@@ -74,12 +83,21 @@ class XmlStream {
     static void OnText(void* stream, const char* text, int length);
     static void OnEntity(void* stream, const char*, int, const char*, int, const char*, const char*,
                          const char*, const char*);
+    static void OnSkippedEntity(void* stream, const char*, int);
+    // Runs a handler; what it throws waits in `thrown_` until expat returns.
+    template <class Call>
+    void guarded(Call call);
     std::expected<bool, Failure> outcome(int status);
+    // The failure of expat's own error.
+    Failure error() const;
 
     std::unique_ptr<ZipPart> part_;
     XmlHandler& handler_;
     XML_ParserStruct* parser_;
     std::optional<Failure> failure_;
+    std::exception_ptr thrown_;
+    std::size_t depth_ = 0;       // of the elements open
+    std::size_t sinceEvent_ = 0;  // bytes given to expat since it last called a handler
     bool suspended_ = false;
     bool final_ = false;
 };

@@ -5,12 +5,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 namespace classlist::workbook {
 namespace {
 
 Failure Damaged(std::string part = {}) {
     return Failure::Of(Failure::Kind::DamagedWorkbook, std::move(part));
+}
+
+// What libzip could not do for want of memory is no damage.
+void ThrowIfOutOfMemory(int zipError) {
+    if (zipError == ZIP_ER_MEMORY) throw std::bad_alloc();
 }
 
 }  // namespace
@@ -34,7 +40,10 @@ std::expected<std::size_t, Failure> ZipPart::read(char* into, std::size_t size) 
     // One byte past the bound is enough to know that the part breaks it.
     const std::uint64_t allowed = std::min<std::uint64_t>(size, bound_ + 1 - read_);
     const zip_int64_t got = zip_fread(file_, into, allowed);
-    if (got < 0) return std::unexpected(Damaged(name_));
+    if (got < 0) {
+        ThrowIfOutOfMemory(zip_error_code_zip(zip_file_get_error(file_)));
+        return std::unexpected(Damaged(name_));
+    }
     read_ += std::uint64_t(got);
     if (read_ > bound_)
         return std::unexpected(
@@ -48,7 +57,10 @@ std::expected<std::unique_ptr<ZipArchive>, Failure> ZipArchive::Open(int fd) {
     if (own < 0) return std::unexpected(Failure::Of(Failure::Kind::CannotRead).withError(errno));
     int error = 0;
     zip* archive = zip_fdopen(own, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (archive == nullptr) ::close(own);
+    if (archive == nullptr) {
+        ::close(own);
+        ThrowIfOutOfMemory(error);
+    }
     return Opened(archive);
 }
 
@@ -61,7 +73,9 @@ std::expected<std::unique_ptr<ZipArchive>, Failure> ZipArchive::OpenBytes(std::s
         archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
         if (archive == nullptr) zip_source_free(source);
     }
+    const int code = zip_error_code_zip(&error);
     zip_error_fini(&error);
+    if (archive == nullptr) ThrowIfOutOfMemory(code);
     return Opened(archive);
 }
 
@@ -84,8 +98,22 @@ std::expected<std::unique_ptr<ZipPart>, Failure> ZipArchive::open(std::string_vi
     if ((seen.valid & ZIP_STAT_SIZE) && seen.size > bound)
         return std::unexpected(Failure::Of(Failure::Kind::WorkbookTooLarge, path).withCount(bound));
     zip_file* file = zip_fopen_index(archive_, zip_uint64_t(index), 0);
-    if (file == nullptr) return std::unexpected(Damaged(path));
-    return std::unique_ptr<ZipPart>(new ZipPart(file, path, bound));
+    if (file == nullptr) {
+        ThrowIfOutOfMemory(zip_error_code_zip(zip_get_error(archive_)));
+        return std::unexpected(Damaged(path));
+    }
+    return std::unique_ptr<ZipPart>(new ZipPart(file, path, compressed, bound));
+}
+
+std::optional<std::string> ZipArchive::encryptedPart() const {
+    const zip_int64_t entries = zip_get_num_entries(archive_, 0);
+    for (zip_int64_t index = 0; index < entries; ++index) {
+        zip_stat_t seen;
+        if (zip_stat_index(archive_, zip_uint64_t(index), 0, &seen) == 0 &&
+            (seen.valid & ZIP_STAT_ENCRYPTION_METHOD) && seen.encryption_method != ZIP_EM_NONE)
+            return std::string((seen.valid & ZIP_STAT_NAME) ? seen.name : "");
+    }
+    return std::nullopt;
 }
 
 std::vector<std::string> ZipArchive::names() const {

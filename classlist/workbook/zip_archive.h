@@ -3,7 +3,8 @@
 // The zip archive a workbook is, read through libzip with bounds: a part
 // may expand to at most kMaxPartBytes, and beyond kRatioFreeBytes to at
 // most kMaxRatio times its compressed size. A truncated or damaged archive,
-// or a part that breaks a bound, is a Failure, never a crash.
+// or a part that breaks a bound, is a Failure, never a crash; libzip out of
+// memory is std::bad_alloc.
 
 #include "classlist/failure.h"
 
@@ -38,14 +39,17 @@ class ZipPart {
     // Up to `size` bytes; 0 at the end of the part.
     std::expected<std::size_t, Failure> read(char* into, std::size_t size);
     const std::string& name() const { return name_; }
+    // Its size in the zip, compressed; 0 where the zip does not say.
+    std::uint64_t compressedSize() const { return compressed_; }
 
   private:
     friend class ZipArchive;
-    ZipPart(zip_file* file, std::string name, std::uint64_t bound)
-        : file_(file), name_(std::move(name)), bound_(bound) {}
+    ZipPart(zip_file* file, std::string name, std::uint64_t compressed, std::uint64_t bound)
+        : file_(file), name_(std::move(name)), compressed_(compressed), bound_(bound) {}
 
     zip_file* file_;
     std::string name_;
+    std::uint64_t compressed_;
     std::uint64_t bound_;
     std::uint64_t read_ = 0;
 };
@@ -69,6 +73,9 @@ class ZipArchive {
     // A small part whole, such as a mimetype; none if it is missing or
     // longer than `limit`.
     std::optional<std::string> small(std::string_view name, std::size_t limit) const;
+    // The name of the first part kept encrypted, if any: the archive of a
+    // workbook saved with a password, none of which reads without it.
+    std::optional<std::string> encryptedPart() const;
 
   private:
     explicit ZipArchive(zip* archive) : archive_(archive) {}

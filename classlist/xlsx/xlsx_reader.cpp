@@ -124,38 +124,50 @@ struct Relationship {
     std::string id, word, target;
 };
 
+// The relationships of a part that a reading asks for: the first of each
+// type word, and the first of an id. A part may list any number of others,
+// which cost nothing.
 class RelationshipsHandler final : public workbook::XmlHandler {
   public:
-    explicit RelationshipsHandler(std::string_view folder) : folder_(folder) {}
+    RelationshipsHandler(std::string_view folder, std::vector<std::string_view> words,
+                         std::optional<std::string> id = std::nullopt)
+        : folder_(folder), words_(std::move(words)), id_(std::move(id)) {}
     void start(XmlStream&, XmlName name, const XmlAttributes& attributes) override {
         if (name.local != "Relationship" || attributes.find({}, "TargetMode") == "External") return;
         const auto id = attributes.find({}, "Id");
         const auto type = attributes.find({}, "Type");
         const auto target = attributes.find({}, "Target");
-        if (id && type && target)
-            found.push_back(
-                {std::string(*id), std::string(TypeWord(*type)), Resolve(folder_, *target)});
+        if (!id || !type || !target) return;
+        const std::string_view word = TypeWord(*type);
+        const bool wantedWord = std::find(words_.begin(), words_.end(), word) != words_.end() &&
+                                byWord(word) == nullptr;
+        const bool wantedId = id_ == *id && byId(*id) == nullptr;
+        if (wantedWord || wantedId)
+            found_.push_back({std::string(*id), std::string(word), Resolve(folder_, *target)});
     }
     void end(XmlStream&, XmlName) override {}
     const Relationship* byWord(std::string_view word) const {
-        for (const Relationship& r : found)
+        for (const Relationship& r : found_)
             if (r.word == word) return &r;
         return nullptr;
     }
     const Relationship* byId(std::string_view id) const {
-        for (const Relationship& r : found)
+        for (const Relationship& r : found_)
             if (r.id == id) return &r;
         return nullptr;
     }
-    std::vector<Relationship> found;
 
   private:
     std::string folder_;
+    std::vector<std::string_view> words_;
+    std::optional<std::string> id_;
+    std::vector<Relationship> found_;  // a few at most
 };
 
 std::expected<RelationshipsHandler, Failure> RelationshipsFor(const ZipArchive& archive,
-                                                              std::string_view part) {
-    RelationshipsHandler handler(FolderOf(part));
+                                                              std::string_view part,
+                                                              std::optional<std::string> id) {
+    RelationshipsHandler handler(FolderOf(part), {"sharedStrings", "styles"}, std::move(id));
     const std::string name = RelationshipsOf(part);
     if (!archive.has(name)) return handler;
     if (auto parsed = ParseWhole(archive, name, handler); !parsed)
@@ -165,7 +177,7 @@ std::expected<RelationshipsHandler, Failure> RelationshipsFor(const ZipArchive& 
 
 // The workbook part, as the package's relationships name it.
 std::optional<std::string> WorkbookPart(const ZipArchive& archive) {
-    RelationshipsHandler handler("");
+    RelationshipsHandler handler("", {"officeDocument"});
     if (!archive.has("_rels/.rels") || !ParseWhole(archive, "_rels/.rels", handler))
         return std::nullopt;
     const Relationship* document = handler.byWord("officeDocument");
@@ -179,9 +191,12 @@ struct SheetEntry {
 
 class WorkbookHandler final : public workbook::XmlHandler {
   public:
-    void start(XmlStream&, XmlName name, const XmlAttributes& attributes) override {
+    void start(XmlStream& stream, XmlName name, const XmlAttributes& attributes) override {
         if (IsMain(name, "workbookPr")) from1904 = IsTrue(attributes.find({}, "date1904"));
         if (!IsMain(name, "sheet")) return;
+        if (sheets.size() == workbook::kMaxSheets)
+            return stream.fail(Failure::Of(Failure::Kind::WorkbookSheets, stream.partName())
+                                   .withCount(workbook::kMaxSheets));
         auto id = attributes.find(kRelationshipsTransitional, "id");
         if (!id) id = attributes.find(kRelationshipsStrict, "id");
         sheets.push_back(
@@ -192,29 +207,66 @@ class WorkbookHandler final : public workbook::XmlHandler {
     bool from1904 = false;
 };
 
+// The most bytes the shared strings may take, by their part's size in
+// the zip. A real workbook's table takes 4 to 6 times that (a million
+// distinct IDs: 16 MB for 2.6 MB), every table of up to 16 MiB is read,
+// and a part of empty strings, which deflate shrinks a thousandfold, no
+// longer takes 8 bytes for each 5 of its XML. The vectors' growth may
+// take as much again.
+constexpr std::uint64_t kSharedStringsRatio = 64;
+constexpr std::uint64_t kSharedStringsFreeBytes = std::uint64_t(16) << 20;
+
+std::uint64_t SharedStringsBudget(std::uint64_t compressed) {
+    return kSharedStringsFreeBytes +
+           std::min(compressed, workbook::kMaxPartBytes) * kSharedStringsRatio;
+}
+
 class SharedStringsHandler final : public workbook::XmlHandler {
   public:
+    explicit SharedStringsHandler(std::uint64_t budget) : budget_(budget) {}
     void start(XmlStream&, XmlName name, const XmlAttributes&) override {
         if (IsMain(name, "si")) from_ = strings.texts.size();
         if (IsMain(name, "rPh")) ++phonetic_;
         if (IsMain(name, "t") && phonetic_ == 0) ++collecting_;
     }
-    void end(XmlStream&, XmlName name) override {
+    void end(XmlStream& stream, XmlName name) override {
         if (IsMain(name, "rPh")) --phonetic_;
         if (IsMain(name, "t") && collecting_ > 0) --collecting_;
         if (!IsMain(name, "si")) return;
+        if (!fits(stream, sizeof(std::size_t))) return;
         DecodeEscapes(strings.texts, from_);
         strings.ends.push_back(strings.texts.size());
     }
-    void text(XmlStream&, std::string_view text) override {
-        if (collecting_ > 0) strings.texts.append(text);
+    void text(XmlStream& stream, std::string_view text) override {
+        if (collecting_ > 0 && fits(stream, text.size())) strings.texts.append(text);
     }
     XlsxRowReader::SharedStrings strings;
 
   private:
+    // Whether `more` bytes stay within the budget; the parse fails if not.
+    bool fits(XmlStream& stream, std::size_t more) {
+        const std::uint64_t held = strings.texts.size() + strings.ends.size() * sizeof(std::size_t);
+        if (more <= budget_ - std::min(held, budget_)) return true;
+        stream.fail(Failure::Of(Failure::Kind::SharedStringsTooLarge, stream.partName())
+                        .withCount(std::size_t(budget_)));
+        return false;
+    }
+
+    std::uint64_t budget_;
     int phonetic_ = 0, collecting_ = 0;
     std::size_t from_ = 0;  // where the string being read starts
 };
+
+std::expected<XlsxRowReader::SharedStrings, Failure> ReadSharedStrings(const ZipArchive& archive,
+                                                                       const Relationship* shared) {
+    if (shared == nullptr || !archive.has(shared->target)) return XlsxRowReader::SharedStrings();
+    auto part = archive.open(shared->target);
+    if (!part) return std::unexpected(part.error());
+    SharedStringsHandler handler(SharedStringsBudget((*part)->compressedSize()));
+    XmlStream stream(std::move(*part), handler);
+    if (auto parsed = stream.runToEnd(); !parsed) return std::unexpected(parsed.error());
+    return std::move(handler.strings);
+}
 
 // Number formats that show a date or a time: the built-in ones, and codes
 // with a date or time letter outside quotes, escapes and [colour] brackets.
@@ -223,24 +275,39 @@ bool IsBuiltInDate(std::uint64_t id) {
            (id >= 50 && id <= 58) || (id >= 71 && id <= 81);
 }
 
+char Lower(char c) {
+    return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+}
+
+// Whether `text` starts with `word`, which is in lower case, in any case.
+bool StartsWithWord(std::string_view text, std::string_view word) {
+    if (text.size() < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (Lower(text[i]) != word[i]) return false;
+    return true;
+}
+
+// Inside [brackets]: elapsed time, as in [h]:mm.
+bool IsElapsedTime(std::string_view inside) {
+    return !inside.empty() && std::all_of(inside.begin(), inside.end(), [](char c) {
+        return Lower(c) == 'h' || Lower(c) == 'm' || Lower(c) == 's';
+    });
+}
+
+// One pass over the code: every search moves on past what it found.
 bool IsDateCode(std::string_view code) {
-    std::string lowered(code);
-    for (char& c : lowered) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    for (std::size_t at = lowered.find("general"); at != std::string::npos;
-         at = lowered.find("general"))
-        lowered.erase(at, 7);
-    for (std::size_t i = 0; i < lowered.size(); ++i) {
-        const char c = lowered[i];
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char c = Lower(code[i]);
         if (c == '"') {
-            i = std::min(lowered.find('"', i + 1), lowered.size());
+            i = std::min(code.find('"', i + 1), code.size());
         } else if (c == '\\' || c == '_' || c == '*') {
             ++i;
         } else if (c == '[') {
-            const std::size_t close = std::min(lowered.find(']', i), lowered.size());
-            const std::string_view inside = std::string_view(lowered).substr(i + 1, close - i - 1);
-            if (!inside.empty() && inside.find_first_not_of("hms") == std::string_view::npos)
-                return true;  // elapsed time, [h]:mm
+            const std::size_t close = std::min(code.find(']', i), code.size());
+            if (IsElapsedTime(code.substr(i + 1, close - i - 1))) return true;
             i = close;
+        } else if (StartsWithWord(code.substr(i), "general")) {
+            i += 6;
         } else if (c == 'd' || c == 'm' || c == 'y' || c == 'h' || c == 's') {
             return true;
         }
@@ -291,13 +358,13 @@ std::optional<std::uint64_t> ColumnOf(std::string_view reference) {
 // The serial of the day after 9999-12-31, the last day that spreadsheets show.
 constexpr double kLastDaySerial = 2958466;
 
-// A date or time as the ISO text "2024-03-01" or "2024-03-01 12:30:00".
-std::string DateText(double serial, bool from1904) {
-    // Serial days count from 1899-12-30 (1904-01-01 in the 1904 system);
-    // days_from_civil after Howard Hinnant's algorithms.
-    const double whole = std::floor(serial);
-    long long days = (long long)whole + (from1904 ? 1462 : 0) - 25569;  // to 1970-01-01
-    if (!from1904 && whole < 61) days += 1;  // the serials before the 1900 leap-day mistake
+struct CivilDate {
+    long long year, month, day;
+};
+
+// The date of a day counted from 1970-01-01, after Howard Hinnant's
+// civil_from_days.
+CivilDate FromDays(long long days) {
     days += 719468;
     const long long era = (days >= 0 ? days : days - 146096) / 146097;
     const long long dayOfEra = days - era * 146097;
@@ -307,18 +374,35 @@ std::string DateText(double serial, bool from1904) {
     const long long monthIndex = (5 * dayOfYear + 2) / 153;
     const long long day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
     const long long month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
-    const long long year = yearOfEra + era * 400 + (month <= 2);
+    return {yearOfEra + era * 400 + (month <= 2), month, day};
+}
+
+// The date of a serial day. In the 1900 system, day 1 is 1900-01-01 and
+// day 60 the 1900-02-29 that spreadsheets show, as if 1900 were a leap
+// year; from day 61 (1900-03-01) on, serials count from 1899-12-30. In the
+// 1904 system, day 0 is 1904-01-01.
+CivilDate SerialDate(long long serial, bool from1904) {
+    constexpr long long kLeapDayMistake = 60;
+    if (from1904) return FromDays(serial + 1462 - 25569);
+    if (serial == kLeapDayMistake) return {1900, 2, 29};
+    return FromDays(serial - 25569 + (serial < kLeapDayMistake ? 1 : 0));
+}
+
+// A date or time as the ISO text "2024-03-01" or "2024-03-01 12:30:00".
+std::string DateText(double serial, bool from1904) {
+    const double whole = std::floor(serial);
+    const CivilDate date = SerialDate((long long)whole, from1904);
     const long long seconds = std::llround((serial - whole) * 86400.0);
     char text[64];
     const auto two = [](char* at, long long value) {
         at[0] = char('0' + value / 10 % 10);
         at[1] = char('0' + value % 10);
     };
-    char* end = std::to_chars(text, text + 24, year).ptr;
+    char* end = std::to_chars(text, text + 24, date.year).ptr;
     *end++ = '-';
-    two(end, month), end += 2;
+    two(end, date.month), end += 2;
     *end++ = '-';
-    two(end, day), end += 2;
+    two(end, date.day), end += 2;
     if (seconds > 0 && seconds < 86400) {
         *end++ = ' ';
         two(end, seconds / 3600), end += 2;
@@ -330,26 +414,17 @@ std::string DateText(double serial, bool from1904) {
     return std::string(text, end);
 }
 
-std::expected<std::string, Failure> SheetPart(const ZipArchive& archive,
-                                              const std::string& workbookPart,
-                                              const std::vector<SheetEntry>& sheets,
-                                              const RelationshipsHandler& relationships,
-                                              const std::optional<std::string>& wanted) {
-    const SheetEntry* chosen = sheets.empty() ? nullptr : &sheets.front();
-    if (wanted) {
-        chosen = nullptr;
-        for (const SheetEntry& sheet : sheets)
-            if (sheet.name == *wanted) chosen = &sheet;
-        if (chosen == nullptr) {
-            Failure missing = Failure::Of(Failure::Kind::MissingSheet, *wanted);
-            for (const SheetEntry& sheet : sheets) missing.texts.push_back(sheet.name);
-            return std::unexpected(missing);
-        }
-    }
-    const Relationship* target = chosen ? relationships.byId(chosen->id) : nullptr;
-    if (target == nullptr || !archive.has(target->target))
-        return std::unexpected(Failure::Of(Failure::Kind::DamagedWorkbook, workbookPart));
-    return target->target;
+// The first sheet, or the one of that name; none in a workbook without sheets.
+std::expected<const SheetEntry*, Failure> ChosenSheet(const std::vector<SheetEntry>& sheets,
+                                                      const std::optional<std::string>& wanted) {
+    if (!wanted) return sheets.empty() ? nullptr : &sheets.front();
+    const SheetEntry* chosen = nullptr;
+    for (const SheetEntry& sheet : sheets)
+        if (sheet.name == *wanted) chosen = &sheet;
+    if (chosen != nullptr) return chosen;
+    Failure missing = Failure::Of(Failure::Kind::MissingSheet, *wanted);
+    for (const SheetEntry& sheet : sheets) missing.texts.push_back(sheet.name);
+    return std::unexpected(missing);
 }
 
 }  // namespace
@@ -370,26 +445,27 @@ std::expected<std::unique_ptr<XlsxRowReader>, Failure> XlsxRowReader::Open(
     WorkbookHandler book;
     if (auto parsed = ParseWhole(*archive, *workbookPart, book); !parsed)
         return std::unexpected(parsed.error());
-    const auto relationships = RelationshipsFor(*archive, *workbookPart);
+    const auto chosen = ChosenSheet(book.sheets, sheet);
+    if (!chosen) return std::unexpected(chosen.error());
+    const auto relationships = RelationshipsFor(
+        *archive, *workbookPart, *chosen ? std::optional((*chosen)->id) : std::nullopt);
     if (!relationships) return std::unexpected(relationships.error());
-    const auto sheetPart = SheetPart(*archive, *workbookPart, book.sheets, *relationships, sheet);
-    if (!sheetPart) return std::unexpected(sheetPart.error());
+    const Relationship* target = *chosen ? relationships->byId((*chosen)->id) : nullptr;
+    if (target == nullptr || !archive->has(target->target))
+        return std::unexpected(Failure::Of(Failure::Kind::DamagedWorkbook, *workbookPart));
 
-    SharedStringsHandler strings;
-    if (const Relationship* shared = relationships->byWord("sharedStrings");
-        shared != nullptr && archive->has(shared->target))
-        if (auto parsed = ParseWhole(*archive, shared->target, strings); !parsed)
-            return std::unexpected(parsed.error());
+    auto strings = ReadSharedStrings(*archive, relationships->byWord("sharedStrings"));
+    if (!strings) return std::unexpected(strings.error());
     StylesHandler styles;
     if (const Relationship* found = relationships->byWord("styles");
         found != nullptr && archive->has(found->target))
         if (auto parsed = ParseWhole(*archive, found->target, styles); !parsed)
             return std::unexpected(parsed.error());
 
-    auto part = archive->open(*sheetPart);
+    auto part = archive->open(target->target);
     if (!part) return std::unexpected(part.error());
-    std::unique_ptr<XlsxRowReader> reader(new XlsxRowReader(
-        std::move(strings.strings), Dates{std::move(styles.dates), book.from1904}));
+    std::unique_ptr<XlsxRowReader> reader(
+        new XlsxRowReader(std::move(*strings), Dates{std::move(styles.dates), book.from1904}));
     reader->startSheet(std::move(archive), std::move(*part));
     return reader;
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -70,11 +71,65 @@ class WorkbookReaderTest : public testing::Test {
             rows.push_back(Show(**row));
         }
     }
+    // The last row only, for sheets of a million rows.
+    std::expected<std::string, Failure> LastRow(
+        const std::vector<Part>& parts, const std::optional<std::string>& sheet = std::nullopt) {
+        EXPECT_TRUE(MakeZip(Path(), parts));
+        const int fd = ::open(Path().c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        auto reader = workbook::OpenWorkbook(fd, sheet);
+        ::close(fd);
+        if (!reader) return std::unexpected(reader.error());
+        std::string last;
+        for (;;) {
+            const auto row = (*reader)->next();
+            if (!row) return std::unexpected(row.error());
+            if (*row == nullptr) return last;
+            last = Show(**row);
+        }
+    }
 
     fs::path dir_;
 };
 
 using Lines = std::vector<std::string>;
+
+// A reading that should fail, as the failure's fields.
+struct Refusal {
+    Kind kind;
+    std::string detail;
+    std::size_t line = 0, count = 0;
+};
+
+// The last row read, or the failure; a row of "" expects a failure.
+void ExpectOutcome(const std::expected<std::string, Failure>& read, const std::string& row,
+                   const Refusal& refusal) {
+    if (!row.empty()) {
+        EXPECT_EQ(read, row) << (read ? ""
+                                      : "failure kind " + std::to_string(int(read.error().kind)));
+        return;
+    }
+    ASSERT_FALSE(read) << *read;
+    EXPECT_EQ(read.error().kind, refusal.kind);
+    EXPECT_EQ(read.error().detail, refusal.detail);
+    EXPECT_EQ(read.error().line, refusal.line);
+    EXPECT_EQ(read.error().count, refusal.count);
+}
+
+const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+std::vector<Part> Replaced(std::vector<Part> parts, std::string_view name, std::string bytes) {
+    for (Part& part : parts)
+        if (part.name == name) part.bytes = std::move(bytes);
+    return parts;
+}
+
+std::string Repeated(std::string_view text, std::size_t times) {
+    std::string repeated;
+    repeated.reserve(text.size() * times);
+    for (std::size_t i = 0; i < times; ++i) repeated += text;
+    return repeated;
+}
 
 TEST_F(WorkbookReaderTest, XlsxCellsReadAsTyped) {
     const std::string strings =
@@ -195,9 +250,12 @@ TEST_F(WorkbookReaderTest, OdsRepeatsCostNothing) {
         "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\"/>"
         "</table:table-row>";
     const auto read = Rows(OdsParts({{"S", rows}}));
-    // Past the last row a sheet holds: a damaged sheet, found at once.
+    // A value past the last row a sheet holds, found at once and told.
     ASSERT_FALSE(read);
-    EXPECT_EQ(read.error().kind, Kind::DamagedWorkbook);
+    EXPECT_EQ(read.error().kind, Kind::SheetPastLimit);
+    EXPECT_EQ(read.error().detail, "rows");
+    EXPECT_EQ(read.error().line, 1000u * 1048576 + 1);  // the row that holds the value
+    EXPECT_EQ(read.error().count, 1048576u);
 }
 
 // Text that a few bytes of XML would repeat into gigabytes: a row holds at
@@ -301,6 +359,287 @@ TEST_F(WorkbookReaderTest, PartBeyondItsBound) {
     EXPECT_EQ(read.error().kind, Kind::WorkbookTooLarge);
     EXPECT_EQ(read.error().detail, "xl/worksheets/sheet1.xml");
     EXPECT_EQ(read.error().count, workbook::kRatioFreeBytes);
+}
+
+// Number formats that show a date, for a cell of 45352 (2024-03-01): codes
+// of "General" repeated over megabytes are searched in one pass.
+TEST_F(WorkbookReaderTest, XlsxNumberFormatsThatShowDates) {
+    const std::string generals = Repeated("GeneralGENERAL", 1500000);  // 21 MB
+    const struct {
+        std::string code;
+        bool date;
+    } cases[] = {
+        {"General", false}, {"0.00", false},         {"[Red]0.0", false}, {"0\" days\"", false},
+        {"\\d0", false},    {"_d0", false},          {"*d0", false},      {"dd/mm/yyyy", true},
+        {"MMM", true},      {"[h]:mm", true},        {"[SS]", true},      {"General d", true},
+        {generals, false},  {generals + "yy", true},
+    };
+    std::string formats = "<numFmts>", styles = "<cellXfs>", cells, shown = "1: ";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        std::string code;  // in an attribute
+        for (const char c : cases[i].code)
+            code += c == '"' ? std::string("&quot;") : std::string(1, c);
+        formats +=
+            "<numFmt numFmtId=\"" + std::to_string(164 + i) + "\" formatCode=\"" + code + "\"/>";
+        styles += "<xf numFmtId=\"" + std::to_string(164 + i) + "\"/>";
+        cells += "<c s=\"" + std::to_string(i) + "\"><v>45352</v></c>";
+        shown += std::string(i == 0 ? "" : "|") + (cases[i].date ? "V2024-03-01" : "N45352");
+    }
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(LastRow(XlsxParts({{"S", "<row>" + cells + "</row>"}}, {},
+                                formats + "</numFmts>" + styles + "</cellXfs>")),
+              shown);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+// Serial days 59 to 61 of the 1900 system: the 1900-02-29 that
+// spreadsheets show for day 60 stands between February's last day and
+// March's first.
+TEST_F(WorkbookReaderTest, XlsxDatesAroundTheLeapDayOf1900) {
+    const std::string styles = "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"22\"/></cellXfs>";
+    const std::string sheet =
+        "<row><c s=\"1\"><v>59</v></c><c s=\"1\"><v>60.5</v></c><c s=\"1\"><v>61</v></c>"
+        "<c s=\"1\"><v>1</v></c></row>";
+    EXPECT_EQ(Rows(XlsxParts({{"S", sheet}}, {}, styles)),
+              (Lines{"1: V1900-02-28|V1900-02-29 12:00:00|V1900-03-01|V1900-01-01"}));
+}
+
+// "_xHHHH_" escapes a character that XML cannot hold; a surrogate alone is
+// no character, and its escape stays as it is.
+TEST_F(WorkbookReaderTest, XlsxEscapedCharacters) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"_x0041_", "A"},
+        {"_xD7FF_", "\xED\x9F\xBF"},
+        {"_xD800_", "_xD800_"},
+        {"_xDBFF__xDC00_", "_xDBFF__xDC00_"},
+        {"_xDFFF_", "_xDFFF_"},
+        {"_xE000_", "\xEE\x80\x80"},
+        {"_x005F_x0041_", "_x0041_"},
+    };
+    std::string strings, cells, shown = "1: ";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        strings += "<si><t>" + cases[i].first + "</t></si>";
+        cells += "<c t=\"s\"><v>" + std::to_string(i) + "</v></c>";
+        shown += (i == 0 ? "T" : "|T") + cases[i].second;
+    }
+    EXPECT_EQ(Rows(XlsxParts({{"S", "<row>" + cells + "</row>"}}, strings)), (Lines{shown}));
+}
+
+// Texts with entities: the built-in ones and character references read;
+// any other is refused, never read as nothing, even where a DTD that is
+// never read might declare it.
+TEST_F(WorkbookReaderTest, EntitiesReadOrRefused) {
+    const std::string sheet = "xl/worksheets/sheet1.xml";
+    const std::string external = "<!DOCTYPE worksheet SYSTEM \"worksheet.dtd\">";
+    const struct {
+        std::string doctype, text, row;
+        Refusal refusal;
+    } cases[] = {
+        {"", "&amp;&lt;&gt;&quot;&apos;&#65;&#x42;&#x00e9;", "1: T&<>\"'AB\xC3\xA9", {}},
+        {external, "3&amp;5", "1: T3&5", {}},
+        {external, "3&x;5", "", {Kind::WorkbookEntityReference, sheet, 2}},
+        {"", "3&x;5", "", {Kind::WorkbookEntityReference, sheet, 2}},
+        {"<!DOCTYPE worksheet [%p;]>", "3&x;5", "", {Kind::WorkbookEntityReference, sheet, 2}},
+        {"<!DOCTYPE worksheet [<!ENTITY % p \"\">]>", "1", "", {Kind::WorkbookEntity, sheet, 1}},
+        {"<!DOCTYPE worksheet [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>",
+         "3&x;5",
+         "",
+         {Kind::WorkbookEntity, sheet, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.doctype + c.text);
+        const std::string xml = "<?xml version=\"1.0\"?>" + c.doctype + "\n<worksheet xmlns=\"" +
+                                kMain + "\"><sheetData><row><c t=\"inlineStr\"><is><t>" + c.text +
+                                "</t></is></c></row></sheetData></worksheet>";
+        ExpectOutcome(LastRow(Replaced(XlsxParts({{"S", ""}}), sheet, xml)), c.row, c.refusal);
+    }
+}
+
+// A workbook saved with a password: its parts are encrypted in the zip.
+TEST_F(WorkbookReaderTest, EncryptedWorkbooks) {
+    for (const std::uint16_t method : {ZIP_EM_TRAD_PKWARE, ZIP_EM_AES_256}) {
+        SCOPED_TRACE(method);
+        ASSERT_TRUE(zip_encryption_method_supported(method, 1));
+        auto book = XlsxParts({{"S", "<row><c><v>1</v></c></row>"}});
+        for (Part& part : book) part.encryption = method;
+        auto spreadsheet = OdsParts({{"S", "<table:table-row/>"}});
+        spreadsheet.back().encryption = method;  // content.xml; the mimetype never is
+        const std::pair<std::vector<Part>, std::string> cases[] = {{book, "[Content_Types].xml"},
+                                                                   {spreadsheet, "content.xml"}};
+        for (const auto& [parts, first] : cases)
+            ExpectOutcome(LastRow(parts), "", {Kind::WorkbookEncrypted, first});
+    }
+}
+
+// How many sheets a workbook lists, how deep its XML nests, how many rows
+// and columns a sheet holds: up to each limit read, one past it refused.
+TEST_F(WorkbookReaderTest, LimitsOfWorkbooksAndSheets) {
+    const auto withSheets = [](std::size_t count) {
+        auto parts = XlsxParts({{"First", "<row><c><v>1</v></c></row>"}});
+        std::string more;
+        for (std::size_t i = 2; i <= count; ++i)
+            more += "<sheet name=\"" + std::to_string(i) + "\" sheetId=\"" + std::to_string(i) +
+                    "\" r:id=\"rIdX\"/>";
+        std::string book = parts[2].bytes;
+        book.insert(book.find("</sheets>"), more);
+        return Replaced(parts, "xl/workbook.xml", book);
+    };
+    const auto withTables = [](std::size_t count) {
+        std::vector<std::pair<std::string, std::string>> tables;
+        for (std::size_t i = 1; i <= count; ++i) tables.push_back({"T" + std::to_string(i), ""});
+        tables.back().second =
+            "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\"/>"
+            "</table:table-row>";
+        return OdsParts(tables);
+    };
+    // Elements nested one to a line inside `around` others: `depth` deep in all.
+    const auto nested = [](std::size_t depth, std::size_t around) {
+        return Repeated("\n<x>", depth - around) + Repeated("</x>", depth - around);
+    };
+    const std::string xlsxRow = "<row><c><v>1</v></c></row>";
+    const auto xlsxRowAt = [](std::string row, std::string column) {
+        return "<row r=\"" + row + "\"><c r=\"" + column + row + "\"><v>1</v></c></row>";
+    };
+    const auto odsCell = [](std::string repeats) {
+        return "<table:table-cell office:value-type=\"float\" office:value=\"1\" "
+               "table:number-columns-repeated=\"" +
+               repeats + "\"/>";
+    };
+    const auto odsRows = [](std::string before, std::string repeats, std::string cells) {
+        return OdsParts({{"S", "<table:table-row table:number-rows-repeated=\"" + before +
+                                   "\"><table:table-cell/></table:table-row><table:table-row "
+                                   "table:number-rows-repeated=\"" +
+                                   repeats + "\">" + cells + "</table:table-row>"}});
+    };
+    const std::string odsValue =
+        "<table:table-cell office:value-type=\"float\" office:value=\"1\"/>";
+    const std::string odsEmpties = "<table:table-cell table:number-columns-repeated=\"16383\"/>";
+    const std::string sheet = "xl/worksheets/sheet1.xml", strings = "xl/sharedStrings.xml";
+    const struct {
+        std::string what;
+        std::vector<Part> parts;
+        std::optional<std::string> sheet;
+        std::string row;
+        Refusal refusal;
+    } cases[] = {
+        {"4096 sheets", withSheets(4096), {}, "1: N1", {}},
+        {"4097 sheets",
+         withSheets(4097),
+         {},
+         "",
+         {Kind::WorkbookSheets, "xl/workbook.xml", 0, 4096}},
+        {"4096 tables", withTables(4096), "T4096", "1: N1", {}},
+        {"4097 tables",
+         withTables(4097),
+         "T4097",
+         "",
+         {Kind::WorkbookSheets, "content.xml", 0, 4096}},
+        {"nested 256 deep", XlsxParts({{"S", xlsxRow + nested(256, 2)}}), {}, "1: N1", {}},
+        {"nested 257 deep",
+         XlsxParts({{"S", xlsxRow + nested(257, 2)}}),
+         {},
+         "",
+         {Kind::WorkbookNesting, sheet, 256, 256}},
+        {"shared strings nested 257 deep",
+         XlsxParts({{"S", xlsxRow}}, nested(257, 1)),
+         {},
+         "",
+         {Kind::WorkbookNesting, strings, 257, 256}},
+        {"row 1048576", XlsxParts({{"S", xlsxRowAt("1048576", "A")}}), {}, "1048576: N1", {}},
+        {"row 1048577",
+         XlsxParts({{"S", xlsxRowAt("1048577", "A")}}),
+         {},
+         "",
+         {Kind::SheetPastLimit, "rows", 1048577, 1048576}},
+        {"row 2000000",
+         XlsxParts({{"S", xlsxRowAt("2000000", "A")}}),
+         {},
+         "",
+         {Kind::SheetPastLimit, "rows", 2000000, 1048576}},
+        {"column 16384",
+         XlsxParts({{"S", xlsxRowAt("1", "XFD")}}),
+         {},
+         "1: " + Repeated("E|", 16383) + "N1",
+         {}},
+        {"column 16385",
+         XlsxParts({{"S", xlsxRowAt("1", "XFE")}}),
+         {},
+         "",
+         {Kind::SheetPastLimit, "columns", 1, 16384}},
+        {"rows repeated to 1048576", odsRows("1048574", "2", odsValue), {}, "1048576: N1", {}},
+        {"rows repeated to 1048577",
+         odsRows("1048574", "3", odsValue),
+         {},
+         "",
+         {Kind::SheetPastLimit, "rows", 1048577, 1048576}},
+        {"cells repeated to 16384",
+         odsRows("1", "1", odsCell("16384")),
+         {},
+         "2: N1" + Repeated("|N1", 16383),
+         {}},
+        {"cells repeated to 16385",
+         odsRows("1", "1", odsCell("16385")),
+         {},
+         "",
+         {Kind::SheetPastLimit, "columns", 2, 16384}},
+        {"a value in column 16384",
+         odsRows("1", "1", odsEmpties + odsValue),
+         {},
+         "2: " + Repeated("E|", 16383) + "N1",
+         {}},
+        {"a value in column 16385",
+         odsRows("1", "1", odsEmpties + odsCell("2")),
+         {},
+         "",
+         {Kind::SheetPastLimit, "columns", 2, 16384}},
+        {"cells repeated 0 times, as once",
+         odsRows("1", "1", odsCell("0") + odsCell("1")),
+         {},
+         "2: N1|N1",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectOutcome(LastRow(c.parts, c.sheet), c.row, c.refusal);
+    }
+}
+
+// The shared strings take at most a multiple of their part's size in the
+// zip: a real table of any size reads, empty strings that deflate shrinks
+// a thousandfold are refused.
+TEST_F(WorkbookReaderTest, SharedStringsWithinTheirPartsSize) {
+    std::string ids;  // 1.5 million distinct: 24 MB to hold, more than any part may take freely
+    char id[16];
+    for (int i = 0; i < 1500000; ++i) {
+        std::snprintf(id, sizeof id, "S%07d", i);
+        ids += std::string("<si><t>") + id + "</t></si>";
+    }
+    EXPECT_EQ(LastRow(XlsxParts({{"S", "<row><c t=\"s\"><v>1499999</v></c></row>"}}, ids)),
+              "1: TS1499999");
+    const auto empty =
+        LastRow(XlsxParts({{"S", "<row><c><v>1</v></c></row>"}}, Repeated("<si/>", 4000000)));
+    ASSERT_FALSE(empty);
+    EXPECT_EQ(empty.error().kind, Kind::SharedStringsTooLarge);
+    EXPECT_EQ(empty.error().detail, "xl/sharedStrings.xml");
+    // 16 MiB, and 64 bytes for each byte of the part in the zip, no more than the whole zip.
+    EXPECT_GE(empty.error().count, std::size_t(16) << 20);
+    EXPECT_LE(empty.error().count, (std::size_t(16) << 20) + 64 * fs::file_size(Path()));
+}
+
+// A sheet's XML that a chunk of the part cuts in the middle of a 128 MiB
+// comment: scanned a few times over, not once for each chunk.
+TEST_F(WorkbookReaderTest, LargeTokensInLinearTime) {
+    std::string noise;  // that deflate cannot shrink, so that the part is within its bound
+    std::uint32_t state = 1;
+    for (int i = 0; i < 400000; ++i) {
+        state = state * 1664525 + 1013904223;
+        noise += "0123456789abcdef"[state >> 28];
+    }
+    const std::string sheet =
+        "<row><c><v>1</v></c></row><!--" + noise + std::string(std::size_t(128) << 20, 'x') + "-->";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(LastRow(XlsxParts({{"S", sheet}})), "1: N1");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 }  // namespace

@@ -7,17 +7,23 @@ XML for one case each; every workbook must grade as the CSV does. The .xlsx
 that kestavo-grade writes is opened by the same programs: LibreOffice and
 Gnumeric convert it back to CSV with the window's texts, openpyxl sees
 numbers and their formats, and LibreOffice draws the Summary sheet's chart
-in a PDF. Broken and unsafe workbooks are refused with the output untouched.
+in a PDF. Broken and unsafe workbooks, and workbooks beyond what is ever
+read, are refused with the output untouched; so is any list under a limit
+of memory too small for it.
 
 LibreOffice starts slowly: every conversion of a kind is one run of it, over
 all the files at once, with a profile of its own.
 
-usage: workbook_test.py PROGRAM
+usage: workbook_test.py PROGRAM [SHIM]
+
+SHIM, a library that makes directories refuse unnamed files, shows the
+named temporary file that a run short of memory must remove.
 """
 import bz2
 import csv
 import io
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -26,6 +32,7 @@ import unittest
 import zipfile
 
 PROGRAM = None
+SHIM = None
 WORK = None  # the workbooks made once for every test
 
 FIRST = ["Chinedu", "Wei", "Ann", "Jonas", "Priya", "Mateo", "Aiko", "Fatima", "Olu", "Sven"]
@@ -127,6 +134,29 @@ def ods_bytes(tables):
         z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.spreadsheet")
         z.writestr("content.xml", content)
     return out.getvalue()
+
+
+def with_part(workbook, name, text):
+    """The workbook with the part of that name made of `text`."""
+    out = io.BytesIO()
+    with zipfile.ZipFile(io.BytesIO(workbook)) as z, \
+            zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as new:
+        for part in z.namelist():
+            new.writestr(part, text if part == name else z.read(part))
+    return out.getvalue()
+
+
+def zipped_with_password(workbook):
+    """The workbook's parts zipped again by Info-ZIP, encrypted."""
+    with tempfile.TemporaryDirectory() as folder:
+        parts = os.path.join(folder, "parts")
+        with zipfile.ZipFile(io.BytesIO(workbook)) as z:
+            z.extractall(parts)
+        zipped = os.path.join(folder, "book.zip")
+        subprocess.run(["zip", "-q", "-r", "-D", "-e", "-P", "secret", zipped, "."], cwd=parts,
+                       check=True, timeout=60)
+        with open(zipped, "rb") as f:
+            return f.read()
 
 
 def inline(text):
@@ -436,11 +466,39 @@ class Workbooks(unittest.TestCase):
         with zipfile.ZipFile(document, "w") as out:
             out.writestr("mimetype", "application/vnd.oasis.opendocument.text")
             out.writestr("content.xml", "<x/>")
+        sheet = "xl/worksheets/sheet1.xml"
+        external = with_part(good, sheet, '<!DOCTYPE worksheet SYSTEM "worksheet.dtd">'
+                             f'<worksheet xmlns="{XLSX_MAIN}"><sheetData><row>{inline("Mark")}'
+                             f'</row><row>{inline("3&x;5")}</row></sheetData></worksheet>')
+        with zipfile.ZipFile(io.BytesIO(good)) as z:
+            book = z.read("xl/workbook.xml").decode()
+        sheets = with_part(good, "xl/workbook.xml",
+                           book.replace("</sheets>", '<sheet name="x"/>' * 4096 + "</sheets>"))
+        nested = xlsx_bytes(f'<row>{inline("Mark")}</row>' + "<x>" * 300 + "</x>" * 300)
+        empty_strings = xlsx_bytes(f'<row>{inline("Mark")}</row>', shared="<si/>" * 4000000)
+        past_rows = ods_bytes([("Class", "<table:table-row>" + ods_cell(text="Mark", kind="string") +
+                                '</table:table-row><table:table-row table:number-rows-repeated='
+                                '"1048576">' + ods_cell("1") + "</table:table-row>")])
+        past_columns = xlsx_bytes(f'<row>{inline("Mark")}</row><row><c r="XFE2"><v>1</v></c></row>')
         cases = [
             ("truncated", good[:len(good) // 2], "the workbook is damaged or truncated"),
             ("entities", entity.getvalue(), "declares XML entities"),
             ("expands too far", bomb.getvalue(), "expands beyond 1 MiB"),
             ("not a workbook", document.getvalue(), "holds no spreadsheet workbook"),
+            ("encrypted", zipped_with_password(good),
+             "is encrypted (its part [Content_Types].xml): open it in a spreadsheet program and "
+             "save it without a password"),
+            ("an entity that a DTD never read would declare", external,
+             f"the workbook's part {sheet} refers to an XML entity that it does not declare "
+             "(line 1)"),
+            ("4097 sheets", sheets, "lists more than 4096 sheets"),
+            ("nested 302 deep", nested, "nests XML elements more than 256 deep (line 1)"),
+            ("empty shared strings", empty_strings,
+             "xl/sharedStrings.xml holds more shared strings than its size in the zip allows"),
+            ("a value past the last row", past_rows,
+             "line 1048577: the sheet holds values past 1048576 rows"),
+            ("a value past the last column", past_columns,
+             "line 2: the sheet holds values past 16384 columns"),
         ]
         for what, workbook, said in cases:
             for output in ("graded.xlsx", "graded.csv"):
@@ -459,9 +517,64 @@ class Workbooks(unittest.TestCase):
                     self.assertEqual(sorted(os.listdir(self.dir.name)), sorted(["list.xlsx", output]))
                     os.remove(target)
 
+    def test_a_run_short_of_memory_is_told_and_leaves_the_output(self):
+        """Under a limit of the address space, as ulimit -v sets, a list that
+        needs more memory ends the run with one line and status 2, never an
+        abort; the file being written is gone, a named one too."""
+        with open(PROGRAM, "rb") as f:
+            if b"__asan_init" in f.read():
+                self.skipTest("AddressSanitizer reserves more address space than any limit leaves")
+        limit = 48 << 20  # a small list is graded within it
+
+        def limited():
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+        env = dict(os.environ)
+        if SHIM:
+            env["LD_PRELOAD"] = SHIM
+        big = os.urandom(10_000_000).hex()  # 20 MB in one cell, which deflate halves at most
+        small_book = xlsx_bytes(f'<row>{inline("Name")}{inline("Mark")}</row>'
+                                f'<row>{inline("Ann")}<c><v>34</v></c></row>')
+        big_book = xlsx_bytes(f'<row>{inline("Name")}{inline("Mark")}</row>'
+                              f'<row>{inline(big)}<c><v>34</v></c></row>')
+        lists = [
+            ("small.csv", b"Name,Mark\nAnn,34\n", 0),
+            ("small.xlsx", small_book, 0),
+            ("big.csv", f"Name,Mark\n{big},34\n".encode(), 2),
+            ("big.xlsx", big_book, 2),
+        ]
+        for name, data, status in lists:
+            for output in ("graded.csv", "graded.xlsx"):
+                with self.subTest(name, output=output):
+                    source, target = self.path(name), self.path(output)
+                    with open(source, "wb") as f:
+                        f.write(data)
+                    with open(target, "wb") as f:
+                        f.write(b"as it was")
+                    done = subprocess.run([PROGRAM, "--full-mark", "40", "-o", target, source],
+                                          capture_output=True, timeout=60, env=env,
+                                          preexec_fn=limited)
+                    err = done.stderr.decode(errors="replace")
+                    self.assertEqual(done.returncode, status, err)
+                    self.assertEqual(sorted(os.listdir(self.dir.name)), sorted([name, output]))
+                    with open(target, "rb") as f:
+                        written = f.read()
+                    os.remove(source)
+                    os.remove(target)
+                    if status == 0:
+                        self.assertNotEqual(written, b"as it was")
+                        continue
+                    self.assertEqual(written, b"as it was")
+                    self.assertEqual(err, "kestavo-grade: not enough memory to finish grading; "
+                                     "the run stopped (an output file is replaced only once the "
+                                     "whole list is written)\n")
+
 
 if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     PROGRAM = os.path.abspath(sys.argv.pop(1))
+    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
+        SHIM = os.path.abspath(sys.argv.pop(1))
     unittest.main()

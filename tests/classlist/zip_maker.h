@@ -14,6 +14,8 @@ namespace classlist::testing_zip {
 struct Part {
     std::string name, bytes;
     std::int32_t method = ZIP_CM_DEFLATE;
+    // Encrypted with the password "secret" by this method, where not none.
+    std::uint16_t encryption = ZIP_EM_NONE;
 };
 
 // Writes the parts to `path` in order; false if libzip could not.
@@ -26,7 +28,10 @@ inline bool MakeZip(const std::string& path, const std::vector<Part>& parts) {
         const zip_int64_t index =
             source ? zip_file_add(archive, part.name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0 ||
-            zip_set_file_compression(archive, zip_uint64_t(index), part.method, 0) != 0) {
+            zip_set_file_compression(archive, zip_uint64_t(index), part.method, 0) != 0 ||
+            (part.encryption != ZIP_EM_NONE &&
+             zip_file_set_encryption(archive, zip_uint64_t(index), part.encryption, "secret") !=
+                 0)) {
             zip_source_free(source);
             zip_discard(archive);
             return false;
