@@ -383,7 +383,7 @@ TEST_F(WorkbookReaderTest, XlsxNumberFormatsThatShowDates) {
             "<numFmt numFmtId=\"" + std::to_string(164 + i) + "\" formatCode=\"" + code + "\"/>";
         styles += "<xf numFmtId=\"" + std::to_string(164 + i) + "\"/>";
         cells += "<c s=\"" + std::to_string(i) + "\"><v>45352</v></c>";
-        shown += std::string(i == 0 ? "" : "|") + (cases[i].date ? "V2024-03-01" : "N45352");
+        shown += std::string(i == 0 ? "" : "|") + (cases[i].date ? "D2024-03-01" : "N45352");
     }
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(LastRow(XlsxParts({{"S", "<row>" + cells + "</row>"}}, {},
@@ -401,7 +401,7 @@ TEST_F(WorkbookReaderTest, XlsxDatesAroundTheLeapDayOf1900) {
         "<row><c s=\"1\"><v>59</v></c><c s=\"1\"><v>60.5</v></c><c s=\"1\"><v>61</v></c>"
         "<c s=\"1\"><v>1</v></c></row>";
     EXPECT_EQ(Rows(XlsxParts({{"S", sheet}}, {}, styles)),
-              (Lines{"1: V1900-02-28|V1900-02-29 12:00:00|V1900-03-01|V1900-01-01"}));
+              (Lines{"1: D1900-02-28|D1900-02-29 12:00:00|D1900-03-01|D1900-01-01"}));
 }
 
 // "_xHHHH_" escapes a character that XML cannot hold; a surrogate alone is
