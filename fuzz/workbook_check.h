@@ -5,7 +5,7 @@
 // reads back to them, or with a workbook failure.
 
 #include "classlist/workbook/sheet_rows.h"
-#include "classlist/workbook/workbook.h"
+#include "classlist/workbook_module/open_workbook.h"
 #include "fuzz/fuzz_check.h"
 
 #include <sys/mman.h>

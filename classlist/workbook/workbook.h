@@ -1,15 +1,7 @@
 #pragma once
 
-// Class lists in workbooks: an Office Open XML workbook (.xlsx) or an
-// OpenDocument spreadsheet (.ods), told apart from each other and from CSV
-// by what the file holds, never by its name.
+// What every workbook is: a zip archive, told from CSV by its first bytes.
 
-#include "classlist/rows.h"
-
-#include <expected>
-#include <memory>
-#include <optional>
-#include <string>
 #include <string_view>
 
 namespace classlist::workbook {
@@ -20,10 +12,5 @@ namespace classlist::workbook {
 inline bool LooksLikeZip(std::string_view head) {
     return head.starts_with("PK\x03\x04") || head.starts_with("PK\x05\x06");
 }
-
-// The rows of the first sheet of the workbook of a seekable descriptor, or
-// of the sheet of that name. A zip that holds no workbook is NotAWorkbook.
-std::expected<std::unique_ptr<RowReader>, Failure> OpenWorkbook(
-    int fd, const std::optional<std::string>& sheet);
 
 }  // namespace classlist::workbook

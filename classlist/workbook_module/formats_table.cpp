@@ -1,6 +1,6 @@
 #include "classlist/workbook_module/formats_table.h"
 
-#include "classlist/workbook/workbook.h"
+#include "classlist/workbook_module/open_workbook.h"
 #include "classlist/xlsx/xlsx_writer.h"
 
 namespace classlist::workbook {

@@ -1,6 +1,6 @@
 // The workbook readers on small workbooks made here, one case each, and
 // on broken and unsafe ones.
-#include "classlist/workbook/workbook.h"
+#include "classlist/workbook_module/open_workbook.h"
 #include "classlist/workbook/zip_archive.h"
 #include "tests/classlist/zip_maker.h"
 

@@ -3,7 +3,7 @@
 // holds the figures. (The spreadsheet programs' own view of the file is
 // tested by workbook_test.py.)
 #include "classlist/xlsx/xlsx_writer.h"
-#include "classlist/workbook/workbook.h"
+#include "classlist/workbook_module/open_workbook.h"
 #include "classlist/workbook/zip_archive.h"
 #include "tests/classlist/fake_sink.h"
 

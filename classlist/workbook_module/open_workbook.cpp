@@ -1,4 +1,4 @@
-#include "classlist/workbook/workbook.h"
+#include "classlist/workbook_module/open_workbook.h"
 
 #include "classlist/ods/ods_reader.h"
 #include "classlist/workbook/zip_archive.h"
