@@ -223,12 +223,12 @@ std::string Describe(const Failure& failure, const std::string& input) {
             return InFileAtLine(failure) + "the row is longer than " + Number(failure.count >> 20) +
                    " MiB or a million fields, the most a row may hold (a quote never closed, or no "
                    "line ends?)";
-        case Kind::NotText:
+        case Kind::WorkbookAsCsv:
             // Workbooks are read from files; a pipe cannot be read again from its start.
-            if (failure.detail == "a spreadsheet workbook")
-                return (input == "-" ? std::string("standard input") : input) +
-                       " is a spreadsheet workbook, which is read from a file only: give its "
-                       "name, as in kestavo-grade class.xlsx";
+            return (input == "-" ? std::string("standard input") : input) +
+                   " is a spreadsheet workbook, which is read from a file only: give its "
+                   "name, as in kestavo-grade class.xlsx";
+        case Kind::NotText:
             return (input == "-" ? std::string("standard input") : input) + " is " +
                    failure.detail + ", not CSV text; save the class list as CSV";
         case Kind::InvalidUtf16:
