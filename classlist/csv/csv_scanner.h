@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -106,6 +107,21 @@ class CsvScanner {
         AfterCr,      // the row ended with a CR: an LF may follow
     };
     enum Kind : std::uint8_t { kOrdinary, kDelimiter, kQuote, kCr, kLf };
+
+    // What scan() is given.
+    struct Text {
+        const unsigned char* bytes;
+        std::size_t size;
+        bool atEnd;
+    };
+    class StopBytes;
+    // scan()'s step in each state, from `at`, which it moves on: what the
+    // scan found, or none where it goes on.
+    std::optional<Found> startField(const Text& text, std::size_t& at);
+    std::optional<Found> unquoted(const Text& text, StopBytes& stops, std::size_t& at);
+    std::optional<Found> quoted(const Text& text, StopBytes& stops, std::size_t& at);
+    std::optional<Found> afterQuoted(const Text& text, std::size_t& at);
+    Found afterCr(const Text& text, std::size_t at);
 
     bool addField(std::size_t end, bool quoted);
     Found endRow(std::size_t at, std::size_t size, bool atEnd, const unsigned char* bytes);
