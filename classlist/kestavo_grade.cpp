@@ -648,8 +648,9 @@ int Fail(const Failure& failure, const std::string& input) {
     return kUsageOrInputError;
 }
 
-// The graded list or the scale would go to a closed standard output, on
-// /dev/null now: nowhere, and the run would seem to succeed.
+// The graded list or the scale would go to a closed standard output, which
+// OpenStandardDescriptors puts on /dev/null: nowhere, and the run would
+// seem to succeed.
 bool GoesNowhere(const CommandLine& line) {
     if (!line.outputClosed || (line.options.output && !line.printScale)) return false;
     Say("standard output is closed");

@@ -322,8 +322,8 @@ class RowsAtOnce {
     CsvScanner::WholeRow* const rows_;
     const std::size_t most_;
     CsvScanner::WholeRows found_;
-    // The row being found. Its flags are unsigned, not bool: bools were
-    // kept in memory, at a few instructions more for each field.
+    // The row being found. Its flags are unsigned, not bool: as bools the
+    // compiler keeps them in memory, at a few instructions more a field.
     std::size_t rowStart_ = 0, fieldStart_ = 0, firstField_ = 0, rowFields_ = 0, quotedFields_ = 0;
     unsigned quotedNeedlessly_ = 0;  // a field quoted where a writer would not quote it
     unsigned needsQuotes_ = 0;       // the field's bytes so far hold a delimiter inside quotes

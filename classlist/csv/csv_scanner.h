@@ -1,13 +1,11 @@
 #pragma once
 
-// The rows of CSV text by the strict rules that class lists have always
-// been read with (RFC 4180 quoting, no blanks trimmed, CR, LF and CR LF each
-// ending a row, a quote only where a field starts or doubled inside a quoted
-// one). The scanner copies nothing: it tells where each field of a row
-// stands in the bytes, which the reader keeps in its buffer, so that a row
-// becomes cells that are views of what was read. The rows of a class list
-// are found many at a time (wholeRows); a row that needs any of the rarer
-// rules, or goes on past the bytes read, is scanned by itself (scan).
+// The rows of CSV text by strict rules (RFC 4180 quoting, no blanks
+// trimmed, CR, LF and CR LF each ending a row, a quote only where a field
+// starts or doubled inside a quoted one). The scanner copies nothing: it tells where each field of
+// a row stands in the bytes, which the reader keeps in its buffer, so that a row becomes cells that
+// are views of what was read. The rows of a class list are found many at a time (wholeRows); a row
+// that needs any of the rarer rules, or goes on past the bytes read, is scanned by itself (scan).
 
 #include "classlist/rows.h"
 
