@@ -36,7 +36,8 @@ struct Failure {
         MisplacedQuote,        // a quote inside an unquoted field, or after a closing one
         EmptyList,             // no header: the input holds no row at all, only blank lines
         RowTooLong,            // `line`: where the row starts; `count`: the most bytes a row holds
-        NotText,               // `detail`: what the input looks like, "a spreadsheet workbook"
+        NotText,               // `detail`: what the input looks like, "a PDF document", ...
+        WorkbookAsCsv,         // a workbook where CSV is read: from a pipe, or in a CSV-only build
         LinkNotFollowed,       // `detail`: the output path, through a link in a shared directory
         WriteProtected,        // `detail`: the output path, a file the user may not write
         DirectoryNotWritable,  // `detail`: the output's directory, `error`: errno

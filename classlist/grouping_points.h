@@ -11,7 +11,7 @@ namespace classlist {
 // threes by points, "1.234" or "12.345.678", the first group 1 to 3
 // digits that do not start with 0 and the number not going on with a
 // digit, a point or an exponent, removes those points and says so. Any
-// other point is left where it stands, to stop the number as before.
+// other point is left where it stands, and the number read ends there.
 bool DropGroupingPoints(std::string& text);
 
 }  // namespace classlist

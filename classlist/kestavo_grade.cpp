@@ -122,86 +122,39 @@ std::string InFileAtLine(const Failure& failure) {
     return (failure.detail.empty() ? "" : failure.detail + ", ") + AtLine(failure.line);
 }
 
-std::string DescribeScale(const Failure& failure) {
-    using Kind = Failure::Kind;
-    const std::string grade(GradeLetter(failure.count));
-    switch (failure.kind) {
-        case Kind::LowestMarkNotANumber:
-            return "the lowest mark of " + grade + ", " +
-                   Quoted(Printable(Trimmed(failure.detail))) + ", is not a number";
-        case Kind::LowestMarkOutOfRange:
-            return "the lowest mark of " + grade + ", " + Quoted(Trimmed(failure.detail)) +
-                   ", is beyond the range of numbers";
-        case Kind::LowestMarksRise:
-            return "the lowest marks must not rise from A+ down to D: " + grade + " (" +
-                   Trimmed(failure.detail) + ") is above " +
-                   std::string(GradeLetter(failure.count - 1)) + " (" +
-                   Trimmed(failure.texts.at(0)) + ")";
-        case Kind::ScaleFileHeader:
-            return InFileAtLine(failure) + "a scale starts with the header \"Grade,Lowest mark\"";
-        case Kind::ScaleFileGrade:
-            return InFileAtLine(failure) + Quoted(failure.texts.at(0)) +
-                   " is not a grade of the scale, which are " + PassingLetters();
-        case Kind::ScaleFileGradeTwice:
-            return InFileAtLine(failure) + grade + " is given a second time";
-        case Kind::ScaleFileGradeMissing:
-            return failure.detail + " gives no lowest mark of " + grade;
-        case Kind::ScaleFileRow:
-            return InFileAtLine(failure) + "the row holds no lowest mark";
-        default:
-            return {};
-    }
+std::string InputName(const std::string& input) {
+    return input == "-" ? std::string("standard input") : input;
 }
 
-std::string DescribeWorkbook(const Failure& failure) {
+// The options' failures, the --full-mark text's among them.
+std::string DescribeOptions(const Failure& failure) {
     using Kind = Failure::Kind;
-    const std::string part = "the workbook's part " + failure.detail;
-    const std::string where = failure.line != 0 ? " (line " + Number(failure.line) + ")" : "";
-    switch (failure.kind) {
-        case Kind::DamagedWorkbook:
-            return failure.detail.empty()
-                       ? std::string(
-                             "the workbook is damaged or truncated: it is not a whole zip "
-                             "archive")
-                       : "the workbook is damaged: " + part + " cannot be read" + where;
-        case Kind::WorkbookTooLarge:
-            return part + " expands beyond " + Number(failure.count >> 20) +
-                   " MiB, far beyond any class list; it is not read";
-        case Kind::WorkbookEntity:
-            return part + " declares XML entities" + where + ", which are never read";
-        case Kind::NotAWorkbook:
-            return "the zip archive holds no spreadsheet workbook (.xlsx or .ods)";
-        case Kind::WorkbookRowTooLong:
-            return "row " + Number(failure.line) + " of the sheet holds more than " +
-                   Number(failure.count >> 20) + " MiB of text, the most a row may hold";
-        case Kind::WorkbookLimit:
-            return AtLine(failure.line) + "a workbook's sheet holds at most " +
-                   Number(failure.count) + " " +
-                   (failure.detail == "characters" ? "characters in a cell" : failure.detail) +
-                   "; write CSV instead";
-        case Kind::SheetPastLimit:
-            return AtLine(failure.line) + "the sheet holds values past " + Number(failure.count) +
-                   " " + failure.detail + ", the most a workbook's sheet holds; it is not read";
-        case Kind::WorkbookSheets:
-            return part + " lists more than " + Number(failure.count) +
-                   " sheets, far more than any workbook; it is not read";
-        case Kind::WorkbookNesting:
-            return part + " nests XML elements more than " + Number(failure.count) + " deep" +
-                   where + ", far deeper than any workbook; it is not read";
-        case Kind::SharedStringsTooLarge:
-            return part + " holds more shared strings than its size in the zip allows (over " +
-                   Number(failure.count >> 20) + " MiB of them); it is not read";
-        case Kind::WorkbookEntityReference:
-            return part + " refers to an XML entity that it does not declare" + where +
-                   ", so its text cannot be read";
-        default: {
-            std::string sheets;
-            for (const std::string& name : failure.texts)
-                sheets += (sheets.empty() ? "" : ", ") + Quoted(name);
-            return "no sheet " + Quoted(failure.detail) + "; the workbook's sheets are " +
-                   (sheets.empty() ? std::string("none") : sheets);
-        }
+    const Kind kind = failure.kind;
+    if (kind == Kind::ThresholdCount)
+        return "--thresholds takes the 11 lowest marks of A+ down to D, not " +
+               Number(failure.count);
+    if (kind == Kind::Delimiter)
+        return "--delimiter takes one character that can separate fields, or \"tab\", not " +
+               Quoted(failure.detail);
+    if (kind == Kind::NoHeaderColumnName)
+        return "with --no-header, give columns by number, not " + Quoted(failure.detail);
+    if (kind == Kind::UnknownColumn) {
+        const std::string start = AtLine(failure.line) + "no column " + Quoted(failure.detail);
+        return start + ColumnList(failure.texts, std::strlen(kProgram) + 2 + Width(start));
     }
+    if (kind == Kind::FullMarkNoNumber)
+        return "--full-mark " + Quoted(failure.detail) + " holds no number";
+    if (kind == Kind::FullMarkReadsZero)
+        return "--full-mark " + Quoted(failure.detail) +
+               " reads 0: nothing can be graded out of it";
+    if (kind == Kind::FullMarkOutOfRange)
+        return "--full-mark " + Quoted(failure.detail) + " is beyond the range of numbers";
+    if (kind == Kind::FullMarkGoesOn)
+        return "--full-mark " + Quoted(Printable(failure.detail)) +
+               " goes on after its number; give the number alone";
+    if (kind == Kind::FullMarkIsDate)
+        return "--full-mark " + Quoted(failure.detail) + " is a date or a time, not a number";
+    return failure.detail;  // Usage: the words say which options do not go together
 }
 
 // A file of the run, as a message names it: "the summary file \"s.csv\"".
@@ -227,112 +180,203 @@ std::string FileNamed(classlist::FileRole role, const std::string& shown) {
     return what + " " + Quoted(shown);
 }
 
+// The input's, the output's and the output directory's failures.
+std::string DescribeFiles(const Failure& failure) {
+    using Kind = Failure::Kind;
+    const Kind kind = failure.kind;
+    const std::string reason = failure.error != 0 ? std::strerror(failure.error) : "";
+    const std::string input = failure.detail.empty() ? "the input" : failure.detail;
+    if (kind == Kind::CannotRead) return "cannot read " + input + ": " + reason;
+    if (kind == Kind::InputShortened)
+        return "cannot read " + input + ": another program made it shorter while it was read";
+    if (kind == Kind::CannotWrite)
+        return "cannot write " + (failure.detail.empty() ? "the output" : failure.detail) + ": " +
+               reason;
+    if (kind == Kind::LinkNotFollowed)
+        return "cannot write " + failure.detail +
+               ": a link in a sticky directory that everyone may write is followed only if it is "
+               "yours or the directory owner's";
+    if (kind == Kind::WriteProtected)
+        return failure.detail + " is write-protected (--force replaces it all the same)";
+    if (kind == Kind::DirectoryNotWritable)
+        return "cannot write in the directory " + failure.detail + ": " + reason;
+    if (kind == Kind::OutputHeldOpen)
+        return "cannot replace " + failure.detail +
+               ": another program has it open; it is left as it was";
+    if (kind == Kind::DeviceName)
+        return Quoted(failure.detail) +
+               " names a device of Windows, not a file: give the output another name (-o NUL "
+               "throws it away)";
+    if (kind == Kind::ReadOnlyLost)
+        return "cannot replace " + failure.detail +
+               ", and it could not be made read-only again: it holds what it held, but is no "
+               "longer read-only";
+    if (kind == Kind::FilesAreOne)
+        return FileNamed(failure.roles.first, failure.texts.at(0)) + " and " +
+               FileNamed(failure.roles.second, failure.texts.at(1)) +
+               " are one file; give each its own, nothing is written";
+    return (failure.detail.empty() ? std::string("standard output")  // OutputIsInput
+                                   : "the output " + Quoted(failure.detail)) +
+           " is the input itself";
+}
+
+// What the CSV text holds that is not a class list's.
+std::string DescribeCsvText(const Failure& failure, const std::string& input) {
+    using Kind = Failure::Kind;
+    const Kind kind = failure.kind;
+    if (kind == Kind::UnterminatedQuote)
+        return InFileAtLine(failure) + "a quoted field has no closing quote";
+    if (kind == Kind::MisplacedQuote)
+        return InFileAtLine(failure) +
+               "a quote stands inside a field that is not quoted, or after a closing quote";
+    if (kind == Kind::EmptyList) return "the class list is empty: no header";
+    if (kind == Kind::RowTooLong)
+        return InFileAtLine(failure) + "the row is longer than " + Number(failure.count >> 20) +
+               " MiB or a million fields, the most a row may hold (a quote never closed, or no "
+               "line ends?)";
+    // Workbooks are read from files; a pipe cannot be read again from its start.
+    if (kind == Kind::WorkbookAsCsv)
+        return InputName(input) +
+               " is a spreadsheet workbook, which is read from a file only: give its name, as in "
+               "kestavo-grade class.xlsx";
+    if (kind == Kind::NotText)
+        return InputName(input) + " is " + failure.detail +
+               ", not CSV text; save the class list as CSV";
+    return InFileAtLine(failure) +  // InvalidUtf16
+           "the text is not valid UTF-16 (half a character, or an unpaired surrogate)";
+}
+
+std::string SheetList(const std::vector<std::string>& names) {
+    std::string sheets;
+    for (const std::string& name : names) sheets += (sheets.empty() ? "" : ", ") + Quoted(name);
+    return sheets.empty() ? std::string("none") : sheets;
+}
+
+// What a workbook holds that is not read, and a build or an installation
+// that cannot read workbooks.
+std::string DescribeWorkbook(const Failure& failure, const std::string& input) {
+    using Kind = Failure::Kind;
+    const Kind kind = failure.kind;
+    const std::string part = "the workbook's part " + failure.detail;
+    const std::string where = failure.line != 0 ? " (line " + Number(failure.line) + ")" : "";
+    if (kind == Kind::DamagedWorkbook)
+        return failure.detail.empty()
+                   ? std::string(
+                         "the workbook is damaged or truncated: it is not a whole zip archive")
+                   : "the workbook is damaged: " + part + " cannot be read" + where;
+    if (kind == Kind::WorkbookTooLarge)
+        return part + " expands beyond " + Number(failure.count >> 20) +
+               " MiB, far beyond any class list; it is not read";
+    if (kind == Kind::WorkbookEntity)
+        return part + " declares XML entities" + where + ", which are never read";
+    if (kind == Kind::NotAWorkbook)
+        return "the zip archive holds no spreadsheet workbook (.xlsx or .ods)";
+    if (kind == Kind::MissingSheet)
+        return "no sheet " + Quoted(failure.detail) + "; the workbook's sheets are " +
+               SheetList(failure.texts);
+    if (kind == Kind::WorkbookRowTooLong)
+        return "row " + Number(failure.line) + " of the sheet holds more than " +
+               Number(failure.count >> 20) + " MiB of text, the most a row may hold";
+    if (kind == Kind::WorkbookLimit)
+        return AtLine(failure.line) + "a workbook's sheet holds at most " + Number(failure.count) +
+               " " + (failure.detail == "characters" ? "characters in a cell" : failure.detail) +
+               "; write CSV instead";
+    if (kind == Kind::SheetPastLimit)
+        return AtLine(failure.line) + "the sheet holds values past " + Number(failure.count) + " " +
+               failure.detail + ", the most a workbook's sheet holds; it is not read";
+    if (kind == Kind::WorkbookSheets)
+        return part + " lists more than " + Number(failure.count) +
+               " sheets, far more than any workbook; it is not read";
+    if (kind == Kind::WorkbookNesting)
+        return part + " nests XML elements more than " + Number(failure.count) + " deep" + where +
+               ", far deeper than any workbook; it is not read";
+    if (kind == Kind::SharedStringsTooLarge)
+        return part + " holds more shared strings than its size in the zip allows (over " +
+               Number(failure.count >> 20) + " MiB of them); it is not read";
+    if (kind == Kind::WorkbookEntityReference)
+        return part + " refers to an XML entity that it does not declare" + where +
+               ", so its text cannot be read";
+    if (kind == Kind::WorkbookEncrypted)
+        return input + " is encrypted (its part " + failure.detail +
+               "): open it in a spreadsheet program and save it without a password";
+    if (kind == Kind::WrittenWorkbookDamaged)
+        return "cannot write the workbook" +
+               (failure.detail.empty() ? std::string() : " (its part " + failure.detail + ")") +
+               ": a temporary file of it came out cut short; is the disk full? Nothing is written";
+    if (kind == Kind::WorkbookModule)
+        return "cannot load what reads and writes workbooks (reinstall kestavo): " + failure.detail;
+    if (failure.detail == "write")  // WorkbooksNotBuilt
+        return "this build of kestavo-grade writes CSV only: name the output .csv, or give --to "
+               "csv";
+    return InputName(input) +
+           " is a spreadsheet workbook; this build of kestavo-grade reads CSV only: save the "
+           "class list as CSV";
+}
+
+// The lowest marks of the scale given, by --thresholds or in a scale file.
+std::string DescribeScale(const Failure& failure) {
+    using Kind = Failure::Kind;
+    const Kind kind = failure.kind;
+    const std::string grade(GradeLetter(failure.count));
+    if (kind == Kind::LowestMarkNotANumber)
+        return "the lowest mark of " + grade + ", " + Quoted(Printable(Trimmed(failure.detail))) +
+               ", is not a number";
+    if (kind == Kind::LowestMarkOutOfRange)
+        return "the lowest mark of " + grade + ", " + Quoted(Trimmed(failure.detail)) +
+               ", is beyond the range of numbers";
+    if (kind == Kind::LowestMarksRise)
+        return "the lowest marks must not rise from A+ down to D: " + grade + " (" +
+               Trimmed(failure.detail) + ") is above " +
+               std::string(GradeLetter(failure.count - 1)) + " (" + Trimmed(failure.texts.at(0)) +
+               ")";
+    if (kind == Kind::ScaleFileHeader)
+        return InFileAtLine(failure) + "a scale starts with the header \"Grade,Lowest mark\"";
+    if (kind == Kind::ScaleFileGrade)
+        return InFileAtLine(failure) + Quoted(failure.texts.at(0)) +
+               " is not a grade of the scale, which are " + PassingLetters();
+    if (kind == Kind::ScaleFileGradeTwice)
+        return InFileAtLine(failure) + grade + " is given a second time";
+    if (kind == Kind::ScaleFileGradeMissing)
+        return failure.detail + " gives no lowest mark of " + grade;
+    return InFileAtLine(failure) + "the row holds no lowest mark";  // ScaleFileRow
+}
+
+// Each kind goes to the words of its subject. Every kind is listed, so that
+// -Wswitch names one that has none.
 std::string Describe(const Failure& failure, const std::string& input) {
     using Kind = Failure::Kind;
-    const std::string reason = failure.error != 0 ? std::strerror(failure.error) : "";
     switch (failure.kind) {
         case Kind::Usage:
-            return failure.detail;
         case Kind::ThresholdCount:
-            return "--thresholds takes the 11 lowest marks of A+ down to D, not " +
-                   Number(failure.count);
         case Kind::Delimiter:
-            return "--delimiter takes one character that can separate fields, or \"tab\", not " +
-                   Quoted(failure.detail);
         case Kind::NoHeaderColumnName:
-            return "with --no-header, give columns by number, not " + Quoted(failure.detail);
-        case Kind::UnknownColumn: {
-            const std::string start = AtLine(failure.line) + "no column " + Quoted(failure.detail);
-            return start + ColumnList(failure.texts, std::strlen(kProgram) + 2 + Width(start));
-        }
-        case Kind::OutputIsInput:
-            return (failure.detail.empty() ? std::string("standard output")
-                                           : "the output " + Quoted(failure.detail)) +
-                   " is the input itself";
-        case Kind::FilesAreOne:
-            return FileNamed(failure.roles.first, failure.texts.at(0)) + " and " +
-                   FileNamed(failure.roles.second, failure.texts.at(1)) +
-                   " are one file; give each its own, nothing is written";
-        case Kind::WrittenWorkbookDamaged:
-            return "cannot write the workbook" +
-                   (failure.detail.empty() ? std::string() : " (its part " + failure.detail + ")") +
-                   ": a temporary file of it came out cut short; is the disk full? Nothing is "
-                   "written";
-        case Kind::CannotRead:
-            return "cannot read " + (failure.detail.empty() ? "the input" : failure.detail) + ": " +
-                   reason;
-        case Kind::InputShortened:
-            return "cannot read " + (failure.detail.empty() ? "the input" : failure.detail) +
-                   ": another program made it shorter while it was read";
-        case Kind::CannotWrite:
-            return "cannot write " + (failure.detail.empty() ? "the output" : failure.detail) +
-                   ": " + reason;
-        case Kind::UnterminatedQuote:
-            return InFileAtLine(failure) + "a quoted field has no closing quote";
-        case Kind::MisplacedQuote:
-            return InFileAtLine(failure) +
-                   "a quote stands inside a field that is not quoted, or after a closing quote";
-        case Kind::LinkNotFollowed:
-            return "cannot write " + failure.detail +
-                   ": a link in a sticky directory that everyone may write is followed only if "
-                   "it is yours or the directory owner's";
-        case Kind::WriteProtected:
-            return failure.detail + " is write-protected (--force replaces it all the same)";
-        case Kind::DirectoryNotWritable:
-            return "cannot write in the directory " + failure.detail + ": " + reason;
-        case Kind::DeviceName:
-            return Quoted(failure.detail) +
-                   " names a device of Windows, not a file: give the output another name (-o NUL "
-                   "throws it away)";
-        case Kind::ReadOnlyLost:
-            return "cannot replace " + failure.detail +
-                   ", and it could not be made read-only "
-                   "again: it holds what it held, but is no longer read-only";
-        case Kind::OutputHeldOpen:
-            return "cannot replace " + failure.detail +
-                   ": another program has it open; it is left as it was";
-        case Kind::EmptyList:
-            return "the class list is empty: no header";
-        case Kind::RowTooLong:
-            return InFileAtLine(failure) + "the row is longer than " + Number(failure.count >> 20) +
-                   " MiB or a million fields, the most a row may hold (a quote never closed, or no "
-                   "line ends?)";
-        case Kind::NotText:
-            // Workbooks are read from files; a pipe cannot be read again from its start.
-            if (failure.detail == "a spreadsheet workbook")
-                return (input == "-" ? std::string("standard input") : input) +
-                       " is a spreadsheet workbook, which is read from a file only: give its "
-                       "name, as in kestavo-grade class.xlsx";
-            return (input == "-" ? std::string("standard input") : input) + " is " +
-                   failure.detail + ", not CSV text; save the class list as CSV";
-        case Kind::InvalidUtf16:
-            return InFileAtLine(failure) +
-                   "the text is not valid UTF-16 (half a character, or an unpaired surrogate)";
+        case Kind::UnknownColumn:
         case Kind::FullMarkNoNumber:
-            return "--full-mark " + Quoted(failure.detail) + " holds no number";
         case Kind::FullMarkReadsZero:
-            return "--full-mark " + Quoted(failure.detail) +
-                   " reads 0: nothing can be graded out of it";
         case Kind::FullMarkOutOfRange:
-            return "--full-mark " + Quoted(failure.detail) + " is beyond the range of numbers";
         case Kind::FullMarkGoesOn:
-            return "--full-mark " + Quoted(Printable(failure.detail)) +
-                   " goes on after its number; give the number alone";
         case Kind::FullMarkIsDate:
-            return "--full-mark " + Quoted(failure.detail) + " is a date or a time, not a number";
-        case Kind::WorkbooksNotBuilt:
-            if (failure.detail == "write")
-                return "this build of kestavo-grade writes CSV only: name the output .csv, or "
-                       "give --to csv";
-            return (input == "-" ? std::string("standard input") : input) +
-                   " is a spreadsheet workbook; this build of kestavo-grade reads CSV only: save "
-                   "the class list as CSV";
-        case Kind::WorkbookModule:
-            return "cannot load what reads and writes workbooks (reinstall kestavo): " +
-                   failure.detail;
-        case Kind::WorkbookEncrypted:
-            return input + " is encrypted (its part " + failure.detail +
-                   "): open it in a spreadsheet program and save it without a password";
+            return DescribeOptions(failure);
+        case Kind::OutputIsInput:
+        case Kind::CannotRead:
+        case Kind::CannotWrite:
+        case Kind::InputShortened:
+        case Kind::LinkNotFollowed:
+        case Kind::WriteProtected:
+        case Kind::DirectoryNotWritable:
+        case Kind::OutputHeldOpen:
+        case Kind::DeviceName:
+        case Kind::ReadOnlyLost:
+        case Kind::FilesAreOne:
+            return DescribeFiles(failure);
+        case Kind::UnterminatedQuote:
+        case Kind::MisplacedQuote:
+        case Kind::EmptyList:
+        case Kind::RowTooLong:
+        case Kind::NotText:
+        case Kind::WorkbookAsCsv:
+        case Kind::InvalidUtf16:
+            return DescribeCsvText(failure, input);
         case Kind::DamagedWorkbook:
         case Kind::WorkbookTooLarge:
         case Kind::WorkbookEntity:
@@ -345,10 +389,22 @@ std::string Describe(const Failure& failure, const std::string& input) {
         case Kind::WorkbookNesting:
         case Kind::SharedStringsTooLarge:
         case Kind::WorkbookEntityReference:
-            return DescribeWorkbook(failure);
-        default:
+        case Kind::WorkbookEncrypted:
+        case Kind::WrittenWorkbookDamaged:
+        case Kind::WorkbooksNotBuilt:
+        case Kind::WorkbookModule:
+            return DescribeWorkbook(failure, input);
+        case Kind::LowestMarkNotANumber:
+        case Kind::LowestMarkOutOfRange:
+        case Kind::LowestMarksRise:
+        case Kind::ScaleFileHeader:
+        case Kind::ScaleFileGrade:
+        case Kind::ScaleFileGradeTwice:
+        case Kind::ScaleFileGradeMissing:
+        case Kind::ScaleFileRow:
             return DescribeScale(failure);
     }
+    return {};
 }
 
 // ---------------------------------------------------------------------------
@@ -715,8 +771,9 @@ int Fail(const Failure& failure, const std::string& input) {
     return kUsageOrInputError;
 }
 
-// The graded list or the scale would go to a closed standard output, on
-// /dev/null now: nowhere, and the run would seem to succeed.
+// The graded list or the scale would go to a closed standard output, which
+// OpenStandardDescriptors puts on /dev/null: nowhere, and the run would
+// seem to succeed.
 bool GoesNowhere(const CommandLine& line) {
     if (!line.outputClosed || (line.options.output && !line.printScale)) return false;
     Say("standard output is closed");

@@ -30,7 +30,7 @@ std::size_t PageSize() {
     return size > 0 ? std::size_t(size) : 4096;
 }
 
-// A fault on a page of a mapped input that its file no longer has: from
+// A fault on a page of a mapped input past its file's end: from
 // there to the end the mapping reads zeros, and the loss is noted. Any
 // other SIGBUS is the previous handler's.
 extern "C" void OnBusError(int signal, siginfo_t* info, void* context) {

@@ -40,7 +40,7 @@ std::expected<std::unique_ptr<RowWriter>, Failure> WriterOf(const Request& reque
 // A workbook given to a build that reads CSV only: the CSV reader tells it
 // by what it holds.
 Failure WithoutWorkbooks(Failure failure) {
-    if (failure.kind == Failure::Kind::NotText && failure.detail == "a spreadsheet workbook")
+    if (failure.kind == Failure::Kind::WorkbookAsCsv)
         return Failure::Of(Failure::Kind::WorkbooksNotBuilt);
     return failure;
 }

@@ -126,7 +126,9 @@ void CheckWrittenBack(const Rows& rows) {
     CsvReadOptions options;
     options.delimiter = rows.layout.delimiter;
     const Rows again = Read(written, options);
-    if (again.failure && again.failure->kind == Failure::Kind::NotText) return;
+    if (again.failure && (again.failure->kind == Failure::Kind::NotText ||
+                          again.failure->kind == Failure::Kind::WorkbookAsCsv))
+        return;
     FUZZ_CHECK(!again.failure.has_value());
     FUZZ_CHECK(again.cells == rows.cells);
     FUZZ_CHECK(again.layout.encoding == rows.layout.encoding);

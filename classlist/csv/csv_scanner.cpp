@@ -58,11 +58,13 @@ Window WithQuoting(Window window, bool insideBefore) {
     return window;
 }
 
+}  // namespace
+
 // The bytes that the rules look at (the delimiter, a quote, a CR, an LF),
 // found 64 at a time: a bit for each, so that finding the next one costs a
 // few instructions however far it stands. Up to 64 bytes after the text
 // are read (CsvScanner::kPadding), and count for nothing.
-class StopBytes {
+class CsvScanner::StopBytes {
   public:
     StopBytes(const unsigned char* bytes, std::size_t size, char delimiter, std::size_t from)
         : bytes_(bytes), size_(size), delimiter_(static_cast<unsigned char>(delimiter)) {
@@ -95,8 +97,6 @@ class StopBytes {
     std::size_t base_ = 0;
     std::uint64_t mask_ = 0;
 };
-
-}  // namespace
 
 CsvScanner::CsvScanner(char delimiter, CsvRowLimits limits) : limits_(limits) {
     setDelimiter(delimiter);
@@ -176,220 +176,327 @@ bool EndsField(unsigned char c, unsigned char delimiter) {
     return c == delimiter || c == '\r' || c == '\n';
 }
 
+// What the bytes before a window tell of it.
+struct Before {
+    bool inside = false;    // quoting goes on into the window
+    bool endsField = true;  // the byte before ends a field outside quotes (or there is none)
+    bool cr = false;        // the byte before is a CR
+};
+
+// The bytes of one window of 64 that rows found at once stop at, a bit for each.
+struct Stops {
+    std::uint64_t ends = 0;       // a field ends: a delimiter or a row end outside quotes
+    std::uint64_t misplaced = 0;  // a quote out of place, or a line break inside quotes
+    std::uint64_t visits = 0;     // visited one by one: those, and delimiters inside quotes
+};
+
+// A quote opens or closes quoting, and what ends a field is a delimiter or
+// a row end outside quotes; only the bytes of the text are visited.
+// Inlined, as ReadWindow is: its masks stay in registers.
+[[gnu::always_inline]] inline Stops FindStops(const unsigned char* bytes, std::size_t size,
+                                              std::size_t base, unsigned char delimiter,
+                                              Before& before) {
+    const Window window = WithQuoting(ReadWindow(bytes + base, delimiter), before.inside);
+    Stops stops;
+    stops.ends = (window.delimiters | window.lineEnds) & ~window.inside;
+    const std::uint64_t opening = window.quotes & window.inside;
+    const std::uint64_t closing = window.quotes & ~window.inside;
+    // A quote opens only where a field starts, and closes only where one ends.
+    const std::uint64_t endsNext = (window.delimiters | window.lineEnds) >> 1 |
+                                   std::uint64_t(EndsField(bytes[base + 64], delimiter)) << 63;
+    stops.misplaced = (opening & ~(stops.ends << 1 | std::uint64_t(before.endsField))) |
+                      (closing & ~endsNext) | (window.lineEnds & window.inside);
+    // The LF of a CR LF ends no row of its own: the CR's row takes it.
+    const std::uint64_t lfAfterCr =
+        (window.lineEnds & ~window.crs) & (window.crs << 1 | std::uint64_t(before.cr));
+    before = {.inside = (window.inside >> 63) != 0,
+              .endsField = (stops.ends >> 63) != 0,
+              .cr = (window.crs >> 63) != 0};
+    stops.visits =
+        (stops.ends & ~lfAfterCr) | stops.misplaced | (window.delimiters & window.inside);
+    if (size - base < 64) stops.visits &= (std::uint64_t(1) << (size - base)) - 1;
+    return stops;
+}
+
+// The rows found at once, and the row being found, whose cells go straight
+// into the caller's room. Its steps are inlined into wholeRows(), so that
+// what it holds stays in registers.
+class RowsAtOnce {
+  public:
+    RowsAtOnce(std::string_view text, unsigned char delimiter, CsvRowLimits limits,
+               std::vector<Cell>& cells, CsvScanner::WholeRow* rows, std::size_t most)
+        : text_(text),
+          delimiter_(delimiter),
+          limits_(limits),
+          cells_(cells),
+          out_(cells.data()),
+          outEnd_(cells.data() + cells.size()),
+          rows_(rows),
+          most_(most) {}
+
+    CsvScanner::WholeRows found() const { return found_; }
+
+    // Room for a cell at each of a window's bytes, made before its visits.
+    [[gnu::always_inline]] void makeRoom() {
+        if (std::size_t(outEnd_ - out_) >= 64) return;
+        const std::size_t used = std::size_t(out_ - cells_.data());
+        cells_.resize(2 * cells_.size());
+        out_ = cells_.data() + used;
+        outEnd_ = cells_.data() + cells_.size();
+    }
+
+    // The stops of the window at `base`, in turn; false where the rows
+    // found at once end there.
+    [[gnu::always_inline]] bool visit(const Stops& stops, std::size_t base) {
+        for (std::uint64_t visits = stops.visits; visits != 0; visits &= visits - 1) {
+            const unsigned place = unsigned(std::countr_zero(visits));
+            const std::size_t at = base + place;
+            if (((stops.ends >> place) & 1) == 0) {
+                if (((stops.misplaced >> place) & 1) != 0) return false;
+                needsQuotes_ = 1;  // a delimiter inside quotes
+                continue;
+            }
+            endField(at);
+            if (byte(at) == delimiter_) {
+                if (rowFields_ == limits_.fields) return false;
+                continue;
+            }
+            if (!endRow(at)) return false;
+        }
+        return true;
+    }
+
+  private:
+    // Only the text and whether it is plain: the rest stays a text cell's.
+    [[gnu::always_inline]] void endField(std::size_t at) {
+        const bool quoted = byte(fieldStart_) == '"';
+        const std::size_t begin = fieldStart_ + std::size_t(quoted);
+        out_->text = {text_.data() + begin, at - begin - std::size_t(quoted)};
+        out_->plain = needsQuotes_ == 0;
+        ++out_;
+        quotedNeedlessly_ |= unsigned(quoted) & (needsQuotes_ ^ 1);
+        quotedFields_ += std::size_t(quoted);
+        needsQuotes_ = 0;
+        fieldStart_ = at + 1;
+        ++rowFields_;
+    }
+
+    // The row that ends at `at`; false where it is left to scan(), or
+    // where it is the last row wanted.
+    [[gnu::always_inline]] bool endRow(std::size_t at) {
+        // A blank line is left to scan(): it holds no row.
+        if (at == rowStart_) return false;
+        // A CR whose LF may follow in the next read is left to scan().
+        const bool cr = byte(at) == '\r';
+        // Each field's text counts one byte more: the delimiters and the row end.
+        const std::size_t counted = at - rowStart_ + 1 - 2 * quotedFields_;
+        if ((cr && at + 1 == text_.size()) || counted > limits_.bytes) return false;
+        const std::size_t taken = at + (cr && byte(at + 1) == '\n' ? 2 : 1);
+        rows_[found_.rows++] = {.firstField = firstField_,
+                                .fieldCount = rowFields_,
+                                .begin = rowStart_,
+                                .size = at - rowStart_,
+                                .verbatim = quotedNeedlessly_ == 0};
+        found_.bytes = taken;
+        if (found_.rows == most_) return false;
+        rowStart_ = fieldStart_ = taken;
+        firstField_ += rowFields_;
+        rowFields_ = quotedFields_ = 0;
+        quotedNeedlessly_ = 0;
+        return true;
+    }
+
+    [[gnu::always_inline]] unsigned char byte(std::size_t at) const {
+        return static_cast<unsigned char>(text_[at]);
+    }
+
+    const std::string_view text_;
+    const unsigned char delimiter_;
+    const CsvRowLimits limits_;
+    // The caller's room, and where the next cell goes in it: kept apart, as
+    // a store through the vectors' memory would make the compiler read
+    // their sizes again.
+    std::vector<Cell>& cells_;
+    Cell* out_;
+    Cell* outEnd_;
+    CsvScanner::WholeRow* const rows_;
+    const std::size_t most_;
+    CsvScanner::WholeRows found_;
+    // The row being found. Its flags are unsigned, not bool: as bools the
+    // compiler keeps them in memory, at a few instructions more a field.
+    std::size_t rowStart_ = 0, fieldStart_ = 0, firstField_ = 0, rowFields_ = 0, quotedFields_ = 0;
+    unsigned quotedNeedlessly_ = 0;  // a field quoted where a writer would not quote it
+    unsigned needsQuotes_ = 0;       // the field's bytes so far hold a delimiter inside quotes
+};
+
 }  // namespace
 
 // Rows that lie whole in the bytes given, each with a row end, and hold
 // nothing that needs the full rules: no quote out of place, no doubled
 // quote, no line break inside quotes, within the limits, not a blank line.
-// The bytes are looked at 64 at a time, as bit masks: a quote opens or
-// closes quoting, and what ends a field is a delimiter or a row end outside
-// quotes. Only those, and the few bytes that need a closer look (a
-// delimiter inside quotes, a quote out of place, a line break inside
-// quotes), are visited one by one. The first row that holds one of the
-// last two is left to scan().
+// The bytes are looked at 64 at a time, as bit masks. Only what ends a
+// field, and the few bytes that need a closer look (a delimiter inside
+// quotes, a quote out of place, a line break inside quotes), are visited
+// one by one. The first row that holds one of the last two is left to
+// scan().
 CsvScanner::WholeRows CsvScanner::wholeRows(std::string_view text, std::size_t most,
                                             std::vector<Cell>& cells,
                                             std::vector<WholeRow>& rows) const {
-    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-    const auto delimiter = static_cast<unsigned char>(delimiter_);
-    const std::size_t mostFields = limits_.fields, mostBytes = limits_.bytes;
     if (rows.size() < most) rows.resize(most);
     if (cells.size() < 64) cells.resize(64);
-    WholeRows found;
-    // Kept in locals: a store through the vectors' memory would make the
-    // compiler read their sizes again.
-    WholeRow* const rowsOut = rows.data();
-    Cell* out = cells.data();
-    Cell* outEnd = out + cells.size();
-    if (most == 0) return found;
-    // The row being scanned.
-    std::size_t rowStart = 0, fieldStart = 0, firstField = 0, rowFields = 0, quotedFields = 0;
-    bool quotedNeedlessly = false, needsQuotes = false;
-    bool insideBefore = false;
-    bool endsBefore = true;  // the byte before the window ends a field outside quotes (or none)
-    bool crBefore = false;   // the byte before the window is a CR
-    for (std::size_t base = 0; base < size; base += 64) {
-        const Window window = WithQuoting(ReadWindow(bytes + base, delimiter), insideBefore);
-        const std::uint64_t ends = (window.delimiters | window.lineEnds) & ~window.inside;
-        const std::uint64_t opening = window.quotes & window.inside;
-        const std::uint64_t closing = window.quotes & ~window.inside;
-        // A quote opens only where a field starts, and closes only where one ends.
-        const std::uint64_t endsNext = (window.delimiters | window.lineEnds) >> 1 |
-                                       std::uint64_t(EndsField(bytes[base + 64], delimiter)) << 63;
-        const std::uint64_t misplaced = (opening & ~(ends << 1 | std::uint64_t(endsBefore))) |
-                                        (closing & ~endsNext) | (window.lineEnds & window.inside);
-        // The LF of a CR LF ends no row of its own: the CR's row takes it.
-        const std::uint64_t lfAfterCr =
-            (window.lineEnds & ~window.crs) & (window.crs << 1 | std::uint64_t(crBefore));
-        insideBefore = (window.inside >> 63) != 0;
-        endsBefore = (ends >> 63) != 0;
-        crBefore = (window.crs >> 63) != 0;
-        std::uint64_t visits =
-            (ends & ~lfAfterCr) | misplaced | (window.delimiters & window.inside);
-        if (size - base < 64) visits &= (std::uint64_t(1) << (size - base)) - 1;
-        // Room for a cell at each of the window's bytes, made before its visits.
-        if (std::size_t(outEnd - out) < 64) {
-            const std::size_t used = std::size_t(out - cells.data());
-            cells.resize(2 * cells.size());
-            out = cells.data() + used;
-            outEnd = cells.data() + cells.size();
-        }
-        for (; visits != 0; visits &= visits - 1) {
-            const unsigned place = unsigned(std::countr_zero(visits));
-            const std::size_t at = base + place;
-            if (((ends >> place) & 1) == 0) {
-                if (((misplaced >> place) & 1) != 0) return found;
-                needsQuotes = true;  // a delimiter inside quotes
-                continue;
-            }
-            const bool quoted = bytes[fieldStart] == '"';
-            const std::size_t begin = fieldStart + std::size_t(quoted);
-            // Only the text and whether it is plain: the rest stays a text cell's.
-            out->text = {text.data() + begin, at - begin - std::size_t(quoted)};
-            out->plain = !needsQuotes;
-            ++out;
-            quotedNeedlessly |= quoted && !needsQuotes;
-            quotedFields += std::size_t(quoted);
-            needsQuotes = false;
-            fieldStart = at + 1;
-            ++rowFields;
-            if (bytes[at] == delimiter) {
-                if (rowFields == mostFields) return found;
-                continue;
-            }
-            // A blank line is left to scan(): it holds no row.
-            if (at == rowStart) return found;
-            // A CR whose LF may follow in the next read is left to scan().
-            const bool cr = bytes[at] == '\r';
-            // Each field's text counts one byte more: the delimiters and the row end.
-            const std::size_t counted = at - rowStart + 1 - 2 * quotedFields;
-            if ((cr && at + 1 == size) || counted > mostBytes) return found;
-            const std::size_t taken = at + (cr && bytes[at + 1] == '\n' ? 2 : 1);
-            rowsOut[found.rows++] = {.firstField = firstField,
-                                     .fieldCount = rowFields,
-                                     .begin = rowStart,
-                                     .size = at - rowStart,
-                                     .verbatim = !quotedNeedlessly};
-            found.bytes = taken;
-            if (found.rows == most) return found;
-            rowStart = fieldStart = taken;
-            firstField += rowFields;
-            rowFields = quotedFields = 0;
-            quotedNeedlessly = false;
-        }
+    if (most == 0) return {};
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const auto delimiter = static_cast<unsigned char>(delimiter_);
+    RowsAtOnce found(text, delimiter, limits_, cells, rows.data(), most);
+    Before before;
+    for (std::size_t base = 0; base < text.size(); base += 64) {
+        // Not const: the masks of a const one stay in memory.
+        Stops stops = FindStops(bytes, text.size(), base, delimiter, before);
+        found.makeRoom();
+        if (!found.visit(stops, base)) break;
     }
-    return found;
+    return found.found();
 }
 
-CsvScanner::Found CsvScanner::scan(std::string_view text, bool atEnd) {
-    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-    std::size_t at = at_;
-    StopBytes stops(bytes, size, delimiter_, at);
+// Where a row or a field starts: a quote opens a quoted field, a delimiter
+// ends an empty one, a row end ends the row, and any other byte starts an
+// unquoted field.
+[[gnu::always_inline]] inline std::optional<CsvScanner::Found> CsvScanner::startField(
+    const Text& text, std::size_t& at) {
+    if (at == text.size) {
+        if (!text.atEnd && state_ == State::RowStart) {
+            at_ = at;
+            return Found::More;
+        }
+        if (!text.atEnd) return more(at, 0);
+        if (state_ == State::RowStart) return Found::End;
+        fieldBegin_ = at;
+        if (!addField(at, false)) return Found::TooLong;
+        return finishRow(at, at, false);
+    }
+    const Kind kind = kinds_[text.bytes[at]];
+    if (kind == kQuote) {
+        state_ = State::Quoted;
+        fieldBegin_ = ++at;
+    } else if (kind == kDelimiter) {
+        fieldBegin_ = at;
+        if (!addField(at, false)) return Found::TooLong;
+        state_ = State::FieldStart;
+        ++at;
+    } else if (kind == kOrdinary) {
+        state_ = State::Unquoted;
+        fieldBegin_ = at++;
+    } else {
+        if (state_ == State::FieldStart) {
+            fieldBegin_ = at;
+            if (!addField(at, false)) return Found::TooLong;
+        }
+        return endRow(at, text.size, text.atEnd, text.bytes);
+    }
+    return std::nullopt;
+}
+
+// Inside an unquoted field: on to the next byte the rules look at, which
+// ends it, unless it is a quote, which has no place there.
+[[gnu::always_inline]] inline std::optional<CsvScanner::Found> CsvScanner::unquoted(
+    const Text& text, StopBytes& stops, std::size_t& at) {
+    at = stops.next(at);
+    if (at == text.size) {
+        if (!text.atEnd) return more(at, at - fieldBegin_);
+        if (!addField(at, false)) return Found::TooLong;
+        return finishRow(at, at, false);
+    }
+    const Kind kind = kinds_[text.bytes[at]];
+    if (kind == kQuote)
+        return pastLimits(at - fieldBegin_) ? Found::TooLong : Found::MisplacedQuote;
+    if (!addField(at, false)) return Found::TooLong;
+    if (kind != kDelimiter) return endRow(at, text.size, text.atEnd, text.bytes);
+    state_ = State::FieldStart;
+    ++at;
+    return std::nullopt;
+}
+
+// Inside quotes, on to the closing quote: the delimiter, a CR and an LF
+// are the field's own, and a quote is doubled, or the closing one, as the
+// next byte tells.
+[[gnu::always_inline]] inline std::optional<CsvScanner::Found> CsvScanner::quoted(const Text& text,
+                                                                                  StopBytes& stops,
+                                                                                  std::size_t& at) {
     for (;;) {
+        at = stops.next(at);
+        const std::size_t pending = at - fieldBegin_ - doubled_;
+        if (at == text.size) {
+            if (!text.atEnd) return more(at, pending);
+            return pastLimits(pending) ? Found::TooLong : Found::UnterminatedQuote;
+        }
+        if (kinds_[text.bytes[at]] != kQuote) {
+            needsQuotes_ = true;  // the delimiter, a CR or an LF
+            lineBreaks_ = lineBreaks_ || kinds_[text.bytes[at]] != kDelimiter;
+            ++at;
+            continue;
+        }
+        if (at + 1 == text.size && !text.atEnd) return more(at, pending);
+        if (at + 1 == text.size || text.bytes[at + 1] != '"') break;
+        ++doubled_;
+        at += 2;
+    }
+    needsQuotes_ = needsQuotes_ || doubled_ > 0;
+    if (!addField(at, true)) return Found::TooLong;
+    state_ = State::AfterQuoted;
+    ++at;
+    return std::nullopt;
+}
+
+// After a closing quote, only a delimiter or a row end may follow.
+[[gnu::always_inline]] inline std::optional<CsvScanner::Found> CsvScanner::afterQuoted(
+    const Text& text, std::size_t& at) {
+    if (at == text.size) {
+        if (!text.atEnd) {
+            at_ = at;
+            return Found::More;
+        }
+        return finishRow(at, at, false);
+    }
+    const Kind kind = kinds_[text.bytes[at]];
+    if (kind == kCr || kind == kLf) return endRow(at, text.size, text.atEnd, text.bytes);
+    if (kind != kDelimiter) return Found::MisplacedQuote;
+    state_ = State::FieldStart;
+    ++at;
+    return std::nullopt;
+}
+
+// The row ended with a CR as the last byte given: an LF after it is the
+// row end's too.
+CsvScanner::Found CsvScanner::afterCr(const Text& text, std::size_t at) {
+    if (at == text.size && !text.atEnd) return Found::More;
+    const bool lf = at < text.size && text.bytes[at] == '\n';
+    return finishRow(rowSize_, at + (lf ? 1 : 0), true);
+}
+
+CsvScanner::Found CsvScanner::scan(std::string_view bytes, bool atEnd) {
+    const Text text{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), atEnd};
+    std::size_t at = at_;
+    StopBytes stops(text.bytes, text.size, delimiter_, at);
+    for (;;) {
+        std::optional<Found> found;
         switch (state_) {
             case State::RowStart:
-            case State::FieldStart: {
-                if (at == size) {
-                    if (!atEnd && state_ == State::RowStart) {
-                        at_ = at;
-                        return Found::More;
-                    }
-                    if (!atEnd) return more(at, 0);
-                    if (state_ == State::RowStart) return Found::End;
-                    fieldBegin_ = at;
-                    if (!addField(at, false)) return Found::TooLong;
-                    return finishRow(at, at, false);
-                }
-                const Kind kind = kinds_[bytes[at]];
-                if (kind == kQuote) {
-                    state_ = State::Quoted;
-                    fieldBegin_ = ++at;
-                } else if (kind == kDelimiter) {
-                    fieldBegin_ = at;
-                    if (!addField(at, false)) return Found::TooLong;
-                    state_ = State::FieldStart;
-                    ++at;
-                } else if (kind == kOrdinary) {
-                    state_ = State::Unquoted;
-                    fieldBegin_ = at++;
-                } else {
-                    if (state_ == State::FieldStart) {
-                        fieldBegin_ = at;
-                        if (!addField(at, false)) return Found::TooLong;
-                    }
-                    return endRow(at, size, atEnd, bytes);
-                }
+            case State::FieldStart:
+                found = startField(text, at);
                 break;
-            }
-            case State::Unquoted: {
-                at = stops.next(at);
-                if (at == size) {
-                    if (!atEnd) return more(at, at - fieldBegin_);
-                    if (!addField(at, false)) return Found::TooLong;
-                    return finishRow(at, at, false);
-                }
-                const Kind kind = kinds_[bytes[at]];
-                if (kind == kQuote)
-                    return pastLimits(at - fieldBegin_) ? Found::TooLong : Found::MisplacedQuote;
-                if (!addField(at, false)) return Found::TooLong;
-                if (kind != kDelimiter) return endRow(at, size, atEnd, bytes);
-                state_ = State::FieldStart;
-                ++at;
+            case State::Unquoted:
+                found = unquoted(text, stops, at);
                 break;
-            }
-            case State::Quoted: {
-                at = stops.next(at);
-                const std::size_t pending = at - fieldBegin_ - doubled_;
-                if (at == size) {
-                    if (!atEnd) return more(at, pending);
-                    return pastLimits(pending) ? Found::TooLong : Found::UnterminatedQuote;
-                }
-                if (kinds_[bytes[at]] != kQuote) {
-                    needsQuotes_ = true;  // the delimiter, a CR or an LF
-                    lineBreaks_ = lineBreaks_ || kinds_[bytes[at]] != kDelimiter;
-                    ++at;
-                    break;
-                }
-                // A quote: doubled, or the closing one, as the next byte tells.
-                if (at + 1 == size && !atEnd) return more(at, pending);
-                if (at + 1 < size && bytes[at + 1] == '"') {
-                    ++doubled_;
-                    at += 2;
-                    break;
-                }
-                needsQuotes_ = needsQuotes_ || doubled_ > 0;
-                if (!addField(at, true)) return Found::TooLong;
-                state_ = State::AfterQuoted;
-                ++at;
+            case State::Quoted:
+                found = quoted(text, stops, at);
                 break;
-            }
-            case State::AfterQuoted: {
-                if (at == size) {
-                    if (!atEnd) {
-                        at_ = at;
-                        return Found::More;
-                    }
-                    return finishRow(at, at, false);
-                }
-                const Kind kind = kinds_[bytes[at]];
-                if (kind == kDelimiter) {
-                    state_ = State::FieldStart;
-                    ++at;
-                } else if (kind == kCr || kind == kLf) {
-                    return endRow(at, size, atEnd, bytes);
-                } else {
-                    return Found::MisplacedQuote;
-                }
+            case State::AfterQuoted:
+                found = afterQuoted(text, at);
                 break;
-            }
-            case State::AfterCr: {
-                if (at == size && !atEnd) return Found::More;
-                const bool lf = at < size && bytes[at] == '\n';
-                return finishRow(rowSize_, at + (lf ? 1 : 0), true);
-            }
+            case State::AfterCr:
+                return afterCr(text, at);
         }
+        if (found) return *found;
     }
 }
 

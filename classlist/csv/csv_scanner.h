@@ -1,19 +1,18 @@
 #pragma once
 
-// The rows of CSV text by the strict rules that class lists have always
-// been read with (RFC 4180 quoting, no blanks trimmed, CR, LF and CR LF each
-// ending a row, a quote only where a field starts or doubled inside a quoted
-// one). The scanner copies nothing: it tells where each field of a row
-// stands in the bytes, which the reader keeps in its buffer, so that a row
-// becomes cells that are views of what was read. The rows of a class list
-// are found many at a time (wholeRows); a row that needs any of the rarer
-// rules, or goes on past the bytes read, is scanned by itself (scan).
+// The rows of CSV text by strict rules (RFC 4180 quoting, no blanks
+// trimmed, CR, LF and CR LF each ending a row, a quote only where a field
+// starts or doubled inside a quoted one). The scanner copies nothing: it tells where each field of
+// a row stands in the bytes, which the reader keeps in its buffer, so that a row becomes cells that
+// are views of what was read. The rows of a class list are found many at a time (wholeRows); a row
+// that needs any of the rarer rules, or goes on past the bytes read, is scanned by itself (scan).
 
 #include "classlist/rows.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -106,6 +105,21 @@ class CsvScanner {
         AfterCr,      // the row ended with a CR: an LF may follow
     };
     enum Kind : std::uint8_t { kOrdinary, kDelimiter, kQuote, kCr, kLf };
+
+    // What scan() is given.
+    struct Text {
+        const unsigned char* bytes;
+        std::size_t size;
+        bool atEnd;
+    };
+    class StopBytes;
+    // scan()'s step in each state, from `at`, which it moves on: what the
+    // scan found, or none where it goes on.
+    std::optional<Found> startField(const Text& text, std::size_t& at);
+    std::optional<Found> unquoted(const Text& text, StopBytes& stops, std::size_t& at);
+    std::optional<Found> quoted(const Text& text, StopBytes& stops, std::size_t& at);
+    std::optional<Found> afterQuoted(const Text& text, std::size_t& at);
+    Found afterCr(const Text& text, std::size_t at);
 
     bool addField(std::size_t end, bool quoted);
     Found endRow(std::size_t at, std::size_t size, bool atEnd, const unsigned char* bytes);

@@ -14,13 +14,15 @@ bool Holds(std::string_view block, std::string_view text) {
     return block.find(text) != std::string_view::npos;
 }
 
-// A zip archive: the workbooks of both spreadsheet families are zips whose
-// first entry names tell them apart from other zips.
-std::string_view ZipKind(std::string_view block) {
-    if (Holds(block, "[Content_Types].xml") || Holds(block, "xl/") ||
-        Holds(block, "application/vnd.oasis.opendocument.spreadsheet"))
-        return "a spreadsheet workbook";
-    return "a zip archive";
+bool IsZip(std::string_view block) {
+    return block.starts_with("PK\x03\x04") || block.starts_with("PK\x05\x06");
+}
+
+// The workbooks of both spreadsheet families are zips whose first entry
+// names tell them apart from other zips.
+bool IsWorkbook(std::string_view block) {
+    return IsZip(block) && (Holds(block, "[Content_Types].xml") || Holds(block, "xl/") ||
+                            Holds(block, "application/vnd.oasis.opendocument.spreadsheet"));
 }
 
 // Text of two bytes a character, without a mark: every other byte is NUL.
@@ -99,7 +101,8 @@ Decoded NextPoint(std::string_view text) {
 }  // namespace
 
 std::optional<std::string_view> NotTextKind(std::string_view block) {
-    if (block.starts_with("PK\x03\x04") || block.starts_with("PK\x05\x06")) return ZipKind(block);
+    if (IsWorkbook(block)) return "a spreadsheet workbook";
+    if (IsZip(block)) return "a zip archive";
     if (block.starts_with("%PDF-")) return "a PDF document";
     if (block.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
         return "an Office document of the older binary kind, such as an .xls workbook";
@@ -116,6 +119,7 @@ std::expected<TextStart, Failure> FindTextStart(std::string_view block) {
         if (block.starts_with(kUtf16LeMark)) return TextStart{CsvEncoding::Utf16Le, 2};
         if (block.starts_with(kUtf16BeMark)) return TextStart{CsvEncoding::Utf16Be, 2};
     }
+    if (IsWorkbook(block)) return std::unexpected(Failure::Of(Failure::Kind::WorkbookAsCsv));
     if (const auto kind = NotTextKind(block))
         return std::unexpected(Failure::Of(Failure::Kind::NotText, std::string(*kind)));
     return TextStart{};

@@ -22,12 +22,14 @@ struct TextStart {
     std::size_t markSize = 0;  // the bytes of the byte-order mark, which no field holds
 };
 
-// What a file that is not text looks like, from its first bytes: "a
-// spreadsheet workbook", "a PDF document", ...; none for text.
+// What a file that is not text looks like, from its first bytes, as a
+// message names it: "a spreadsheet workbook", "a PDF document", ...; none
+// for text.
 std::optional<std::string_view> NotTextKind(std::string_view firstBlock);
 
-// The encoding of a file from its first block; a NotText failure for a file
-// that is not text at all.
+// The encoding of a file from its first block; a WorkbookAsCsv failure for
+// a spreadsheet workbook, a NotText failure for any other file that is not
+// text at all.
 std::expected<TextStart, Failure> FindTextStart(std::string_view firstBlock);
 
 // UTF-16 in pieces as they are read, out as UTF-8. An unpaired surrogate,

@@ -95,6 +95,18 @@ class CsvFiles(unittest.TestCase):
                 self.assertEqual(code, 0, err)
                 self.assertEqual(out, mark + graded.encode(encoding))
 
+    def test_noncharacters_come_back_as_they_were(self):
+        # U+FFFE first: after the mark FF FE its UTF-16 makes FF FE FE FF.
+        text = "\ufffeName,Mark\n\uffff Ann \ufffe,20\n"
+        graded = (f"\ufffeName,Mark,{','.join(HEADER)}\n"
+                  "\uffff Ann \ufffe,20,50 %,F,0.00,Fail,No Class\n")
+        for encoding, mark in (("utf-8", b""), ("utf-8", b"\xef\xbb\xbf"),
+                               ("utf-16-le", b"\xff\xfe"), ("utf-16-be", b"\xfe\xff")):
+            with self.subTest(encoding=encoding, mark=mark):
+                code, out, err = run(["--full-mark", "40"], mark + text.encode(encoding))
+                self.assertEqual(code, 0, err)
+                self.assertEqual(out, mark + graded.encode(encoding))
+
     def test_the_row_ends_it_came_with(self):
         for end in ("\r", "\r\n", "\n"):
             with self.subTest(end=repr(end)):

@@ -2,6 +2,7 @@
 // spreadsheets write them, in pieces of any size, and the limits.
 #include "classlist/csv/csv_reader.h"
 #include "classlist/csv/csv_writer.h"
+#include "classlist/csv/text_encoding.h"
 #include "tests/classlist/fake_sink.h"
 #include "tests/classlist/memory_file.h"
 
@@ -107,6 +108,7 @@ TEST_P(ReadsRows, WholeAndInPiecesOfAnySize) {
 }
 
 const CsvLayout kCommaLf{};
+const CsvLayout kUtf16LeLf{',', CsvEncoding::Utf16Le, LineEnd::Lf};
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadsRows,
@@ -155,6 +157,21 @@ INSTANTIATE_TEST_SUITE_P(
                  Utf16(u"Name;Mark\rA\u00e9;1", true),
                  {{1, {"Name", "Mark"}}, {2, {"A\xC3\xA9", "1"}}},
                  {';', CsvEncoding::Utf16Be, LineEnd::Cr}},
+        // UTF-16 is told by its mark before the first bytes are looked at.
+        ReadCase{"Utf16ThatStartsAsAPdfWould",
+                 Utf16(u"%PDF-1,Mark\r\n%PDF-2,3\r\n", false),
+                 {{1, {"%PDF-1", "Mark"}}, {2, {"%PDF-2", "3"}}},
+                 {',', CsvEncoding::Utf16Le, LineEnd::CrLf}},
+        ReadCase{"Utf16BigEndianThatStartsAsAPdfWould",
+                 Utf16(u"%PDF-1;Mark\n", true),
+                 {{1, {"%PDF-1", "Mark"}}},
+                 {';', CsvEncoding::Utf16Be, LineEnd::Lf}},
+        // A noncharacter is text like any other: U+FFFE after the mark FF FE
+        // makes FF FE FE FF, U+FFFF too is kept.
+        ReadCase{"Utf16Noncharacters",
+                 Utf16(u"\uFFFEName,Mark\n\uFFFF,\uFFFE\n", false),
+                 {{1, {"\xEF\xBF\xBEName", "Mark"}}, {2, {"\xEF\xBF\xBF", "\xEF\xBF\xBE"}}},
+                 kUtf16LeLf},
         ReadCase{"NothingButBlankLines", "\n\r\n\r", {}, kCommaLf},
         ReadCase{"Nothing", "", {}, kCommaLf}),
     [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
@@ -201,6 +218,7 @@ TEST(FoundDelimiter, MostFrequentOutsideQuotesAndTiesToTheRarerInText) {
         {"", ','},
         {"\"A,B,C\";Mark", ';'},    // commas inside quotes do not count
         {"\"a\"\",b\";c", ';'},     // nor after a doubled quote inside quotes
+        {"\"a\"\";b;c\",x", ','},   // a doubled quote leaves the field quoted
         {"Na\"me;Mark,x,y", ','},   // a stray quote opens nothing
         {"Name, given;Mark", ';'},  // a tie of "," and ";"
         {"A,B\tC", '\t'},           // of "," and tab
@@ -266,10 +284,10 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"HeaderQuoteNeverClosed", "\"Name\n" + std::string(40, 'x'), 16,
                                 Kind::RowTooLong, 1, ""},
                     FailureCase{"Workbook", kZip + "[Content_Types].xml", kMaxRowBytes,
-                                Kind::NotText, 0, "a spreadsheet workbook"},
+                                Kind::WorkbookAsCsv, 0, ""},
                     FailureCase{"OpenDocumentWorkbook",
                                 kZip + "mimetypeapplication/vnd.oasis.opendocument.spreadsheet",
-                                kMaxRowBytes, Kind::NotText, 0, "a spreadsheet workbook"},
+                                kMaxRowBytes, Kind::WorkbookAsCsv, 0, ""},
                     FailureCase{"OtherZip", kZip + "notes.txt", kMaxRowBytes, Kind::NotText, 0,
                                 "a zip archive"},
                     FailureCase{"Pdf", "%PDF-1.7\n%\xE2\xE3\n", kMaxRowBytes, Kind::NotText, 0,
@@ -290,6 +308,133 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"Utf16OddByteCount", Utf16(u"A,B\nC,1", false) + "\n", kMaxRowBytes,
                                 Kind::InvalidUtf16, 2, ""}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// The limits of a row, exactly: kMaxRowBytes, counting each field's text
+// with one byte more, and kMaxRowFields fields.
+
+struct RowShape {
+    std::size_t line = 0, fields = 0, textBytes = 0;
+    bool operator==(const RowShape&) const = default;
+};
+
+void PrintTo(const RowShape& row, std::ostream* out) {
+    *out << "line " << row.line << ": " << row.fields << " fields, " << row.textBytes << " bytes";
+}
+
+struct Shapes {
+    std::vector<RowShape> rows;
+    std::optional<Failure> failure;
+};
+
+// Each row's line, fields and bytes of text: the rows are not copied.
+Shapes ShapesOf(std::string_view bytes, std::size_t readSize) {
+    const MemoryFile file(bytes);
+    CsvRowReader reader(file.fd(), Pieces(readSize));
+    Shapes shapes;
+    for (;;) {
+        const auto row = reader.next();
+        if (!row) {
+            shapes.failure = row.error();
+            return shapes;
+        }
+        if (*row == nullptr) return shapes;
+        std::size_t text = 0;
+        for (const Cell& cell : (*row)->cells) text += cell.text.size();
+        shapes.rows.push_back({(*row)->line, (*row)->cells.size(), text});
+    }
+}
+
+struct LimitCase {
+    const char* name;
+    std::string (*row)();           // made when the case runs: a row of the limit is large
+    std::size_t fields, textBytes;  // of the row read; 0 fields: refused
+};
+
+void PrintTo(const LimitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+constexpr std::size_t kHalf = kMaxRowBytes / 2;
+
+std::string Xs(std::size_t count) {
+    return std::string(count, 'x');
+}
+
+std::string Joined(std::initializer_list<std::string_view> parts) {
+    std::string joined;
+    for (const std::string_view part : parts) joined += part;
+    return joined;
+}
+
+class RowLimits : public testing::TestWithParam<LimitCase> {};
+
+// After a header longer than the first look at the file takes, a read as
+// large as the file brings the row whole into the buffer, where the rows
+// found at once see it; reads of 64 KiB give it to the scanner in pieces.
+TEST_P(RowLimits, TheRowAtTheLimitIsReadAndOnePastIsRefused) {
+    const LimitCase& c = GetParam();
+    const std::string header(kFirstBlockSize + 1, 'N');
+    const std::string file = Joined({header, "\n", c.row(), "\nlast\n"});
+    for (const std::size_t readSize : {file.size(), std::size_t(1) << 16}) {
+        SCOPED_TRACE(testing::Message() << "reads of " << readSize << " bytes");
+        const Shapes shapes = ShapesOf(file, readSize);
+        if (c.fields == 0) {
+            ASSERT_TRUE(shapes.failure.has_value());
+            EXPECT_EQ(shapes.failure->kind, Kind::RowTooLong);
+            EXPECT_EQ(shapes.failure->line, 2u);
+            EXPECT_EQ(shapes.rows, (std::vector<RowShape>{{1, 1, header.size()}}));
+        } else {
+            ASSERT_FALSE(shapes.failure.has_value()) << int(shapes.failure->kind);
+            EXPECT_EQ(shapes.rows,
+                      (std::vector<RowShape>{
+                          {1, 1, header.size()}, {2, c.fields, c.textBytes}, {3, 1, 4}}));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RowLimits,
+    testing::Values(LimitCase{"OneFieldAtTheBytesLimit", [] { return Xs(kMaxRowBytes - 1); }, 1,
+                              kMaxRowBytes - 1},
+                    LimitCase{"OneFieldAByteLonger", [] { return Xs(kMaxRowBytes); }, 0, 0},
+                    // Quotes count for nothing.
+                    LimitCase{"QuotedAtTheBytesLimit",
+                              [] {
+                                  return Joined({"\"", Xs(kMaxRowBytes - 1), "\""});
+                              },
+                              1, kMaxRowBytes - 1},
+                    LimitCase{"QuotedAByteLonger",
+                              [] {
+                                  return Joined({"\"", Xs(kMaxRowBytes), "\""});
+                              },
+                              0, 0},
+                    // The delimiter counts as the byte more of the field before it.
+                    LimitCase{"TwoFieldsAtTheBytesLimit",
+                              [] {
+                                  return Joined({Xs(kHalf - 1), ",", Xs(kHalf - 1)});
+                              },
+                              2, kMaxRowBytes - 2},
+                    LimitCase{"TwoFieldsAByteLonger",
+                              [] {
+                                  return Joined({Xs(kHalf - 1), ",", Xs(kHalf)});
+                              },
+                              0, 0},
+                    // A doubled quote counts once, as it is read.
+                    LimitCase{"DoubledQuoteAtTheBytesLimit",
+                              [] {
+                                  return Joined({"\"", Xs(kMaxRowBytes - 2), "\"\"\""});
+                              },
+                              1, kMaxRowBytes - 1},
+                    LimitCase{"DoubledQuoteAByteLonger",
+                              [] {
+                                  return Joined({"\"", Xs(kMaxRowBytes - 1), "\"\"\""});
+                              },
+                              0, 0},
+                    LimitCase{"AtTheFieldsLimit",
+                              [] { return std::string(kMaxRowFields - 1, ','); }, kMaxRowFields, 0},
+                    LimitCase{"AFieldMore", [] { return std::string(kMaxRowFields, ','); }, 0, 0}),
+    [](const testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
 
 TEST(CsvRowReader, HandsOutTheRowsBeforeAFailure) {
     const ReadAll all = Read("Name,Mark\nAnn,1\nB\"ob,2\n");
@@ -459,6 +604,17 @@ TEST(CsvRowWriter, TheRowEndsAndTheEncodingOfTheInput) {
     EXPECT_EQ(Written({',', CsvEncoding::Utf16Be, LineEnd::CrLf}, {}, rows), Utf16(text, true));
 }
 
+// The writer's cells are UTF-8, whatever the file's encoding: in UTF-16 the
+// noncharacters U+FFFE and U+FFFF are characters to keep, not bytes to
+// replace.
+TEST(CsvRowWriter, NoncharactersAreKeptInUtf16) {
+    const std::vector<std::pair<std::vector<Cell>, std::vector<Results>>> rows = {
+        {Cells({"\xEF\xBF\xBE", "a\xEF\xBF\xBF"}), {}}};
+    const std::u16string text = u"Name,Mark,Percentage,Grade,CGPA,Comment,Class\n\uFFFE,a\uFFFF\n";
+    EXPECT_EQ(Written({',', CsvEncoding::Utf16Le, LineEnd::Lf}, {}, rows), Utf16(text, false));
+    EXPECT_EQ(Written({',', CsvEncoding::Utf16Be, LineEnd::Lf}, {}, rows), Utf16(text, true));
+}
+
 TEST(CsvRowWriter, BytesThatAreNotUtf8BecomeReplacementCharactersInUtf16) {
     EXPECT_EQ(
         Written({',', CsvEncoding::Utf16Le, LineEnd::Lf}, {}, {{Cells({"a\xFF", "\xC3"}), {}}}),
@@ -514,6 +670,14 @@ TEST(CsvRows, ReadAndWrittenBackUnchanged) {
         "\"%PDF-1.7\";Mark\n",
         // Unquoted, U+0000 after the mark FF FE would make the mark of UTF-32.
         Utf16(std::u16string_view(u"\"\0A\",Mark\n", 10), false),
+        // Unquoted: in UTF-16 these bytes start no other kind of file.
+        Utf16(u"%PDF-1,Mark\n", false),
+        Utf16(u"%PDF-1,Mark\n", true),
+        // Noncharacters pass as they are, in every encoding.
+        "\xEF\xBF\xBEName,Mark\n\xEF\xBF\xBF,\xEF\xBF\xBE\n",
+        "\xEF\xBB\xBF\xEF\xBF\xBEName,Mark\n",
+        Utf16(u"\uFFFEName,Mark\n\uFFFF,\uFFFE\n", false),
+        Utf16(u"\uFFFEName,Mark\n\uFFFF,\uFFFE\n", true),
     };
     for (const std::string& bytes : files) {
         const MemoryFile in(bytes);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -105,6 +106,55 @@ TEST_F(MappedInputTest, EndsWhereverTheFileEndsInAPage) {
             SCOPED_TRACE(testing::Message() << "size " << text.size() << " end " << end);
             ExpectSame(ReadRows(text, 0), ReadRows(text, SIZE_MAX));
         }
+    }
+}
+
+// Rows of `size` bytes in all.
+std::string Filler(std::size_t size) {
+    const std::string row = "Name of a row,1\n";
+    std::string rows;
+    while (size - rows.size() >= 2 * row.size()) rows += row;
+    return rows + std::string(size - rows.size() - 3, 'n') + ",2\n";
+}
+
+// A row whose end, or part of it, stands at the first byte past the first
+// window, with rows after it or as the file's last byte. The window's
+// padding holds the file's next bytes, which count for nothing there: only
+// the next window reads them.
+TEST_F(MappedInputTest, ARowThatEndsJustPastTheWindow) {
+    struct Case {
+        std::string before, after;  // the bytes up to the window's end, and from there
+        std::vector<std::string> cells;
+        bool rowsAfter = true;  // or the file ends with `after`
+    };
+    const Case cases[] = {
+        {"Ann,1", "\n", {"Ann", "1"}},        {"Ann,1\r", "\n", {"Ann", "1"}},
+        {"Ann,1", "\r\n", {"Ann", "1"}},      {"Ann", ",1\n", {"Ann", "1"}},
+        {"\"Ann\"", ",1\n", {"Ann", "1"}},    {"\"Ann\"", "\n", {"Ann"}},
+        {"\"A", "nn\",1\n", {"Ann", "1"}},    {"\"A\"", "\"n\",1\n", {"A\"n", "1"}},
+        {"Ann,1\n", "Bob,2\n", {"Bob", "2"}}, {"Ann,", "1", {"Ann", "1"}, false},
+        {"Ann,1", "\n", {"Ann", "1"}, false}, {"Ann,1\r", "\n", {"Ann", "1"}, false},
+        {"\"Ann", "\"", {"Ann"}, false},
+    };
+    const std::string header = "Name,Mark\n";
+    std::string rowsAfter;
+    for (int i = 0; i < 2000; ++i) rowsAfter += "Cid,3\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.before + c.after) +
+                     (c.rowsAfter ? " with rows after" : " at the end"));
+        const std::string fill = Filler(MappedInput::kWindow - header.size() - c.before.size());
+        const std::string text =
+            header + fill + c.before + c.after + (c.rowsAfter ? rowsAfter : std::string());
+        ASSERT_EQ(text.substr(MappedInput::kWindow, c.after.size()), c.after);
+        ASSERT_EQ(fill.size() + header.size() + c.before.size(), MappedInput::kWindow);
+        const Rows mapped = ReadRows(text, 0);
+        ExpectSame(mapped, ReadRows(text, SIZE_MAX));
+        // The row that ends in `after`, after the header, the filling and a row that
+        // ends with the window.
+        const std::size_t row = std::size_t(std::count(fill.begin(), fill.end(), '\n')) + 1 +
+                                std::size_t(c.before.ends_with('\n'));
+        ASSERT_EQ(mapped.cells.size(), row + 1 + (c.rowsAfter ? 2000 : 0));
+        EXPECT_EQ(mapped.cells[row], c.cells);
     }
 }
 
