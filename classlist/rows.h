@@ -18,7 +18,7 @@
 
 namespace classlist {
 
-// What a cell holds, as the reader found it. CSV knows only texts.
+// What a cell holds, as the reader found it. A text file knows only texts.
 enum class CellKind : std::uint8_t {
     Text,
     Number,   // a workbook's number; `text` is its shortest decimal text
@@ -32,20 +32,17 @@ struct Cell {
     std::string_view text;  // what the grader reads, as a teacher would have typed it
     double number = 0;      // the value of a Number
     CellKind kind = CellKind::Text;
-    // Read from a CSV file without quotes: it holds no delimiter, quote, CR
-    // or LF of that file, and a CSV writer of the same layout need not look.
-    bool plain = false;
 };
+
+// What a reader's own format knows of a row beyond its cells, for a writer
+// of that same format: each format that has such a thing defines it, and
+// nothing else looks inside.
+struct RowSource;
 
 struct Row {
     std::span<const Cell> cells;
     std::size_t line = 0;  // where the row starts: a line of a text file, a row of a sheet
-    // The row's own bytes in a CSV file, without its row end, where a CSV
-    // writer of the same layout writing its cells would write these bytes
-    // (each field quoted exactly where it must be); empty otherwise.
-    // kVerbatimPadding bytes after them may be read, and count for nothing.
-    std::string_view verbatim;
-    static constexpr std::size_t kVerbatimPadding = 64;
+    const RowSource* source = nullptr;  // none for most readers
 };
 
 // Rows in file order. A row and its texts stay valid until the next call.

@@ -22,7 +22,7 @@ class FigureWriter {
 
     void figure(std::string_view kind, std::string_view name, std::string_view value) {
         const Cell cells[] = {{.text = column_}, {.text = kind}, {.text = name}, {.text = value}};
-        writer_.row(Row{.cells = cells, .line = 0, .verbatim = {}}, {});
+        writer_.row(Row{.cells = cells, .line = 0}, {});
     }
     void percentage(std::string_view name, const std::optional<double>& value) {
         std::string text = value ? grading::FormatGeneral(*value) : std::string();
@@ -62,7 +62,7 @@ std::expected<void, Failure> WriteSummaryCsv(ByteSink& sink, std::span<const Col
     CsvRowWriter writer(sink, CsvLayout{.delimiter = decimalComma ? ';' : ','});
     const Cell header[] = {
         {.text = "Mark column"}, {.text = "Kind"}, {.text = "Name"}, {.text = "Value"}};
-    writer.header(Row{.cells = header, .line = 1, .verbatim = {}}, {});
+    writer.header(Row{.cells = header, .line = 1}, {});
     for (const ColumnSummary& column : columns) WriteFigures(writer, column, decimalComma);
     return writer.finish();
 }

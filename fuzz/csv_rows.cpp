@@ -59,7 +59,7 @@ Rows ReadAll(int fd, const CsvReadOptions& options) {
         rows.lines.push_back((*row)->line);
         auto& copy = rows.cells.emplace_back();
         for (const classlist::Cell& cell : (*row)->cells) copy.emplace_back(cell.text);
-        rows.verbatim.emplace_back((*row)->verbatim);
+        rows.verbatim.emplace_back(classlist::OwnBytes(**row));
     }
 }
 
@@ -108,9 +108,9 @@ std::string WrittenBack(const Rows& rows, bool withVerbatim) {
         for (const std::string& text : rows.cells[i]) row.push_back(classlist::Cell{text});
         // A row's own bytes come with readable bytes after them.
         const std::string padded =
-            rows.verbatim[i] + std::string(classlist::Row::kVerbatimPadding, '\0');
-        const std::string_view verbatim(padded.data(), rows.verbatim[i].size());
-        writer.row(classlist::Row{row, 1, withVerbatim ? verbatim : std::string_view()}, {});
+            rows.verbatim[i] + std::string(classlist::RowSource::kPadding, '\0');
+        const classlist::RowSource source{std::string_view(padded.data(), rows.verbatim[i].size())};
+        writer.row(classlist::Row{row, 1, withVerbatim ? &source : nullptr}, {});
     }
     FUZZ_CHECK(writer.finish().has_value());
     return out.bytes_;

@@ -254,7 +254,7 @@ bool CsvRowReader::shortened() const {
 // The mapped file from `from` on, as what is held.
 std::optional<Failure> CsvRowReader::viewMapped(std::size_t from, std::size_t least) {
     static_assert(MappedInput::kPadding >= CsvScanner::kPadding);
-    static_assert(CsvScanner::kPadding >= Row::kVerbatimPadding);
+    static_assert(CsvScanner::kPadding >= RowSource::kPadding);
     if (mapped_->shortened()) return Failure::Of(Failure::Kind::InputShortened);
     const auto bytes = mapped_->bytes(from, least);
     if (!bytes) return ReadFailure(bytes.error());
@@ -412,7 +412,6 @@ void CsvRowReader::takeCells(const char* bytes, std::span<const CsvScanner::Fiel
     const CsvScanner::Field* field = fields.data();
     for (Cell& cell : cells_) {
         cell.text = {bytes + field->begin, field->size};
-        cell.plain = !field->needsQuotes;
         ++field;
     }
 }
@@ -427,9 +426,8 @@ const Row* CsvRowReader::handOut(std::string_view bytes) {
     std::size_t lineBreaks = 0;
     if (scanner_.anyQuotedLineBreaks() || scanner_.anyDoubledQuotes())
         lineBreaks = unquoteAndCountLines(bytes);
-    row_ = Row{.cells = cells_,
-               .line = line_,
-               .verbatim = verbatim ? bytes.substr(0, scanner_.rowSize()) : std::string_view()};
+    rowSource_.bytes = verbatim ? bytes.substr(0, scanner_.rowSize()) : std::string_view();
+    row_ = Row{.cells = cells_, .line = line_, .source = &rowSource_};
     line_ += lineBreaks + (scanner_.endedByLine() ? 1 : 0);
     handedOut_ = true;
     return &row_;
@@ -442,12 +440,10 @@ const Row* CsvRowReader::handOutWhole(std::size_t index) {
 
 // The rows found at once stand on the lines from line_ on, one each.
 Row CsvRowReader::wholeRow(std::size_t index) const {
-    const CsvScanner::WholeRow& whole = wholeRows_[index];
-    const char* const bytes = buffer_.held().data();
+    const CsvScanner::WholeRow& whole = wholeRows_.data()[index];
     return {.cells = std::span<const Cell>(wholeCells_.data() + whole.firstField, whole.fieldCount),
             .line = line_ + index,
-            .verbatim = whole.verbatim ? std::string_view(bytes + whole.begin, whole.size)
-                                       : std::string_view()};
+            .source = &whole.own};
 }
 
 // The rare fields: line breaks inside quotes are counted, and a field with

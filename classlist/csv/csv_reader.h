@@ -7,6 +7,7 @@
 // is read as UTF-8.
 
 #include "classlist/csv/csv_layout.h"
+#include "classlist/csv/csv_row_source.h"
 #include "classlist/csv/csv_scanner.h"
 #include "classlist/mapped_input.h"
 #include "classlist/rows.h"
@@ -59,7 +60,8 @@ class CsvRowReader final : public RowReader {
     // text fails here (NotText).
     std::expected<CsvLayout, Failure> layout();
     // The next row, its cells of kind Text; blank lines hold no row. The
-    // first row is the header, where there is one, at its own line.
+    // first row is the header, where there is one, at its own line. Its
+    // source holds its own bytes, for a CSV writer of the same layout.
     std::expected<const Row*, Failure> next() override;
     std::expected<std::span<const Row>, Failure> nextRows() override;
 
@@ -161,6 +163,7 @@ class CsvRowReader final : public RowReader {
     std::string unquoted_;         // the texts of fields with doubled quotes, each quote once
     std::vector<std::size_t> unquotedEnds_;
     std::vector<Cell> cells_;
+    RowSource rowSource_;
     Row row_;
 };
 

@@ -267,12 +267,11 @@ class RowsAtOnce {
     }
 
   private:
-    // Only the text and whether it is plain: the rest stays a text cell's.
+    // Only the text: the rest stays a text cell's.
     [[gnu::always_inline]] void endField(std::size_t at) {
         const bool quoted = byte(fieldStart_) == '"';
         const std::size_t begin = fieldStart_ + std::size_t(quoted);
         out_->text = {text_.data() + begin, at - begin - std::size_t(quoted)};
-        out_->plain = needsQuotes_ == 0;
         ++out_;
         quotedNeedlessly_ |= unsigned(quoted) & (needsQuotes_ ^ 1);
         quotedFields_ += std::size_t(quoted);
@@ -292,11 +291,12 @@ class RowsAtOnce {
         const std::size_t counted = at - rowStart_ + 1 - 2 * quotedFields_;
         if ((cr && at + 1 == text_.size()) || counted > limits_.bytes) return false;
         const std::size_t taken = at + (cr && byte(at + 1) == '\n' ? 2 : 1);
-        rows_[found_.rows++] = {.firstField = firstField_,
-                                .fieldCount = rowFields_,
-                                .begin = rowStart_,
-                                .size = at - rowStart_,
-                                .verbatim = quotedNeedlessly_ == 0};
+        rows_[found_.rows++] = {
+            .firstField = firstField_,
+            .fieldCount = rowFields_,
+            .own = {quotedNeedlessly_ == 0
+                        ? std::string_view(text_.data() + rowStart_, at - rowStart_)
+                        : std::string_view()}};
         found_.bytes = taken;
         if (found_.rows == most_) return false;
         rowStart_ = fieldStart_ = taken;

@@ -7,6 +7,7 @@
 // are views of what was read. The rows of a class list are found many at a time (wholeRows); a row
 // that needs any of the rarer rules, or goes on past the bytes read, is scanned by itself (scan).
 
+#include "classlist/csv/csv_row_source.h"
 #include "classlist/rows.h"
 
 #include <array>
@@ -76,8 +77,9 @@ class CsvScanner {
     // A row found by wholeRows(): its cells, and its bytes in the text.
     struct WholeRow {
         std::size_t firstField = 0, fieldCount = 0;
-        std::size_t begin = 0, size = 0;  // without its row end
-        bool verbatim = false;            // each field quoted exactly where a writer quotes it
+        // Its bytes without its row end, where each field stands quoted
+        // exactly where a writer quotes it; else none.
+        RowSource own;
     };
     // Rows found at once: the bytes they take, row ends included, and how many.
     struct WholeRows {
@@ -89,9 +91,9 @@ class CsvScanner {
     // line break or quote out of place, not blank, within the limits.
     // `cells` and `rows` are the caller's room, grown where needed and
     // never shrunk: the rows found stand first in `rows`, their cells
-    // (texts in `text`, plain where a writer would not quote them; kind
-    // and number left as the caller's room holds them, a text's as resize
-    // makes them) in `cells`. Where the first row is not such a row, none: scan() reads it.
+    // (texts in `text`; kind and number left as the caller's room holds
+    // them, a text's as resize makes them) in `cells`. Where the first row is not such a row, none:
+    // scan() reads it.
     WholeRows wholeRows(std::string_view text, std::size_t most, std::vector<Cell>& cells,
                         std::vector<WholeRow>& rows) const;
 

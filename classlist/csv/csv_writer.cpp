@@ -1,5 +1,6 @@
 #include "classlist/csv/csv_writer.h"
 
+#include "classlist/csv/csv_row_source.h"
 #include "classlist/csv/text_encoding.h"
 
 #include <algorithm>
@@ -81,8 +82,9 @@ void CsvRowWriter::rowInFull(const Row& row, std::span<const Results> results) {
     // The results stand under their headers: a longer row's extra fields follow them.
     const std::size_t under =
         results.empty() ? row.cells.size() : std::min(width_, row.cells.size());
-    if (under == row.cells.size() && !row.verbatim.empty() && !atFileStart_) {
-        text_.append(row.verbatim);  // the cells as they would be written
+    const std::string_view own = OwnBytes(row);
+    if (under == row.cells.size() && !own.empty() && !atFileStart_) {
+        text_.append(own);  // the cells as they would be written
         rowStarted_ = true;
     } else {
         cells(row.cells.first(under));
@@ -102,14 +104,7 @@ std::expected<void, Failure> CsvRowWriter::finish() {
 }
 
 void CsvRowWriter::cells(std::span<const Cell> cells) {
-    for (const Cell& cell : cells) {
-        if (cell.plain && rowStarted_) {
-            text_ += layout_.delimiter;
-            text_.append(cell.text);
-        } else {
-            field(cell.text);
-        }
-    }
+    for (const Cell& cell : cells) field(cell.text);
 }
 
 // The slot of results with this key; a table for the column is made at its first use.
@@ -133,9 +128,9 @@ bool CsvRowWriter::writeWhole(const Row& row, const Results& results) {
     // Results not written yet go the general way, which keeps their text
     // (never as the file's first field, which may need quotes of its own).
     const Results::Written* const kept = &results.written;
-    if (kept->size == 0 || row.verbatim.empty() || row.cells.size() != width_) return false;
-    const std::string_view verbatim = row.verbatim, end = rowEnd_;
-    constexpr std::size_t kShort = Row::kVerbatimPadding;
+    const std::string_view verbatim = OwnBytes(row), end = rowEnd_;
+    if (kept->size == 0 || verbatim.empty() || row.cells.size() != width_) return false;
+    constexpr std::size_t kShort = RowSource::kPadding;
     // Room for each part copied whole: the row end as two bytes too.
     text_.resize_and_overwrite(
         text_.size() + std::max(verbatim.size(), kShort) + sizeof kept->text + 2,

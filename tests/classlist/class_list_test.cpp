@@ -366,103 +366,142 @@ TEST_P(StopsWithNothingWritten, AndTheOldOutputStays) {
 
 const std::string kList = "Name,Mark,Out of\nAnn,80,100\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, StopsWithNothingWritten,
-    testing::Values(
-        FailureCase{"UnknownMarkColumn", kList, [](Options& o) { o.marks = {"Score"}; },
-                    Kind::UnknownColumn, 1},
-        FailureCase{"ColumnNumberBeyondTheHeader", kList, [](Options& o) { o.marks = {"4"}; },
-                    Kind::UnknownColumn, 1},
-        FailureCase{"UnknownFullMarkColumn", kList,
-                    [](Options& o) { UseFullMarkColumn(o, "Total"); }, Kind::UnknownColumn, 1},
-        FailureCase{"BothFullMarks", kList, [](Options& o) { o.fullMarkColumns = {"Out of"}; },
-                    Kind::Usage, 0},
-        FailureCase{"NoFullMark", kList, [](Options& o) { o.fullMarks.clear(); }, Kind::Usage, 0},
-        FailureCase{"FullMarkForty", kList, [](Options& o) { o.fullMarks = {"forty"}; },
-                    Kind::FullMarkNoNumber, 0},
-        FailureCase{"FullMarkZero", kList, [](Options& o) { o.fullMarks = {"0"}; },
-                    Kind::FullMarkReadsZero, 0},
-        FailureCase{"FullMarkZeroWithADecimalComma", kList,
-                    [](Options& o) { o.fullMarks = {"0,0"}; }, Kind::FullMarkReadsZero, 0},
-        FailureCase{"FullMarkBeyondRange", kList, [](Options& o) { o.fullMarks = {"1e400"}; },
-                    Kind::FullMarkOutOfRange, 0},
-        FailureCase{"FullMarkOutOf", kList, [](Options& o) { o.fullMarks = {"28/40"}; },
-                    Kind::FullMarkGoesOn, 0},
-        FailureCase{"FullMarkOfTwoNumbers", kList, [](Options& o) { o.fullMarks = {"3 5"}; },
-                    Kind::FullMarkGoesOn, 0},
-        FailureCase{"FullMarkInHexadecimal", kList, [](Options& o) { o.fullMarks = {"0x1A"}; },
-                    Kind::FullMarkGoesOn, 0},
-        FailureCase{"FullMarkWithALetterO", kList, [](Options& o) { o.fullMarks = {"4O"}; },
-                    Kind::FullMarkGoesOn, 0},
-        FailureCase{"FullMarkWithARemark", kList,
-                    [](Options& o) { o.fullMarks = {"35 (retake 38)"}; }, Kind::FullMarkGoesOn, 0},
-        FailureCase{"FullMarkCommaThenMore", kList, [](Options& o) { o.fullMarks = {"40,5x"}; },
-                    Kind::FullMarkGoesOn, 0},
-        FailureCase{"FullMarkADate", kList, [](Options& o) { o.fullMarks = {"2024-03-01"}; },
-                    Kind::FullMarkIsDate, 0},
-        FailureCase{"FullMarkATime", kList, [](Options& o) { o.fullMarks = {"12:30"}; },
-                    Kind::FullMarkIsDate, 0},
-        FailureCase{"SecondFullMarkADate", kList,
-                    [](Options& o) {
-                        o.marks = {"Mark", "Out of"};
-                        o.fullMarks = {"40", "01.03.2024"};
-                    },
-                    Kind::FullMarkIsDate, 0},
-        FailureCase{"TwoFullMarksForThreeMarks", kList,
-                    [](Options& o) {
-                        o.marks = {"Mark", "Out of", "Name"};
-                        o.fullMarks = {"10", "20"};
-                    },
-                    Kind::Usage, 0},
-        FailureCase{"ThresholdsAndScale", kList,
-                    [](Options& o) {
-                        o.thresholds = "97,90,87,83,80,77,73,70,67,63,60";
-                        o.scaleFile = o.input;
-                    },
-                    Kind::Usage, 0},
-        FailureCase{"DecimalCommaAndPoint", kList,
-                    [](Options& o) { o.decimalComma = o.decimalPoint = true; }, Kind::Usage, 0},
-        FailureCase{"ThresholdsTypedFromDUp", kList,
-                    [](Options& o) { o.thresholds = "60,63,67,70,73,77,80,83,87,90,97"; },
-                    Kind::LowestMarksRise, 0},
-        FailureCase{"SummaryCsvIsTheOutput", kList, [](Options& o) { o.summaryCsv = o.output; },
-                    Kind::FilesAreOne, 0},
-        FailureCase{"SummaryCsvIsTheOutputByAnotherPath", kList,
-                    [](Options& o) {
-                        const fs::path output(*o.output);
-                        o.summaryCsv = (output.parent_path() / "." / output.filename()).string();
-                    },
-                    Kind::FilesAreOne, 0},
-        FailureCase{"SummaryCsvIsTheInput", kList, [](Options& o) { o.summaryCsv = o.input; },
-                    Kind::OutputIsInput, 0},
-        FailureCase{"TenThresholds", kList,
-                    [](Options& o) { o.thresholds = "97,90,87,83,80,77,73,70,67,63"; },
-                    Kind::ThresholdCount, 0},
-        FailureCase{"LongDelimiter", kList, [](Options& o) { o.delimiter = ";;"; }, Kind::Delimiter,
-                    0},
-        FailureCase{"NamedColumnWithoutHeader", kList, [](Options& o) { o.header = false; },
-                    Kind::NoHeaderColumnName, 0},
-        FailureCase{"UnknownColumnAfterBlankLines", "\n\r\n" + kList,
-                    [](Options& o) { o.marks = {"Score"}; }, Kind::UnknownColumn, 3},
-        FailureCase{"EmptyInput", "", [](Options&) {}, Kind::EmptyList, 0},
-        FailureCase{"OnlyBlankLines", "\n\r\n\r\n", [](Options&) {}, Kind::EmptyList, 0},
-        FailureCase{"UnterminatedQuote", kList + "\"Bob,5\nCid,6\n", [](Options&) {},
-                    Kind::UnterminatedQuote, 3},
-        FailureCase{"QuoteInsideAField", kList + "Bob,5\nCid \"C\",6\n", [](Options&) {},
-                    Kind::MisplacedQuote, 4},
-        FailureCase{"UnreadableInput", kList, [](Options& o) { o.input += ".missing"; },
-                    Kind::CannotRead, 0},
-        FailureCase{"OutputIsTheInput", kList, [](Options& o) { o.output = o.input; },
-                    Kind::OutputIsInput, 0},
-        FailureCase{"OutputIsTheInputByAnotherPath", kList,
-                    [](Options& o) {
-                        const fs::path input(o.input);
-                        o.output = (input.parent_path() / "." / input.filename()).string();
-                    },
-                    Kind::OutputIsInput, 0},
-        FailureCase{"OutputInADirectoryThatIsAFile", kList,
-                    [](Options& o) { o.output = o.input + "/graded.csv"; }, Kind::CannotWrite, 0}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Failures, StopsWithNothingWritten,
+                         testing::
+                             Values(
+                                 FailureCase{"UnknownMarkColumn", kList,
+                                             [](Options& o) { o.marks = {"Score"}; },
+                                             Kind::UnknownColumn, 1},
+                                 FailureCase{"ColumnNumberBeyondTheHeader", kList,
+                                             [](Options& o) { o.marks = {"4"}; },
+                                             Kind::UnknownColumn, 1},
+                                 FailureCase{"UnknownFullMarkColumn", kList,
+                                             [](Options& o) { UseFullMarkColumn(o, "Total"); },
+                                             Kind::UnknownColumn, 1},
+                                 FailureCase{"BothFullMarks", kList,
+                                             [](Options& o) { o.fullMarkColumns = {"Out of"}; },
+                                             Kind::Usage, 0},
+                                 FailureCase{"NoFullMark", kList,
+                                             [](Options& o) { o.fullMarks.clear(); }, Kind::Usage,
+                                             0},
+                                 FailureCase{"FullMarkForty", kList,
+                                             [](Options& o) { o.fullMarks = {"forty"}; },
+                                             Kind::FullMarkNoNumber, 0},
+                                 FailureCase{"FullMarkZero", kList,
+                                             [](Options& o) { o.fullMarks = {"0"}; },
+                                             Kind::FullMarkReadsZero, 0},
+                                 FailureCase{"FullMarkZeroWithADecimalComma", kList,
+                                             [](Options& o) { o.fullMarks = {"0,0"}; },
+                                             Kind::FullMarkReadsZero, 0},
+                                 FailureCase{"FullMarkBeyondRange", kList,
+                                             [](Options& o) { o.fullMarks = {"1e400"}; },
+                                             Kind::FullMarkOutOfRange, 0},
+                                 FailureCase{"FullMarkOutOf", kList,
+                                             [](Options& o) { o.fullMarks = {"28/40"}; },
+                                             Kind::FullMarkGoesOn, 0},
+                                 FailureCase{"FullMarkOfTwoNumbers", kList,
+                                             [](Options& o) { o.fullMarks = {"3 5"}; },
+                                             Kind::FullMarkGoesOn, 0},
+                                 FailureCase{"FullMarkInHexadecimal", kList,
+                                             [](Options& o) { o.fullMarks = {"0x1A"}; },
+                                             Kind::FullMarkGoesOn, 0},
+                                 FailureCase{"FullMarkWithALetterO", kList,
+                                             [](Options& o) { o.fullMarks = {"4O"}; },
+                                             Kind::FullMarkGoesOn, 0},
+                                 FailureCase{"FullMarkWithARemark", kList,
+                                             [](Options& o) { o.fullMarks = {"35 (retake 38)"}; },
+                                             Kind::FullMarkGoesOn, 0},
+                                 FailureCase{"FullMarkCommaThenMore", kList,
+                                             [](Options& o) { o.fullMarks = {"40,5x"}; },
+                                             Kind::FullMarkGoesOn, 0},
+                                 FailureCase{"FullMarkADate", kList,
+                                             [](Options& o) { o.fullMarks = {"2024-03-01"}; },
+                                             Kind::FullMarkIsDate, 0},
+                                 FailureCase{"FullMarkATime", kList,
+                                             [](Options& o) { o.fullMarks = {"12:30"}; },
+                                             Kind::FullMarkIsDate, 0},
+                                 FailureCase{"SecondFullMarkADate", kList,
+                                             [](Options& o) {
+                                                 o.marks = {"Mark", "Out of"};
+                                                 o.fullMarks = {"40", "01.03.2024"};
+                                             },
+                                             Kind::FullMarkIsDate, 0},
+                                 FailureCase{"TwoFullMarksForThreeMarks", kList,
+                                             [](Options& o) {
+                                                 o.marks = {"Mark", "Out of", "Name"};
+                                                 o.fullMarks = {"10", "20"};
+                                             },
+                                             Kind::Usage, 0},
+                                 FailureCase{"ThresholdsAndScale", kList,
+                                             [](Options& o) {
+                                                 o.thresholds = "97,90,87,83,80,77,73,70,67,63,60";
+                                                 o.scaleFile = o.input;
+                                             },
+                                             Kind::Usage, 0},
+                                 FailureCase{
+                                     "DecimalCommaAndPoint", kList,
+                                     [](Options& o) { o.decimalComma = o.decimalPoint = true; },
+                                     Kind::Usage, 0},
+                                 FailureCase{"ThresholdsTypedFromDUp", kList,
+                                             [](Options& o) {
+                                                 o.thresholds = "60,63,67,70,73,77,80,83,87,90,97";
+                                             },
+                                             Kind::LowestMarksRise, 0},
+                                 FailureCase{"SummaryCsvIsTheOutput", kList,
+                                             [](Options& o) { o.summaryCsv = o.output; },
+                                             Kind::FilesAreOne, 0},
+                                 FailureCase{"SummaryCsvIsTheOutputByAnotherPath", kList,
+                                             [](Options& o) {
+                                                 const fs::path output(*o.output);
+                                                 o.summaryCsv = (output.parent_path() / "." /
+                                                                 output.filename())
+                                                                    .string();
+                                             },
+                                             Kind::FilesAreOne, 0},
+                                 FailureCase{"SummaryCsvIsTheInput", kList,
+                                             [](Options& o) { o.summaryCsv = o.input; },
+                                             Kind::OutputIsInput, 0},
+                                 FailureCase{"TenThresholds", kList,
+                                             [](Options& o) {
+                                                 o.thresholds = "97,90,87,83,80,77,73,70,67,63";
+                                             },
+                                             Kind::ThresholdCount, 0},
+                                 FailureCase{"LongDelimiter", kList,
+                                             [](Options& o) { o.delimiter = ";;"; },
+                                             Kind::Delimiter, 0},
+                                 FailureCase{"NamedColumnWithoutHeader", kList,
+                                             [](Options& o) { o.header = false; },
+                                             Kind::NoHeaderColumnName, 0},
+                                 FailureCase{"UnknownColumnAfterBlankLines", "\n\r\n" + kList,
+                                             [](Options& o) { o.marks = {"Score"}; },
+                                             Kind::UnknownColumn, 3},
+                                 FailureCase{"EmptyInput", "", [](Options&) {}, Kind::EmptyList, 0},
+                                 FailureCase{"OnlyBlankLines", "\n\r\n\r\n", [](Options&) {},
+                                             Kind::EmptyList, 0},
+                                 FailureCase{"UnterminatedQuote", kList + "\"Bob,5\nCid,6\n",
+                                             [](Options&) {}, Kind::UnterminatedQuote, 3},
+                                 FailureCase{"QuoteInsideAField", kList + "Bob,5\nCid \"C\",6\n",
+                                             [](Options&) {}, Kind::MisplacedQuote, 4},
+                                 FailureCase{"UnreadableInput", kList,
+                                             [](Options& o) { o.input += ".missing"; },
+                                             Kind::CannotRead, 0},
+                                 FailureCase{"OutputIsTheInput", kList,
+                                             [](Options& o) { o.output = o.input; },
+                                             Kind::OutputIsInput, 0},
+                                 FailureCase{"OutputIsTheInputByAnotherPath", kList,
+                                             [](Options& o) {
+                                                 const fs::path input(o.input);
+                                                 o.output =
+                                                     (input.parent_path() / "." / input.filename())
+                                                         .string();
+                                             },
+                                             Kind::OutputIsInput, 0},
+                                 FailureCase{"OutputInADirectoryThatIsAFile", kList,
+                                             [](Options& o) { o.output = o.input + "/graded.csv"; },
+                                             Kind::CannotWrite, 0}),
+                         [](const testing::TestParamInfo<FailureCase>& info) {
+                             return info.param.name;
+                         });
 
 // Two of the run's files that are one file, however they are named, stop
 // the run before anything is written: every file stays as it was, and no
@@ -848,17 +887,17 @@ TEST(ReadsWhatAMarkIs, AWorkbooksDateCellIsNoMarkEvenAsZero) {
     const Cell number{.text = "20", .number = 20, .kind = CellKind::Number};
     for (const Cell& mark : {date, serial}) {
         const Cell cells[] = {mark, forty};
-        const MarkGrade& graded = grader.grade(Row{.cells = cells, .line = 2, .verbatim = {}});
+        const MarkGrade& graded = grader.grade(Row{.cells = cells, .line = 2});
         EXPECT_TRUE(graded.date) << mark.text;
         EXPECT_EQ(graded.results.state, Results::State::NoMark) << mark.text;
         EXPECT_TRUE(grader.noted());
     }
     const Cell outOfADate[] = {number, serial};
-    const MarkGrade& graded = grader.grade(Row{.cells = outOfADate, .line = 3, .verbatim = {}});
+    const MarkGrade& graded = grader.grade(Row{.cells = outOfADate, .line = 3});
     EXPECT_EQ(graded.ungraded, Ungraded::FullMarkIsDate);
     EXPECT_FALSE(graded.date);
     const Cell numbers[] = {number, forty};
-    const MarkGrade& plain = grader.grade(Row{.cells = numbers, .line = 4, .verbatim = {}});
+    const MarkGrade& plain = grader.grade(Row{.cells = numbers, .line = 4});
     EXPECT_EQ(plain.results.percentageText, "50 %");
     EXPECT_FALSE(plain.goesOn || plain.date || grader.noted());
 }
@@ -1239,11 +1278,11 @@ TEST(ReadsGroupingPoints, InTypedTextsOnly) {
                       false);
     EXPECT_TRUE(grader.fullMarkGrouped());
     const Cell typed[] = {{.text = "1.000", .number = 0, .kind = CellKind::Text}};
-    MarkGrade graded = grader.grade(Row{.cells = typed, .line = 2, .verbatim = {}});
+    MarkGrade graded = grader.grade(Row{.cells = typed, .line = 2});
     EXPECT_EQ(graded.results.percentageText, "50 %");
     EXPECT_EQ(graded.groupedTexts, 1u);
     const Cell number[] = {{.text = "1.234", .number = 1.234, .kind = CellKind::Number}};
-    graded = grader.grade(Row{.cells = number, .line = 3, .verbatim = {}});
+    graded = grader.grade(Row{.cells = number, .line = 3});
     EXPECT_EQ(graded.results.percentageText, "0.06 %");
     EXPECT_EQ(graded.groupedTexts, 0u);
 }

@@ -469,7 +469,7 @@ TEST(CsvRowReader, ARowsOwnBytesWhereItsQuotingStands) {
         CsvRowReader reader(input.fd(), Pieces(readSize));
         std::vector<std::string> verbatim;
         for (auto row = reader.next(); row && *row != nullptr; row = reader.next())
-            verbatim.emplace_back((*row)->verbatim);
+            verbatim.emplace_back(OwnBytes(**row));
         EXPECT_EQ(verbatim, expected);
     }
 }
@@ -542,14 +542,15 @@ TEST(CsvRowWriter, ARowsOwnBytesWithItsResults) {
     CsvRowWriter writer(file, {});
     writer.header(RowOf(Cells({"Name", "Mark", "Note"})),
                   std::vector<std::string>{"Percentage", "Grade", "CGPA", "Comment", "Class"});
-    const auto cell = [](std::string_view text, bool plain) {
-        return Cell{.text = text, .number = 0, .kind = CellKind::Text, .plain = plain};
-    };
-    const std::vector<Cell> shorter = {cell("Smith, Jo", false), cell("1", true)};
-    writer.row(Row{shorter, 2, "\"Smith, Jo\",1"}, std::vector{Graded("1 %", "F", "0.00")});
-    const std::vector<Cell> longer = {cell("A", true), cell("2", true), cell("n", true),
-                                      cell("x,y", false)};
-    writer.row(Row{longer, 3, "A,2,n,\"x,y\""}, std::vector{Graded("2 %", "F", "0.00")});
+    // The own bytes with the padding a reader leaves after them.
+    const std::string padded = "\"Smith, Jo\",1" + std::string(RowSource::kPadding, '\0') +
+                               "A,2,n,\"x,y\"" + std::string(RowSource::kPadding, '\0');
+    const RowSource shorterBytes{std::string_view(padded).substr(0, 13)};
+    const RowSource longerBytes{std::string_view(padded).substr(13 + RowSource::kPadding, 11)};
+    const std::vector<Cell> shorter = Cells({"Smith, Jo", "1"});
+    writer.row(Row{shorter, 2, &shorterBytes}, std::vector{Graded("1 %", "F", "0.00")});
+    const std::vector<Cell> longer = Cells({"A", "2", "n", "x,y"});
+    writer.row(Row{longer, 3, &longerBytes}, std::vector{Graded("2 %", "F", "0.00")});
     ASSERT_TRUE(writer.finish().has_value());
     EXPECT_EQ(file.bytes(),
               "Name,Mark,Note,Percentage,Grade,CGPA,Comment,Class\n"

@@ -42,7 +42,7 @@ Rows ReadRows(std::string_view bytes, std::size_t mapFrom, After after) {
         rows.cells.emplace_back();
         for (const Cell& cell : (*row)->cells) rows.cells.back().emplace_back(cell.text);
         rows.lines.push_back((*row)->line);
-        rows.verbatim.emplace_back((*row)->verbatim);
+        rows.verbatim.emplace_back(OwnBytes(**row));
         after(file.fd(), count);
     }
 }
