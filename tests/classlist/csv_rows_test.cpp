@@ -184,8 +184,8 @@ TEST(CsvRowReader, AGivenDelimiterOverridesTheOneFound) {
 }
 
 // A field of many megabytes, quoted: the scanner gathers it in a buffer
-// that grows geometrically (by 128 bytes at a time, as libcsv's once
-// did, this takes hours under AddressSanitizer).
+// that grows geometrically (a buffer grown by 128 bytes at a time would
+// take hours over this under AddressSanitizer).
 TEST(CsvRowReader, AQuotedFieldOfManyMegabytes) {
     const std::string note(std::size_t(16) << 20, 'x');
     const ReadAll all = Read("Name,Note\nAnn,\"" + note + "\"\nBob,1\n");
