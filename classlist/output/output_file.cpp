@@ -138,10 +138,6 @@ OutputFile::OutputFile() : place_(std::make_unique<Place>()) {}
 
 OutputFile::~OutputFile() = default;
 
-Failure OutputFile::writeFailure(int error) const {
-    return Failure::Of(Failure::Kind::CannotWrite, shown_).withError(error);
-}
-
 // The descriptor itself, shared: its offset and O_APPEND hold for our writes.
 std::expected<void, int> OutputFile::Place::openThrough(int descriptor) {
     const int flags = ::fcntl(descriptor, F_GETFL);
@@ -212,15 +208,6 @@ std::expected<std::unique_ptr<OutputFile>, Failure> OutputFile::Open(
     if (auto opened = place.openTemporary(*path); !opened) return std::unexpected(opened.error());
     file->fd_ = place.owned.get();
     return file;
-}
-
-std::expected<void, Failure> OutputFile::write(std::string_view bytes) {
-    if (failed_) return std::unexpected(*failed_);
-    if (const int error = WriteAll(fd_, bytes); error != 0) {
-        failed_ = writeFailure(error);
-        return std::unexpected(*failed_);
-    }
-    return {};
 }
 
 std::expected<ScratchFile, Failure> OutputFile::scratch() {

@@ -168,10 +168,6 @@ OutputFile::~OutputFile() {
     if (fd_ >= 0 && place_->ownsFd) ::_close(fd_);
 }
 
-Failure OutputFile::writeFailure(int error) const {
-    return Failure::Of(Failure::Kind::CannotWrite, shown_).withError(error);
-}
-
 std::expected<std::unique_ptr<OutputFile>, Failure> OutputFile::Open(
     const std::optional<std::string>& path, bool force) {
     std::unique_ptr<OutputFile> file(new OutputFile);
@@ -236,15 +232,6 @@ std::expected<std::unique_ptr<OutputFile>, Failure> OutputFile::Open(
     place.ownsFd = true;
     place.through = false;
     return file;
-}
-
-std::expected<void, Failure> OutputFile::write(std::string_view bytes) {
-    if (failed_) return std::unexpected(*failed_);
-    if (const int error = WriteAll(fd_, bytes); error != 0) {
-        failed_ = writeFailure(error);
-        return std::unexpected(*failed_);
-    }
-    return {};
 }
 
 std::string OutputFile::scratchDirectory() const {
