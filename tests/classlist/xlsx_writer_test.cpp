@@ -308,7 +308,8 @@ TEST_F(XlsxWriterTest, TemporaryFilesCutShortAreFailuresNotWorkbooks) {
         (*writer)->header({header, 1, {}}, {});
         for (std::size_t row = 0; row < rows && !(*writer)->failed(); ++row) {
             const std::string name = "Student " + std::to_string(row);
-            const std::vector<Cell> cells = {{name}, {std::to_string(row % 100)}};
+            const std::string mark = std::to_string(row % 100);
+            const std::vector<Cell> cells = {{name}, {mark}};
             (*writer)->row({cells, row + 2, {}}, {});
         }
         return (*writer)->finish();
