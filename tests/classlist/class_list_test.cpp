@@ -374,7 +374,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ColumnNumberBeyondTheHeader", kList, [](Options& o) { o.marks = {"4"}; },
                     Kind::UnknownColumn, 1},
         FailureCase{"UnknownFullMarkColumn", kList,
-                    [](Options& o) { UseFullMarkColumn(o, "Total"); }, Kind::UnknownColumn, 1},
+                    [](Options& o) { UseFullMarkColumn(o, "Total"); },
+                    Kind::UnknownFullMarkColumn, 1},
         FailureCase{"BothFullMarks", kList, [](Options& o) { o.fullMarkColumns = {"Out of"}; },
                     Kind::Usage, 0},
         FailureCase{"NoFullMark", kList, [](Options& o) { o.fullMarks.clear(); }, Kind::Usage, 0},
@@ -609,9 +610,11 @@ TEST_F(ClassListTest, NotesKeepTheFirstLinesAndTheCountOfEveryRow) {
     ASSERT_TRUE(outcome.has_value());
     const ColumnOutcome& column = outcome->columns.at(0);
     EXPECT_EQ(column.noMark.count, 500u);
-    EXPECT_EQ(LinesOf(column.noMark), (std::vector<std::size_t>{2, 4, 6, 8, 10}));
+    EXPECT_EQ(LinesOf(column.noMark),
+              (std::vector<std::size_t>{2, 4, 6, 8, 10, 12, 14, 16, 18, 20}));
     EXPECT_EQ(column.outside.count, 500u);  // graded all the same, and said so
-    EXPECT_EQ(LinesOf(column.outside), (std::vector<std::size_t>{3, 5, 7, 9, 11}));
+    EXPECT_EQ(LinesOf(column.outside),
+              (std::vector<std::size_t>{3, 5, 7, 9, 11, 13, 15, 17, 19, 21}));
     EXPECT_FALSE(outcome->mayBeWrong());
 }
 

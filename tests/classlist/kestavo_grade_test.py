@@ -14,6 +14,7 @@ byte. With KESTAVO_GRADE_CSV_ONLY set, the build reads CSV only.
 import csv
 import io
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -93,7 +94,8 @@ class KestavoGrade(unittest.TestCase):
              "kestavo-grade: 1 row is not graded: the mark is beyond the range of numbers "
              "(line 2)\n"),
             (["--full-mark", "100", "--mark", "Score"], "Name,Student ID,Mark\n", 2,
-             'kestavo-grade: line 1: no column "Score" among "Name", "Student ID", "Mark"\n'),
+             'kestavo-grade: no column "Score"; the columns are "Name", "Student ID", "Mark";\n'
+             "  give the marks' column with --mark, e.g. --mark Mark\n"),
             ([], "Name,Mark\n", 2, "kestavo-grade: give the full mark: --full-mark NUMBER or "
                                    "--full-mark-column COLUMN\n"
                                    "kestavo-grade: run with --help for the options\n"),
@@ -152,14 +154,86 @@ class KestavoGrade(unittest.TestCase):
                 for line in err.splitlines():
                     self.assertTrue(line.startswith("kestavo-grade: "), line)
 
-    def test_an_unknown_column_lists_a_lines_worth_of_columns(self):
-        header = ",".join(f"Test {i}" for i in range(40))
+    def test_an_unknown_column_lists_every_column_wrapped_to_eighty_columns(self):
+        long_name = " and ".join(["Zoë Ødegård's remark on the retake"] * 3)
+        names = [f"Test {i}" for i in range(40)] + [long_name]
+        header = ",".join(names)
         code, _, err = run(["--full-mark", "1", "--mark", "Score"], (header + "\n").encode())
         self.assertEqual(code, 2)
-        self.assertEqual(err.count("\n"), 1)
-        self.assertLessEqual(len(err) - 1, 80)
-        self.assertEqual(err, 'kestavo-grade: line 1: no column "Score" among "Test 0", '
-                              '"Test 1", … (38 more)\n')
+        lines = err.splitlines()
+        # One message: its lines joined where they were broken.
+        self.assertEqual(" ".join([lines[0]] + [line[2:] for line in lines[1:]]),
+                         'kestavo-grade: no column "Score"; the columns are ' +
+                         ", ".join(f'"{name}"' for name in names) +
+                         "; give the marks' column with --mark, e.g. --mark \"Test 0\"")
+        self.assertTrue(all(line.startswith("  ") and line[2] != " " for line in lines[1:]))
+        # Broken at blanks outside the names, each line as full as its next word lets it be;
+        # only the name longer than a line stands alone beyond 80 columns.
+        unit = re.compile(r'--mark "[^"]*"|"[^"]*"[,;]?|\S+')
+        for line, after in zip(lines, lines[1:]):
+            self.assertGreater(len(line) + 1 + len(unit.match(after[2:]).group()), 80, line)
+        for line in lines:
+            self.assertTrue(len(line) <= 80 or line == f'  "{long_name}";', line)
+        self.assertIn(f'  "{long_name}";', lines)
+
+    def test_an_unknown_column_suggests_the_most_mark_like(self):
+        full_mark = ["--full-mark", "40"]
+        cases = [  # arguments, the list, what standard error says
+            (full_mark, "Name,Vorname,Geburtsdatum,Punkte,Bemerkung\nOkafor,Chinedu,2009-03-01,34,\n",
+             'kestavo-grade: no column "Mark"; the columns are "Name", "Vorname",\n'
+             '  "Geburtsdatum", "Punkte", "Bemerkung"; give the marks\' column with --mark,\n'
+             "  e.g. --mark Punkte\n"),
+            # Nothing mark-like: IDs, classes.
+            (full_mark, "Name,Student ID,Class\nAnn,10234,4B\n",
+             'kestavo-grade: no column "Mark"; the columns are "Name", "Student ID", "Class";\n'
+             "  give the marks' column with --mark\n"),
+            # No word for marks, but numbers a mark could be, more often than anything else.
+            (full_mark, "Name,ID,Q1,Comment\nAnn,10234,34,late\nBob,10235,absent,\nCid,10236,28,\n",
+             'kestavo-grade: no column "Mark"; the columns are "Name", "ID", "Q1", "Comment";\n'
+             "  give the marks' column with --mark, e.g. --mark Q1\n"),
+            # A word for marks over remarks, a year's grade, full marks, a taken column: none.
+            (full_mark, "Name,Note,Grade\nAnn,late,7\nBob,ill,8\n",
+             'kestavo-grade: no column "Mark"; the columns are "Name", "Note", "Grade"; give\n'
+             "  the marks' column with --mark\n"),
+            (["--mark", "Mark", "--mark", "Score"] + full_mark,
+             "Name,Mark,Out of,Points Possible\nAnn,34,40,40\n",
+             'kestavo-grade: no column "Score"; the columns are "Name", "Mark", "Out of",\n'
+             '  "Points Possible"; give the marks\' column with --mark\n'),
+            (full_mark, "Name,Grade %\nAnn,87\n",
+             'kestavo-grade: no column "Mark"; the columns are "Name", "Grade %"; give the\n'
+             "  marks' column with --mark, e.g. --mark \"Grade %\"\n"),
+            (full_mark, 'Name,"Quiz ""A"" $1"\nAnn,34\n',
+             'kestavo-grade: no column "Mark"; the columns are "Name", "Quiz "A" $1"; give the\n'
+             "  marks' column with --mark, e.g. --mark \"Quiz \\\"A\\\" \\$1\"\n"),
+            # A blank header, by number.
+            (full_mark, "Name,\nAnn,34\nBob,30\n",
+             'kestavo-grade: no column "Mark"; the columns are "Name", ""; give the marks\'\n'
+             "  column with --mark, e.g. --mark 2\n"),
+            (["--full-mark-column", "Out of"], "Name,Mark,Max. points\nAnn,34,40\n",
+             'kestavo-grade: no column "Out of"; the columns are "Name", "Mark",\n'
+             '  "Max. points"; give the full marks\' column with --full-mark-column, e.g.\n'
+             '  --full-mark-column "Max. points"\n'),
+            (["--full-mark-column", "Out of"], "Name,Mark\nAnn,34\n",
+             'kestavo-grade: no column "Out of"; the columns are "Name", "Mark"; give the full\n'
+             "  marks' column with --full-mark-column, or one full mark for every row with\n"
+             "  --full-mark\n"),
+        ]
+        for args, stdin, message in cases:
+            with self.subTest(stdin=stdin):
+                self.assertEqual(run(args, stdin.encode()), (2, "", message))
+
+    @unittest.skipIf(CSV_ONLY, "a build without workbooks reads none")
+    def test_an_unknown_column_of_a_workbook_is_suggested_by_its_number_cells(self):
+        book = openpyxl.Workbook()
+        sheet = book.active
+        for row in (["Name", "Student number", "T1"], ["Ann", 10234, 34], ["Bob", 10235, 28.5]):
+            sheet.append(row)
+        path = os.path.join(self.dir.name, "class.xlsx")
+        book.save(path)
+        self.assertEqual(run(["--full-mark", "40", path]),
+                         (2, "", 'kestavo-grade: no column "Mark"; the columns are "Name", '
+                                 '"Student number", "T1";\n'
+                                 "  give the marks' column with --mark, e.g. --mark T1\n"))
 
     def test_notes_are_one_line_for_each_kind(self):
         rows = "S0,absent,10\n" + "".join(f"S{i},{i % 50},{'' if i % 3 else 'x'}\n"
@@ -170,7 +244,7 @@ class KestavoGrade(unittest.TestCase):
         self.assertEqual(err,
                          "kestavo-grade: 1 row has no mark (line 2); its results are left empty\n"
                          "kestavo-grade: 99999 rows are not graded: the full mark reads 0 "
-                         "(lines 3, 4, 5, 6, 7, …)\n")
+                         "(lines 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, …)\n")
 
     def test_several_mark_columns(self):
         stdin = b"Name,Test 1,Test 2,Class\nAnn,34.8,45,4B\nBob,,20,4B\n"
@@ -256,8 +330,8 @@ class KestavoGrade(unittest.TestCase):
                  "L,1.3.24\nM,12:30:15\nN,12.5\n")
         line = lambda row: 4102 + row  # A is row 0
         goes_on = ("kestavo-grade: 6 rows have a mark or full mark that goes on after its number "
-                   f"(lines {line(0)}, {line(2)}, {line(4)}, {line(8)}, {line(9)}, …); they are "
-                   "graded by the numbers they start with, as the window grades them\n")
+                   f"(lines {line(0)}, {line(2)}, {line(4)}, {line(8)}, {line(9)}, {line(10)}); "
+                   "they are graded by the numbers they start with, as the window grades them\n")
         dates = ("kestavo-grade: 5 mark cells are dates or times, not marks "
                  f"(lines {line(1)}, {line(3)}, {line(7)}, {line(11)}, {line(12)}); their results "
                  "are left empty\n")
