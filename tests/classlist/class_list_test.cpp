@@ -366,104 +366,146 @@ TEST_P(StopsWithNothingWritten, AndTheOldOutputStays) {
 
 const std::string kList = "Name,Mark,Out of\nAnn,80,100\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, StopsWithNothingWritten,
-    testing::Values(
-        FailureCase{"UnknownMarkColumn", kList, [](Options& o) { o.marks = {"Score"}; },
-                    Kind::UnknownColumn, 1},
-        FailureCase{"ColumnNumberBeyondTheHeader", kList, [](Options& o) { o.marks = {"4"}; },
-                    Kind::UnknownColumn, 1},
-        FailureCase{"UnknownFullMarkColumn", kList,
-                    [](Options& o) { UseFullMarkColumn(o, "Total"); },
-                    Kind::UnknownFullMarkColumn, 1},
-        FailureCase{"BothFullMarks", kList, [](Options& o) { o.fullMarkColumns = {"Out of"}; },
-                    Kind::Usage, 0},
-        FailureCase{"NoFullMark", kList, [](Options& o) { o.fullMarks.clear(); }, Kind::Usage, 0},
-        FailureCase{"FullMarkForty", kList, [](Options& o) { o.fullMarks = {"forty"}; },
-                    Kind::FullMarkNoNumber, 0},
-        FailureCase{"FullMarkZero", kList, [](Options& o) { o.fullMarks = {"0"}; },
-                    Kind::FullMarkReadsZero, 0},
-        FailureCase{"FullMarkZeroWithADecimalComma", kList,
-                    [](Options& o) { o.fullMarks = {"0,0"}; }, Kind::FullMarkReadsZero, 0},
-        FailureCase{"FullMarkBeyondRange", kList, [](Options& o) { o.fullMarks = {"1e400"}; },
-                    Kind::FullMarkOutOfRange, 0},
-        FailureCase{"FullMarkOutOf", kList, [](Options& o) { o.fullMarks = {"28/40"}; },
-                    Kind::FullMarkGoesOn, 0},
-        FailureCase{"FullMarkOfTwoNumbers", kList, [](Options& o) { o.fullMarks = {"3 5"}; },
-                    Kind::FullMarkGoesOn, 0},
-        FailureCase{"FullMarkInHexadecimal", kList, [](Options& o) { o.fullMarks = {"0x1A"}; },
-                    Kind::FullMarkGoesOn, 0},
-        FailureCase{"FullMarkWithALetterO", kList, [](Options& o) { o.fullMarks = {"4O"}; },
-                    Kind::FullMarkGoesOn, 0},
-        FailureCase{"FullMarkWithARemark", kList,
-                    [](Options& o) { o.fullMarks = {"35 (retake 38)"}; }, Kind::FullMarkGoesOn, 0},
-        FailureCase{"FullMarkCommaThenMore", kList, [](Options& o) { o.fullMarks = {"40,5x"}; },
-                    Kind::FullMarkGoesOn, 0},
-        FailureCase{"FullMarkADate", kList, [](Options& o) { o.fullMarks = {"2024-03-01"}; },
-                    Kind::FullMarkIsDate, 0},
-        FailureCase{"FullMarkATime", kList, [](Options& o) { o.fullMarks = {"12:30"}; },
-                    Kind::FullMarkIsDate, 0},
-        FailureCase{"SecondFullMarkADate", kList,
-                    [](Options& o) {
-                        o.marks = {"Mark", "Out of"};
-                        o.fullMarks = {"40", "01.03.2024"};
-                    },
-                    Kind::FullMarkIsDate, 0},
-        FailureCase{"TwoFullMarksForThreeMarks", kList,
-                    [](Options& o) {
-                        o.marks = {"Mark", "Out of", "Name"};
-                        o.fullMarks = {"10", "20"};
-                    },
-                    Kind::Usage, 0},
-        FailureCase{"ThresholdsAndScale", kList,
-                    [](Options& o) {
-                        o.thresholds = "97,90,87,83,80,77,73,70,67,63,60";
-                        o.scaleFile = o.input;
-                    },
-                    Kind::Usage, 0},
-        FailureCase{"DecimalCommaAndPoint", kList,
-                    [](Options& o) { o.decimalComma = o.decimalPoint = true; }, Kind::Usage, 0},
-        FailureCase{"ThresholdsTypedFromDUp", kList,
-                    [](Options& o) { o.thresholds = "60,63,67,70,73,77,80,83,87,90,97"; },
-                    Kind::LowestMarksRise, 0},
-        FailureCase{"SummaryCsvIsTheOutput", kList, [](Options& o) { o.summaryCsv = o.output; },
-                    Kind::FilesAreOne, 0},
-        FailureCase{"SummaryCsvIsTheOutputByAnotherPath", kList,
-                    [](Options& o) {
-                        const fs::path output(*o.output);
-                        o.summaryCsv = (output.parent_path() / "." / output.filename()).string();
-                    },
-                    Kind::FilesAreOne, 0},
-        FailureCase{"SummaryCsvIsTheInput", kList, [](Options& o) { o.summaryCsv = o.input; },
-                    Kind::OutputIsInput, 0},
-        FailureCase{"TenThresholds", kList,
-                    [](Options& o) { o.thresholds = "97,90,87,83,80,77,73,70,67,63"; },
-                    Kind::ThresholdCount, 0},
-        FailureCase{"LongDelimiter", kList, [](Options& o) { o.delimiter = ";;"; }, Kind::Delimiter,
-                    0},
-        FailureCase{"NamedColumnWithoutHeader", kList, [](Options& o) { o.header = false; },
-                    Kind::NoHeaderColumnName, 0},
-        FailureCase{"UnknownColumnAfterBlankLines", "\n\r\n" + kList,
-                    [](Options& o) { o.marks = {"Score"}; }, Kind::UnknownColumn, 3},
-        FailureCase{"EmptyInput", "", [](Options&) {}, Kind::EmptyList, 0},
-        FailureCase{"OnlyBlankLines", "\n\r\n\r\n", [](Options&) {}, Kind::EmptyList, 0},
-        FailureCase{"UnterminatedQuote", kList + "\"Bob,5\nCid,6\n", [](Options&) {},
-                    Kind::UnterminatedQuote, 3},
-        FailureCase{"QuoteInsideAField", kList + "Bob,5\nCid \"C\",6\n", [](Options&) {},
-                    Kind::MisplacedQuote, 4},
-        FailureCase{"UnreadableInput", kList, [](Options& o) { o.input += ".missing"; },
-                    Kind::CannotRead, 0},
-        FailureCase{"OutputIsTheInput", kList, [](Options& o) { o.output = o.input; },
-                    Kind::OutputIsInput, 0},
-        FailureCase{"OutputIsTheInputByAnotherPath", kList,
-                    [](Options& o) {
-                        const fs::path input(o.input);
-                        o.output = (input.parent_path() / "." / input.filename()).string();
-                    },
-                    Kind::OutputIsInput, 0},
-        FailureCase{"OutputInADirectoryThatIsAFile", kList,
-                    [](Options& o) { o.output = o.input + "/graded.csv"; }, Kind::CannotWrite, 0}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Failures, StopsWithNothingWritten,
+                         testing::
+                             Values(
+                                 FailureCase{"UnknownMarkColumn", kList,
+                                             [](Options& o) { o.marks = {"Score"}; },
+                                             Kind::UnknownColumn, 1},
+                                 FailureCase{"ColumnNumberBeyondTheHeader", kList,
+                                             [](Options& o) { o.marks = {"4"}; },
+                                             Kind::UnknownColumn, 1},
+                                 FailureCase{"UnknownFullMarkColumn", kList,
+                                             [](Options& o) { UseFullMarkColumn(o, "Total"); },
+                                             Kind::UnknownFullMarkColumn, 1},
+                                 FailureCase{"BothFullMarks", kList,
+                                             [](Options& o) { o.fullMarkColumns = {"Out of"}; },
+                                             Kind::Usage, 0},
+                                 FailureCase{"NoFullMark", kList,
+                                             [](Options& o) { o.fullMarks.clear(); }, Kind::Usage,
+                                             0},
+                                 FailureCase{"FullMarkForty", kList,
+                                             [](Options& o) { o.fullMarks = {"forty"}; },
+                                             Kind::FullMarkNoNumber, 0},
+                                 FailureCase{"FullMarkZero", kList,
+                                             [](Options& o) { o.fullMarks = {"0"}; },
+                                             Kind::FullMarkReadsZero, 0},
+                                 FailureCase{"FullMarkZeroWithADecimalComma", kList,
+                                             [](Options& o) { o.fullMarks = {"0,0"}; },
+                                             Kind::FullMarkReadsZero, 0},
+                                 FailureCase{"FullMarkBeyondRange", kList,
+                                             [](Options& o) { o.fullMarks = {"1e400"}; },
+                                             Kind::FullMarkOutOfRange, 0},
+                                 FailureCase{"FullMarkOutOf", kList,
+                                             [](Options& o) { o.fullMarks = {"28/40"}; },
+                                             Kind::FullMarkGoesOn, 0},
+                                 FailureCase{"FullMarkOfTwoNumbers", kList,
+                                             [](Options& o) { o.fullMarks = {"3 5"}; },
+                                             Kind::FullMarkGoesOn, 0},
+                                 FailureCase{"FullMarkInHexadecimal", kList,
+                                             [](Options& o) { o.fullMarks = {"0x1A"}; },
+                                             Kind::FullMarkGoesOn, 0},
+                                 FailureCase{"FullMarkWithALetterO", kList,
+                                             [](Options& o) { o.fullMarks = {"4O"}; },
+                                             Kind::FullMarkGoesOn, 0},
+                                 FailureCase{"FullMarkWithARemark", kList,
+                                             [](Options& o) { o.fullMarks = {"35 (retake 38)"}; },
+                                             Kind::FullMarkGoesOn, 0},
+                                 FailureCase{"FullMarkCommaThenMore", kList,
+                                             [](Options& o) { o.fullMarks = {"40,5x"}; },
+                                             Kind::FullMarkGoesOn, 0},
+                                 FailureCase{"FullMarkADate", kList,
+                                             [](Options& o) { o.fullMarks = {"2024-03-01"}; },
+                                             Kind::FullMarkIsDate, 0},
+                                 FailureCase{"FullMarkATime", kList,
+                                             [](Options& o) { o.fullMarks = {"12:30"}; },
+                                             Kind::FullMarkIsDate, 0},
+                                 FailureCase{"SecondFullMarkADate", kList,
+                                             [](Options& o) {
+                                                 o.marks = {"Mark", "Out of"};
+                                                 o.fullMarks = {"40", "01.03.2024"};
+                                             },
+                                             Kind::FullMarkIsDate, 0},
+                                 FailureCase{"TwoFullMarksForThreeMarks", kList,
+                                             [](Options& o) {
+                                                 o.marks = {"Mark", "Out of", "Name"};
+                                                 o.fullMarks = {"10", "20"};
+                                             },
+                                             Kind::Usage, 0},
+                                 FailureCase{"ThresholdsAndScale", kList,
+                                             [](Options& o) {
+                                                 o.thresholds = "97,90,87,83,80,77,73,70,67,63,60";
+                                                 o.scaleFile = o.input;
+                                             },
+                                             Kind::Usage, 0},
+                                 FailureCase{
+                                     "DecimalCommaAndPoint", kList,
+                                     [](Options& o) { o.decimalComma = o.decimalPoint = true; },
+                                     Kind::Usage, 0},
+                                 FailureCase{"ThresholdsTypedFromDUp", kList,
+                                             [](Options& o) {
+                                                 o.thresholds = "60,63,67,70,73,77,80,83,87,90,97";
+                                             },
+                                             Kind::LowestMarksRise, 0},
+                                 FailureCase{"SummaryCsvIsTheOutput", kList,
+                                             [](Options& o) { o.summaryCsv = o.output; },
+                                             Kind::FilesAreOne, 0},
+                                 FailureCase{"SummaryCsvIsTheOutputByAnotherPath", kList,
+                                             [](Options& o) {
+                                                 const fs::path output(*o.output);
+                                                 o.summaryCsv = (output.parent_path() / "." /
+                                                                 output.filename())
+                                                                    .string();
+                                             },
+                                             Kind::FilesAreOne, 0},
+                                 FailureCase{"SummaryCsvIsTheInput", kList,
+                                             [](Options& o) { o.summaryCsv = o.input; },
+                                             Kind::OutputIsInput, 0},
+                                 FailureCase{"NotesCsvIsTheInput", kList,
+                                             [](Options& o) { o.notesCsv = o.input; },
+                                             Kind::OutputIsInput, 0},
+
+                                 FailureCase{"TenThresholds", kList,
+                                             [](Options& o) {
+                                                 o.thresholds = "97,90,87,83,80,77,73,70,67,63";
+                                             },
+                                             Kind::ThresholdCount, 0},
+                                 FailureCase{"LongDelimiter", kList,
+                                             [](Options& o) { o.delimiter = ";;"; },
+                                             Kind::Delimiter, 0},
+                                 FailureCase{"NamedColumnWithoutHeader", kList,
+                                             [](Options& o) { o.header = false; },
+                                             Kind::NoHeaderColumnName, 0},
+                                 FailureCase{"UnknownColumnAfterBlankLines", "\n\r\n" + kList,
+                                             [](Options& o) { o.marks = {"Score"}; },
+                                             Kind::UnknownColumn, 3},
+                                 FailureCase{"EmptyInput", "", [](Options&) {}, Kind::EmptyList, 0},
+                                 FailureCase{"OnlyBlankLines", "\n\r\n\r\n", [](Options&) {},
+                                             Kind::EmptyList, 0},
+                                 FailureCase{"UnterminatedQuote", kList + "\"Bob,5\nCid,6\n",
+                                             [](Options&) {}, Kind::UnterminatedQuote, 3},
+                                 FailureCase{"QuoteInsideAField", kList + "Bob,5\nCid \"C\",6\n",
+                                             [](Options&) {}, Kind::MisplacedQuote, 4},
+                                 FailureCase{"UnreadableInput", kList,
+                                             [](Options& o) { o.input += ".missing"; },
+                                             Kind::CannotRead, 0},
+                                 FailureCase{"OutputIsTheInput", kList,
+                                             [](Options& o) { o.output = o.input; },
+                                             Kind::OutputIsInput, 0},
+                                 FailureCase{"OutputIsTheInputByAnotherPath", kList,
+                                             [](Options& o) {
+                                                 const fs::path input(o.input);
+                                                 o.output =
+                                                     (input.parent_path() / "." / input.filename())
+                                                         .string();
+                                             },
+                                             Kind::OutputIsInput, 0},
+                                 FailureCase{"OutputInADirectoryThatIsAFile", kList,
+                                             [](Options& o) { o.output = o.input + "/graded.csv"; },
+                                             Kind::CannotWrite, 0}),
+                         [](const testing::TestParamInfo<FailureCase>& info) {
+                             return info.param.name;
+                         });
 
 // Two of the run's files that are one file, however they are named, stop
 // the run before anything is written: every file stays as it was, and no
@@ -495,6 +537,21 @@ TEST_F(ClassListTest, TwoNamesOfOneFileAreRefusedAndEveryFileStays) {
              o.summaryCsv = (dir / "hard.csv").string();
          },
          {FileRole::Output, FileRole::Summary}},
+        {"the notes are the output",
+         [](Options& o, const fs::path& dir) { o.notesCsv = (dir / "." / "graded.csv").string(); },
+         {FileRole::Output, FileRole::Notes}},
+        {"the notes are the summary",
+         [](Options& o, const fs::path& dir) {
+             o.summaryCsv = (dir / "new.csv").string();
+             o.notesCsv = (dir / "." / "new.csv").string();
+         },
+         {FileRole::Summary, FileRole::Notes}},
+        {"the notes are the scale",
+         [](Options& o, const fs::path& dir) {
+             o.scaleFile = (dir / "scale.csv").string();
+             o.notesCsv = (dir / "scale.csv").string();
+         },
+         {FileRole::Scale, FileRole::Notes}},
         {"the output and the summary are one new name, spelt two ways",
          [](Options& o, const fs::path& dir) {
              o.output = (dir / "new.csv").string();
@@ -567,6 +624,17 @@ TEST_F(ClassListTest, ADeviceIsWrittenInPlace) {
     ASSERT_TRUE(Run(options).has_value());
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
+
+// A notes file that cannot be written fails the run; the output stays as it was.
+TEST_F(ClassListTest, ANotesFileOnAFullDiskFailsTheRun) {
+    Options options = For("Name,Mark\nAnn,absent\n");
+    Write(dir_ / "graded.csv", "what was there\n");
+    options.notesCsv = "/dev/full";
+    const auto outcome = Run(options);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().kind, Kind::CannotWrite);
+    EXPECT_EQ(Graded(), "what was there\n");
+}
 #else
 TEST_F(ClassListTest, ADeviceIsWrittenInPlace) {
     Options options = For(kList);
@@ -617,6 +685,108 @@ TEST_F(ClassListTest, NotesKeepTheFirstLinesAndTheCountOfEveryRow) {
               (std::vector<std::size_t>{3, 5, 7, 9, 11, 13, 15, 17, 19, 21}));
     EXPECT_FALSE(outcome->mayBeWrong());
 }
+
+// ---------------------------------------------------------------------------
+// The notes file: every noted row, its mark cell's text as read.
+
+TEST_F(ClassListTest, TheNotesFileNamesEachNoteOfEachRow) {
+    Options options = For(
+        "Name,Mark\nAnn,absent\nBob,28/40\n\"Cid, C\",12:30\nDan,150\nEve,\"34,8\"\nFay,86.996\n"
+        "Gus,80,extra\nHal,\"x,\"\"y\"\"\"\nIvy,80\nJo,86.996\n");
+    options.notesCsv = (dir_ / "notes.csv").string();
+    const auto outcome = Run(options);
+    ASSERT_TRUE(outcome.has_value());
+    // Jo's mark is graded once, for Fay: the note is kept with its grade.
+    EXPECT_EQ(Read(dir_ / "notes.csv"),
+              "Line,Kind,Column,Text\n2,no mark,Mark,absent\n3,goes on,Mark,28/40\n"
+              "4,date,Mark,12:30\n5,outside,Mark,150\n6,comma cut,Mark,\"34,8\"\n"
+              "7,rounded up,Mark,86.996\n8,longer,,\n9,no mark,Mark,\"x,\"\"y\"\"\"\n"
+              "11,rounded up,Mark,86.996\n");
+    EXPECT_EQ(LinesOf(outcome->columns.at(0).roundedUp), (std::vector<std::size_t>{7, 11}));
+}
+
+TEST_F(ClassListTest, TheNotesFileOfADecimalCommaListWithTwoMarkColumns) {
+    Options options = For("Name;Test 1;Test 2\nAnn;1.234,5;absent\nBob;;20\n");
+    options.marks = {"Test 1", "Test 2"};
+    options.fullMarks = {"1000"};
+    options.notesCsv = (dir_ / "notes.csv").string();
+    ASSERT_TRUE(Run(options).has_value());
+    EXPECT_EQ(Read(dir_ / "notes.csv"),
+              "Line;Kind;Column;Text\n2;outside;Test 1;1.234,5\n2;grouped;Test 1;1.234,5\n"
+              "2;no mark;Test 2;absent\n3;no mark;Test 1;\n");
+}
+
+// Every row, not only those the terminal's notes name.
+TEST_F(ClassListTest, TheNotesFileHoldsEveryRowOfALongList) {
+    std::string list = "Name,Mark\n";
+    for (int row = 0; row < 50000; ++row) list += "S,absent\n";
+    Options options = For(list);
+    options.notesCsv = (dir_ / "notes.csv").string();
+    const auto outcome = Run(options);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->columns.at(0).noMark.count, 50000u);
+    const std::string notes = Read(dir_ / "notes.csv");
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), '\n'), 50001);
+    EXPECT_TRUE(notes.ends_with("\n50000,no mark,Mark,absent\n50001,no mark,Mark,absent\n"));
+}
+
+TEST_F(ClassListTest, AFailedRunLeavesTheOldNotesFile) {
+    Options options = For("Name,Mark\nAnn,absent\n\"Bob,5\n");
+    options.notesCsv = (dir_ / "notes.csv").string();
+    Write(dir_ / "notes.csv", "old notes\n");
+    const auto outcome = Run(options);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().kind, Kind::UnterminatedQuote);
+    EXPECT_EQ(Read(dir_ / "notes.csv"), "old notes\n");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"list.csv", "notes.csv"}));
+}
+
+// ---------------------------------------------------------------------------
+// A percentage shown rounded up to a lowest mark that the grade does not reach.
+
+struct RoundedCase {
+    const char* name;
+    std::string mark, fullMark;
+    std::optional<std::string> thresholds;
+    std::string shown;  // the percentage and grade written, worked out by hand
+    bool noted;
+};
+
+void PrintTo(const RoundedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NotesAPercentageRoundedUp : public ClassListTest,
+                                  public testing::WithParamInterface<RoundedCase> {};
+
+TEST_P(NotesAPercentageRoundedUp, ToALowestMarkItDoesNotReach) {
+    const RoundedCase& c = GetParam();
+    Options options = For("Name,Mark\nAnn," + c.mark + "\n");
+    options.fullMarks = {c.fullMark};
+    options.thresholds = c.thresholds;
+    const auto outcome = Run(options);
+    ASSERT_TRUE(outcome.has_value());
+    const std::string row = Graded().substr(Graded().find('\n') + 1);
+    EXPECT_TRUE(row.starts_with("Ann," + c.mark + "," + c.shown + ",")) << row;
+    EXPECT_EQ(outcome->columns.at(0).roundedUp.count, c.noted ? 1u : 0u);
+    EXPECT_FALSE(outcome->mayBeWrong());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, NotesAPercentageRoundedUp,
+    testing::Values(
+        RoundedCase{"ShownAtTheLowestMarkOfAMinus", "86.996", "100", std::nullopt, "87 %,B+", true},
+        RoundedCase{"ShownBelowIt", "86.994", "100", std::nullopt, "86.99 %,B+", false},
+        RoundedCase{"ReachingIt", "87", "100", std::nullopt, "87 %,A-", false},
+        RoundedCase{"OutOfForty", "34.799", "40", std::nullopt, "87 %,B+", true},
+        RoundedCase{"ShownAtTheLowestMarkOfD", "59.996", "100", std::nullopt, "60 %,F", true},
+        RoundedCase{"ShownAtTheLowestMarkOfAPlus", "96.996", "100", std::nullopt, "97 %,A", true},
+        RoundedCase{"AboveTheTopGrade", "100.004", "100", std::nullopt, "100 %,A+", false},
+        RoundedCase{"ALowestMarkOfTheScaleGiven", "87.496", "100",
+                    "97,90,87.5,83,80,77,73,70,67,63,60", "87.5 %,B+", true},
+        RoundedCase{"EqualNeighbours", "92.996", "100", "93,93,87,83,80,77,73,70,67,63,60",
+                    "93 %,A-", true}),
+    [](const testing::TestParamInfo<RoundedCase>& info) { return info.param.name; });
 
 TEST_F(ClassListTest, ARowShorterThanItsMarkHasNoMark) {
     Options options = For("Name,Mark,Out of\nAnn\nBob,5\n");
@@ -1122,7 +1292,22 @@ INSTANTIATE_TEST_SUITE_P(
                                       6),
                       Kind::LowestMarkNotANumber, 0, 10},
         ScaleFileCase{"Date", "Grade,Lowest mark\nA+,95\n" + kScaleRows + "D,1/3/24\n",
-                      Kind::LowestMarkNotANumber, 0, 10}),
+                      Kind::LowestMarkNotANumber, 0, 10},
+        // F is what lies below D: a row of it at 0, or empty, says no more.
+        ScaleFileCase{"EndsWithFAtZero", "Grade,Lowest mark\nA+,95\n" + kScaleRows + "D,50\nF,0\n",
+                      std::nullopt},
+        ScaleFileCase{"FWithoutALowestMark",
+                      "Grade,Lowest mark\nf\nA+,95\n" + kScaleRows + "D,50\n", std::nullopt},
+        ScaleFileCase{"FEmptyAndBlank", "Grade,Lowest mark\nA+,95\n" + kScaleRows + "D,50\nF, \n",
+                      std::nullopt},
+        ScaleFileCase{"FAtZeroWithADecimalComma",
+                      "Grade;Lowest mark\nA+;95\nA;90\nA-;87,5\nB+;83\nB;80\nB-;77\nC+;73\n"
+                      "C;70\nC-;67\nD+;63\nD;50\nF;0,00\n",
+                      std::nullopt},
+        ScaleFileCase{"FAtFifty", "Grade,Lowest mark\nA+,95\n" + kScaleRows + "D,50\nF,50\n",
+                      Kind::ScaleFileFailingRow, 13},
+        ScaleFileCase{"FAtAText", "Grade,Lowest mark\nF,none\n", Kind::ScaleFileFailingRow, 2},
+        ScaleFileCase{"FTwice", "Grade,Lowest mark\nF,0\nF,\n", Kind::ScaleFileGradeTwice, 3, 11}),
     [](const testing::TestParamInfo<ScaleFileCase>& info) { return info.param.name; });
 
 TEST_F(ClassListTest, APrintedScaleReadsBackAsTheSameScale) {

@@ -183,6 +183,10 @@ class KestavoGrade(unittest.TestCase):
              'kestavo-grade: no column "Mark"; the columns are "Name", "Vorname",\n'
              '  "Geburtsdatum", "Punkte", "Bemerkung"; give the marks\' column with --mark,\n'
              "  e.g. --mark Punkte\n"),
+            # 80 characters in the second line, in more bytes.
+            (full_mark, "Name,Kurs,Übungsprüfung\n",
+             'kestavo-grade: no column "Mark"; the columns are "Name", "Kurs",\n'
+             '  "Übungsprüfung"; give the marks\' column with --mark, e.g. --mark Übungsprüfung\n'),
             # Nothing mark-like: IDs, classes.
             (full_mark, "Name,Student ID,Class\nAnn,10234,4B\n",
              'kestavo-grade: no column "Mark"; the columns are "Name", "Student ID", "Class";\n'
