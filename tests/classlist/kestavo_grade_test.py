@@ -250,6 +250,64 @@ class KestavoGrade(unittest.TestCase):
                          "kestavo-grade: 99999 rows are not graded: the full mark reads 0 "
                          "(lines 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, …)\n")
 
+    def test_notes_name_ten_lines_and_the_notes_file_every_row(self):
+        notes = os.path.join(self.dir.name, "notes.csv")
+        stdin = ("Name,Mark\n" + "".join(f"S{i},absent\n" for i in range(12)) +
+                 "T,28/40\nU,86.996\nV,\"34,8\"\n")
+        rounded = ("kestavo-grade: 1 row shows a percentage rounded up to a grade's lowest mark it "
+                   "does not reach (line 15): its grade is the one below, as the window gives it\n")
+        failed = ("kestavo-grade: 1 row has a mark or full mark that a comma cut short (line 16); "
+                  "they are read up to the comma, and --decimal-comma reads it as the decimal "
+                  "point\n"
+                  "kestavo-grade: 1 row has a mark or full mark that goes on after its number "
+                  "(line 14); it is graded by the number it starts with, as the window grades it\n")
+        written = ("Line,Kind,Column,Text\n" +
+                   "".join(f"{line},no mark,Mark,absent\n" for line in range(2, 14)) +
+                   '14,goes on,Mark,28/40\n15,rounded up,Mark,86.996\n16,comma cut,Mark,"34,8"\n')
+        for args, message in (
+                ([], "kestavo-grade: 12 rows have no mark (lines 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, …); "
+                     "their results are left empty\n" + rounded + failed),
+                (["-q"], failed)):
+            with self.subTest(args=args):
+                code, out, err = run(args + ["--full-mark", "100", "--notes-csv", notes],
+                                     stdin.encode())
+                self.assertEqual((code, err), (1, message))
+                with open(notes, newline="") as f:
+                    self.assertEqual(f.read(), written)
+        # Exactly ten: every line named, no "…".
+        code, _, err = run(["--full-mark", "100"],
+                           ("Name,Mark\n" + "S,absent\n" * 10).encode())
+        self.assertEqual((code, err), (0, "kestavo-grade: 10 rows have no mark (lines 2, 3, 4, 5, 6, "
+                                          "7, 8, 9, 10, 11); their results are left empty\n"))
+
+    def test_the_notes_file_is_none_of_the_runs_other_files(self):
+        self.file("scale.csv", "Grade,Lowest mark\n" + "".join(
+            f"{g},{m}\n" for g, m in zip(["A+", "A", "A-", "B+", "B", "B-", "C+", "C", "C-", "D+",
+                                          "D"], [97, 90, 87, 83, 80, 77, 73, 70, 67, 63, 60])))
+        one = "are one file; give each its own, nothing is written\n"
+        cases = [
+            (["--notes-csv", "class.csv"],
+             'kestavo-grade: the output "class.csv" is the input itself\n'),
+            (["-o", "graded.csv", "--notes-csv", "./graded.csv"],
+             'kestavo-grade: the output "graded.csv" and the notes file "./graded.csv" ' + one),
+            (["--summary-csv", "s.csv", "--notes-csv", "./s.csv"],
+             'kestavo-grade: the summary file "s.csv" and the notes file "./s.csv" ' + one),
+            (["--scale", "scale.csv", "--notes-csv", "scale.csv"],
+             'kestavo-grade: the scale file "scale.csv" and the notes file "scale.csv" ' + one),
+        ]
+        if not WINDOWS:
+            cases.append((["--notes-csv", "/dev/stdout"],
+                          'kestavo-grade: the output, standard output, and the notes file '
+                          '"/dev/stdout" ' + one))
+        for args, message in cases:
+            with self.subTest(args=args):
+                code, out, err = run(["--full-mark", "100"] + args + ["class.csv"],
+                                     cwd=self.dir.name)
+                self.assertEqual((code, out, err), (2, "", message))
+                self.assertEqual(sorted(os.listdir(self.dir.name)), ["class.csv", "scale.csv"])
+                with open(self.path) as f:
+                    self.assertEqual(f.read(), CLASS)
+
     def test_several_mark_columns(self):
         stdin = b"Name,Test 1,Test 2,Class\nAnn,34.8,45,4B\nBob,,20,4B\n"
         code, out, err = run(["--mark", "Test 1", "--mark", "Test 2", "--full-mark", "40",
@@ -523,6 +581,49 @@ class KestavoGrade(unittest.TestCase):
         self.assertEqual((code, err), (2, f'kestavo-grade: {bad}, line 3: "E" is not a grade of '
                                           "the scale, which are A+, A, A-, B+, B, B-, C+, C, C-, "
                                           "D+ and D\n"))
+
+    def test_a_scale_file_may_end_with_f_at_zero(self):
+        rows = "Grade,Lowest mark\n" + "".join(
+            f"{g},{m}\n" for g, m in zip(["A+", "A", "A-", "B+", "B", "B-", "C+", "C", "C-", "D+",
+                                          "D"], [97, 90, 87, 83, 80, 77, 73, 70, 67, 63, 60]))
+        stdin = b"Name,Mark\nAnn,59\nBob,60\n"
+        usual = run(["--full-mark", "100"], stdin)
+        for ending in ("F,0\n", "F,\n", "F\n", "f , 0.0 \n", "F,-0\n"):
+            with self.subTest(ending=ending):
+                scale = self.file("scale.csv", rows + ending)
+                self.assertEqual(run(["--full-mark", "100", "--scale", scale], stdin), usual)
+        scale = self.file("scale.csv", "Grade;Lowest mark\n" + rows[18:].replace(",", ";") + "F;0,0\n")
+        self.assertEqual(run(["--full-mark", "100", "--scale", scale], stdin)[0], 0)
+        for ending, message in (
+                ("F,50\n", 'line 13: F is what lies below D, so its lowest mark is 0 or empty, '
+                           'not "50"'),
+                ("F,none\n", 'line 13: F is what lies below D, so its lowest mark is 0 or empty, '
+                             'not "none"'),
+                ("F,0\nF,0\n", "line 14: F is given a second time")):
+            with self.subTest(ending=ending):
+                scale = self.file("scale.csv", rows + ending)
+                self.assertEqual(run(["--full-mark", "100", "--scale", scale], stdin),
+                                 (2, "", f"kestavo-grade: {scale}, {message}\n"))
+
+    def test_equal_lowest_marks_give_the_grade_the_cascade_checks_first(self):
+        # The window checks A+ first, then A, and so on down to D: a mark gets the first
+        # grade whose lowest mark it reaches, so that of equal neighbours the upper is given.
+        cases = [  # --thresholds, then each mark out of 100 and its grade
+            ("93,93,87,83,80,77,73,70,67,63,60", [("100", "A+"), ("93", "A+"), ("92.99", "A-")]),
+            # No A+ within the full mark: its lowest mark above 100.
+            ("101,93,87,83,80,77,73,70,67,63,60",
+             [("100", "A"), ("93", "A"), ("92.99", "A-"), ("101", "A+")]),
+            ("97,90,87,80,80,77,73,70,67,63,60", [("85", "B+"), ("80", "B+"), ("79.99", "B-")]),
+            ("60,60,60,60,60,60,60,60,60,60,60", [("100", "A+"), ("60", "A+"), ("59.99", "F")]),
+        ]
+        for thresholds, marks in cases:
+            with self.subTest(thresholds=thresholds):
+                stdin = "Name,Mark\n" + "".join(f"S,{mark}\n" for mark, _ in marks)
+                code, out, err = run(["--full-mark", "100", "--thresholds", thresholds, "-q"],
+                                     stdin.encode())
+                self.assertEqual((code, err), (0, ""))
+                graded = list(csv.reader(io.StringIO(out)))[1:]
+                self.assertEqual([(row[1], row[3]) for row in graded], marks)
 
     def test_summary_table_and_csv(self):
         summary = os.path.join(self.dir.name, "summary.csv")
