@@ -609,10 +609,10 @@ void TellLongerRows(const NoteLines& longer, bool header) {
 void TellWritten(const classlist::WrittenFile& file) {
     if (file.discarded) {
         Say(file.shown + " keeps nothing: " +
-            (file.role == classlist::FileRole::Summary ? "the summary"
-             : file.role == classlist::FileRole::Notes ? "the notes"
-                                                       : "the graded list") +
-            " is thrown away");
+            (file.role == classlist::FileRole::Summary ? "the summary is"
+             : file.role == classlist::FileRole::Notes ? "the notes are"
+                                                       : "the graded list is") +
+            " thrown away");
         return;
     }
     const std::size_t others = file.otherNames;

@@ -494,7 +494,7 @@ class KestavoGrade(unittest.TestCase):
                        "--full-mark-column COLUMN", "--thresholds LIST", "--scale FILE",
                        "--print-scale", "-d, --delimiter CHAR", "--decimal-comma", "--decimal-point",
                        "--no-header", "--missing-as-zero", "--summary", "--summary-csv FILE",
-                       "-q, --quiet", "--version", "--force"):
+                       "--notes-csv FILE", "-q, --quiet", "--version", "--force"):
             self.assertIn("  " + option, out)
         self.assertIn("A+ 97, A 90, A- 87, B+ 83, B 80, B- 77, C+ 73, C 70, C- 67, D+ 63, D 60;",
                       out.replace("\n", " "))
