@@ -150,10 +150,11 @@ std::string ColumnName(std::string_view text) {
 }
 
 // A column as a shell takes it after an option: a header of plain
-// characters as it is, another in double quotes, a blank one by number.
+// characters as it is, another in double quotes, a blank one, or one with
+// control characters, by number.
 std::string ShellWord(const std::vector<std::string>& header, std::size_t column) {
     const std::string name = Trimmed(header.at(column));
-    if (name.empty()) return Number(column + 1);
+    if (name.empty() || Printable(name) != name) return Number(column + 1);
     const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return byte >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||

@@ -104,8 +104,8 @@ bool AllEmpty(const Row& row) {
                        [](const Cell& cell) { return cell.text.empty(); });
 }
 
-// F is what lies below D: a row of it may close a scale file, as teachers
-// write scales, where it says so, with a lowest mark of 0 or none.
+// A row of F, with which teachers often end a scale. F is what lies below
+// D: such a row holds a lowest mark of 0 or none, and says no more.
 bool IsFailingRow(const Row& row) {
     return SameName(row.cells[0].text, grading::GetGradeScale().failingRow.letter);
 }
@@ -132,7 +132,7 @@ std::expected<std::array<std::optional<std::string>, kPassingGradeCount>, Failur
     CsvRowReader& reader, const std::string& path, bool decimalComma) {
     std::array<std::optional<std::string>, kPassingGradeCount> typed;
     bool header = true;
-    std::optional<std::size_t> failingRow;  // the line of an F row
+    bool failingRow = false;
     for (;;) {
         const auto next = reader.next();
         if (!next) return std::unexpected(InFile(next.error(), path));
@@ -153,7 +153,7 @@ std::expected<std::array<std::optional<std::string>, kPassingGradeCount>, Failur
                         .withCount(kPassingGradeCount));
             if (auto failure = CheckFailingRow(row, decimalComma, path))
                 return std::unexpected(*failure);
-            failingRow = row.line;
+            failingRow = true;
             continue;
         }
         if (row.cells.size() < 2)

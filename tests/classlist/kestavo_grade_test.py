@@ -209,6 +209,10 @@ class KestavoGrade(unittest.TestCase):
             (full_mark, 'Name,"Quiz ""A"" $1"\nAnn,34\n',
              'kestavo-grade: no column "Mark"; the columns are "Name", "Quiz "A" $1"; give the\n'
              "  marks' column with --mark, e.g. --mark \"Quiz \\\"A\\\" \\$1\"\n"),
+            # A header with a control character, shown printable and suggested by number.
+            (full_mark, 'Name,"Punkte\x1b[31m"\nAnn,34\n',
+             'kestavo-grade: no column "Mark"; the columns are "Name", "Punkte\\x1B[31m"; give\n'
+             "  the marks' column with --mark, e.g. --mark 2\n"),
             # A blank header, by number.
             (full_mark, "Name,\nAnn,34\nBob,30\n",
              'kestavo-grade: no column "Mark"; the columns are "Name", ""; give the marks\'\n'
