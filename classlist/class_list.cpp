@@ -2,6 +2,7 @@
 
 #include "classlist/columns.h"
 #include "classlist/input_file.h"
+#include "classlist/mark_like.h"
 #include "classlist/output/output_file.h"
 #include "classlist/row_format.h"
 #include "classlist/run_files.h"
@@ -37,8 +38,8 @@ bool AllEmpty(const Row& row) {
 // each row graded for every mark column and written.
 class ClassRun {
   public:
-    ClassRun(const Request& request, bool decimalComma, RowWriter& writer)
-        : request_(request), decimalComma_(decimalComma), writer_(writer) {
+    ClassRun(const Request& request, bool decimalComma, RowWriter& writer, NotesCsv* notes)
+        : request_(request), decimalComma_(decimalComma), writer_(writer), notes_(notes) {
         summarise_ = Summarises(request);
         cacheSets_ = request.reuseGrades ? GradeCache::SetsFor(request.marks.size()) : 0;
     }
@@ -75,6 +76,9 @@ class ClassRun {
         return outcome;
     }
 
+    // The columns found before a column was not: no suggestion names one.
+    std::span<const std::size_t> taken() const { return taken_; }
+
   private:
     // Each mark column's places, found by `find`; `name` names it in notes.
     template <class Find, class Name>
@@ -82,10 +86,12 @@ class ClassRun {
         for (const MarkColumn& column : request_.marks) {
             const auto mark = find(column.mark);
             if (!mark) return mark.error();
+            taken_.push_back(*mark);
             MarkPlaces places{.mark = *mark, .fullMark = std::nullopt};
             if (column.fullMarkColumn) {
-                const auto fullMark = find(*column.fullMarkColumn);
-                if (!fullMark) return fullMark.error();
+                auto fullMark = find(*column.fullMarkColumn);
+                if (!fullMark) return OfFullMark(std::move(fullMark.error()));
+                taken_.push_back(*fullMark);
                 places.fullMark = *fullMark;
             }
             markColumns_.push_back(*mark);
@@ -101,6 +107,12 @@ class ClassRun {
         }
         results_.resize(graders_.size());
         return std::nullopt;
+    }
+
+    static Failure OfFullMark(Failure failure) {
+        if (failure.kind == Failure::Kind::UnknownColumn)
+            failure.kind = Failure::Kind::UnknownFullMarkColumn;
+        return failure;
     }
 
     std::optional<Failure> numberedColumns() {
@@ -128,7 +140,10 @@ class ClassRun {
             writer_.row(given, {});
             return;
         }
-        if (given.cells.size() > width_) longerRows_.add(given.line);
+        if (given.cells.size() > width_) [[unlikely]] {
+            longerRows_.add(given.line);
+            if (notes_ != nullptr) notes_->note(given.line, NoteKind::Longer, {}, {});
+        }
         // One mark column's results go to the writer where its grader keeps them.
         if (graders_.size() == 1) return writer_.row(given, {&gradeColumn(0, given), 1});
         for (std::size_t i = 0; i < graders_.size(); ++i) results_[i] = gradeColumn(i, given);
@@ -138,7 +153,7 @@ class ClassRun {
     const Results& gradeColumn(std::size_t i, const Row& row) {
         const MarkGrade& graded = graders_[i].grade(row);
         if (graders_[i].noted()) [[unlikely]]
-            note(columns_[i], graded, row.line);
+            note(i, graded, row);
         if (summarise_) {
             const Results::State state = graded.results.state;
             if (state == Results::State::Graded) counters_[i].graded(graders_[i].outcome());
@@ -148,24 +163,36 @@ class ClassRun {
         return graded.results;
     }
 
-    static void note(ColumnOutcome& column, const MarkGrade& graded, std::size_t line) {
-        if (graded.commaCut) column.commaCut.add(line);
-        if (graded.outside) column.outside.add(line);
+    // Each of a row's notes in its column's outcome, and in the notes file
+    // with the mark cell's text as read.
+    void note(std::size_t i, const MarkGrade& graded, const Row& row) {
+        ColumnOutcome& column = columns_[i];
+        const std::size_t place = markColumns_[i];
+        const std::string_view text = place < row.cells.size() ? row.cells[place].text : "";
+        const auto add = [&](NoteLines& lines, NoteKind kind) {
+            lines.add(row.line);
+            if (notes_ != nullptr) notes_->note(row.line, kind, column.name, text);
+        };
+        if (graded.commaCut) add(column.commaCut, NoteKind::CommaCut);
+        if (graded.outside) add(column.outside, NoteKind::Outside);
         if (graded.groupedTexts > 0) {
-            column.grouped.add(line);
+            add(column.grouped, NoteKind::Grouped);
             column.groupedTexts += graded.groupedTexts;
         }
-        if (graded.goesOn) column.goesOn.add(line);
-        if (graded.ungraded) column.ungraded[std::size_t(*graded.ungraded)].add(line);
+        if (graded.goesOn) add(column.goesOn, NoteKind::GoesOn);
+        if (graded.roundedUp) add(column.roundedUp, NoteKind::RoundedUp);
+        if (graded.ungraded)
+            add(column.ungraded[std::size_t(*graded.ungraded)], NoteKind::NotGraded);
         if (graded.date)
-            column.dates.add(line);
+            add(column.dates, NoteKind::Date);
         else if (graded.results.state == Results::State::NoMark)
-            column.noMark.add(line);
+            add(column.noMark, NoteKind::NoMark);
     }
 
     const Request& request_;
     bool decimalComma_;
     RowWriter& writer_;
+    NotesCsv* notes_;  // none without --notes-csv
     bool summarise_ = false;
     std::size_t cacheSets_ = 0;  // of each mark column's table of grades
     bool started_ = false;
@@ -174,6 +201,7 @@ class ClassRun {
     std::size_t width_ = 0;  // of the header, or of the first row without one
     NoteLines longerRows_;
     std::vector<std::size_t> markColumns_;
+    std::vector<std::size_t> taken_;  // the mark and full-mark columns found
     std::vector<MarkGrader> graders_;
     std::vector<ColumnOutcome> columns_;
     std::vector<SummaryCounter> counters_;
@@ -226,15 +254,29 @@ std::expected<std::unique_ptr<OutputFile>, Failure> OpenSummary(const Request& r
     return OutputFile::Open(request.summaryCsv, request.force);
 }
 
+// The notes file, where the request asks for one, over its own output file.
+struct NotesFile {
+    std::unique_ptr<OutputFile> file;
+    std::optional<NotesCsv> notes;
+};
+
 std::expected<Outcome, Failure> RunOn(const Request& request, int input) {
     if (auto clash = FilesThatAreOne(request, input)) return std::unexpected(*clash);
     auto output = OutputFile::Open(request.output, request.force);
     if (!output) return std::unexpected(output.error());
     auto summaryFile = OpenSummary(request);
     if (!summaryFile) return std::unexpected(summaryFile.error());
+    NotesFile notes;
+    if (request.notesCsv) {
+        auto opened = OutputFile::Open(request.notesCsv, request.force);
+        if (!opened) return std::unexpected(opened.error());
+        notes.file = std::move(*opened);
+    }
     auto format = OpenRowFormat(request, input, **output);
     if (!format) return std::unexpected(NamingOutput(format.error(), request.output));
-    auto outcome = GradeRows(request, format->decimalComma, *format->reader, *format->writer);
+    if (notes.file) notes.notes.emplace(*notes.file, format->decimalComma);
+    auto outcome = GradeRows(request, format->decimalComma, *format->reader, *format->writer,
+                             notes.notes ? &*notes.notes : nullptr);
     if (!outcome) return std::unexpected(NamingOutput(outcome.error(), request.output));
     if (*summaryFile)
         if (auto written =
@@ -248,7 +290,34 @@ std::expected<Outcome, Failure> RunOn(const Request& request, int input) {
             return std::unexpected(committed.error());
         Tell(**summaryFile, FileRole::Summary, outcome->written);
     }
+    if (notes.file) {
+        if (auto committed = notes.file->commit(); !committed)
+            return std::unexpected(committed.error());
+        Tell(*notes.file, FileRole::Notes, outcome->written);
+    }
     return outcome;
+}
+
+// A column that is not there: the most mark-like of the header's (MarkLikeColumns), from
+// the header and the data rows after it, those the reader has found and a few more.
+void SuggestColumn(Failure& failure, std::span<const std::size_t> taken, std::span<const Row> found,
+                   RowReader& reader) {
+    using Kind = Failure::Kind;
+    if (failure.kind != Kind::UnknownColumn && failure.kind != Kind::UnknownFullMarkColumn) return;
+    MarkLikeColumns columns(failure.texts,
+                            failure.kind == Kind::UnknownColumn
+                                ? MarkLikeColumns::Wanted::Marks
+                                : MarkLikeColumns::Wanted::FullMarks,
+                            taken);
+    for (const Row& row : found) columns.look(row);
+    // A row that cannot be read ends the look: the failure is the column's all the same.
+    while (!columns.lookedEnough()) {
+        const auto rows = reader.nextRows();
+        if (!rows || rows->empty()) break;
+        for (const Row& row : *rows) columns.look(row);
+    }
+    const std::optional<std::size_t> best = columns.best();
+    failure.count = best ? *best + 1 : 0;
 }
 
 }  // namespace
@@ -270,22 +339,29 @@ bool Outcome::mayBeWrong() const {
 }
 
 std::expected<Outcome, Failure> GradeRows(const Request& request, bool decimalComma,
-                                          RowReader& reader, RowWriter& writer) {
-    ClassRun run(request, decimalComma, writer);
+                                          RowReader& reader, RowWriter& writer, NotesCsv* notes) {
+    ClassRun run(request, decimalComma, writer, notes);
     for (;;) {
         const auto rows = reader.nextRows();
         if (!rows) return std::unexpected(rows.error());
         if (rows->empty()) break;
-        for (const Row& row : *rows) {
-            if (auto failure = run.take(row)) return std::unexpected(*failure);
+        for (std::size_t i = 0; i < rows->size(); ++i) {
+            if (auto failure = run.take((*rows)[i])) {
+                SuggestColumn(*failure, run.taken(), rows->subspan(i + 1), reader);
+                return std::unexpected(*failure);
+            }
             // The first failed write ends the run: nothing after it would reach the output.
             if (writer.failed()) return std::unexpected(writer.finish().error());
+            if (notes != nullptr && notes->failed())
+                return std::unexpected(notes->finish().error());
         }
     }
     if (auto failure = run.finishStart()) return std::unexpected(*failure);
     Outcome outcome = run.finish();
     if (Summarises(request)) writer.summary(SummariesOf(outcome));
     if (auto finished = writer.finish(); !finished) return std::unexpected(finished.error());
+    if (notes != nullptr)
+        if (auto finished = notes->finish(); !finished) return std::unexpected(finished.error());
     return outcome;
 }
 

@@ -6,6 +6,7 @@
 
 #include "classlist/failure.h"
 #include "classlist/mark_grader.h"
+#include "classlist/notes_csv.h"
 #include "classlist/request.h"
 #include "classlist/rows.h"
 #include "classlist/summary.h"
@@ -19,9 +20,10 @@
 
 namespace classlist {
 
-// How many rows a note is about, and the lines of the first of them.
+// How many rows a note is about, and the lines of the first of them: as
+// many as a note names inline (--notes-csv has every one).
 struct NoteLines {
-    static constexpr std::size_t kKept = 5;
+    static constexpr std::size_t kKept = 10;
     std::size_t count = 0;
     std::array<std::size_t, kKept> first{};
     void add(std::size_t line) {
@@ -39,6 +41,7 @@ struct ColumnOutcome {
     NoteLines goesOn;              // the mark or full mark text goes on after its number
     NoteLines dates;               // the mark cell holds a date or a time: no mark
     NoteLines grouped;             // rows whose mark or full mark was read with grouping points
+    NoteLines roundedUp;           // the percentage shown reaches a lowest mark the grade does not
     std::size_t groupedTexts = 0;  // how many texts of them
     bool fullMarkGrouped = false;  // --full-mark itself
     std::array<NoteLines, kUngradedKinds> ungraded;
@@ -71,9 +74,11 @@ struct Outcome {
     bool mayBeWrong() const;
 };
 
-// Grades every row the reader gives into the writer, and finishes the writer.
+// Grades every row the reader gives into the writer, and finishes the
+// writer; every note goes into `notes` as well, where there is one.
 std::expected<Outcome, Failure> GradeRows(const Request& request, bool decimalComma,
-                                          RowReader& reader, RowWriter& writer);
+                                          RowReader& reader, RowWriter& writer,
+                                          NotesCsv* notes = nullptr);
 
 // The run as the command line asks it: the input file, a reader and a
 // writer for its format, the output replaced only when whole.

@@ -16,34 +16,38 @@ enum class FileRole : unsigned char {
     Scale,    // --scale
     Output,   // -o, or standard output
     Summary,  // --summary-csv
+    Notes,    // --notes-csv
 };
 
 // Why a run stopped, before or while reading, with nothing written to an
 // output file.
 struct Failure {
     enum class Kind {
-        Usage,                 // options that do not go together; `detail` says which
-        ThresholdCount,        // `count` thresholds instead of eleven
-        Delimiter,             // not one character that can separate fields
-        NoHeaderColumnName,    // a column named where there is no header
-        UnknownColumn,         // `detail`: the column as given
-        OutputIsInput,         // `detail`: the output path (empty: standard output)
-        FilesAreOne,           // `roles` name one file twice, as `texts[0]` and `texts[1]`
-        CannotRead,            // `detail`: the path, `error`: errno
-        CannotWrite,           // likewise
-        InputShortened,        // another program shortened the input file while it was read
-        UnterminatedQuote,     // `line`: where the field's row starts
-        MisplacedQuote,        // a quote inside an unquoted field, or after a closing one
-        EmptyList,             // no header: the input holds no row at all, only blank lines
-        RowTooLong,            // `line`: where the row starts; `count`: the most bytes a row holds
-        NotText,               // `detail`: what the input looks like, "a PDF document", ...
-        WorkbookAsCsv,         // a workbook where CSV is read: from a pipe, or in a CSV-only build
-        LinkNotFollowed,       // `detail`: the output path, through a link in a shared directory
-        WriteProtected,        // `detail`: the output path, a file the user may not write
-        DirectoryNotWritable,  // `detail`: the output's directory, `error`: errno
-        OutputHeldOpen,        // `detail`: the output path, open in another program (Windows)
-        DeviceName,            // `detail`: an output path whose name is a device's (Windows)
-        ReadOnlyLost,          // `detail`: a destination left as it was, but no longer read-only
+        Usage,               // options that do not go together; `detail` says which
+        ThresholdCount,      // `count` thresholds instead of eleven
+        Delimiter,           // not one character that can separate fields
+        NoHeaderColumnName,  // a column named where there is no header
+        // `detail`: the column as given; `texts`: the header's columns; `count`: the
+        // 1-based number of the most mark-like of them (mark_like.h), 0 for none.
+        UnknownColumn,
+        UnknownFullMarkColumn,  // the same for --full-mark-column
+        OutputIsInput,          // `detail`: the output path (empty: standard output)
+        FilesAreOne,            // `roles` name one file twice, as `texts[0]` and `texts[1]`
+        CannotRead,             // `detail`: the path, `error`: errno
+        CannotWrite,            // likewise
+        InputShortened,         // another program shortened the input file while it was read
+        UnterminatedQuote,      // `line`: where the field's row starts
+        MisplacedQuote,         // a quote inside an unquoted field, or after a closing one
+        EmptyList,              // no header: the input holds no row at all, only blank lines
+        RowTooLong,             // `line`: where the row starts; `count`: the most bytes a row holds
+        NotText,                // `detail`: what the input looks like, "a PDF document", ...
+        WorkbookAsCsv,          // a workbook where CSV is read: from a pipe, or in a CSV-only build
+        LinkNotFollowed,        // `detail`: the output path, through a link in a shared directory
+        WriteProtected,         // `detail`: the output path, a file the user may not write
+        DirectoryNotWritable,   // `detail`: the output's directory, `error`: errno
+        OutputHeldOpen,         // `detail`: the output path, open in another program (Windows)
+        DeviceName,             // `detail`: an output path whose name is a device's (Windows)
+        ReadOnlyLost,           // `detail`: a destination left as it was, but no longer read-only
         InvalidUtf16,  // `line`: an unpaired surrogate there, or half a character at the end
         // The scale: `count` is the grade's position, A+ first; `detail` its text.
         LowestMarkNotANumber,   // not a number as a whole
@@ -54,6 +58,7 @@ struct Failure {
         ScaleFileGradeTwice,    // the grade at `count`, at `line` of `detail`
         ScaleFileGradeMissing,  // the grade at `count` has no row in `detail`
         ScaleFileRow,           // a row without a lowest mark, at `line` of `detail`
+        ScaleFileFailingRow,    // an F row whose lowest mark `texts[0]` is not 0 or empty
         FullMarkNoNumber,       // `detail`: the --full-mark text
         FullMarkReadsZero,      // likewise
         FullMarkOutOfRange,     // likewise
@@ -68,8 +73,8 @@ struct Failure {
         WorkbookRowTooLong,  // the row at `line` of a sheet holds more than `count` bytes of text
         WrittenWorkbookDamaged,  // a workbook made for the output, read back cut short:
                                  // `detail` the part (empty: the zip)
-        WorkbookLimit,       // more than a sheet holds at `line`: `detail` "rows", "columns" or
-                             // "characters" (of a cell), `count` the most there may be
+        WorkbookLimit,           // more than a sheet holds at `line`: `detail` "rows", "columns" or
+                                 // "characters" (of a cell), `count` the most there may be
         // Reading a workbook, more than is ever read: `detail` the part, `count` the most.
         SheetPastLimit,           // a value past the sheet's last row or column at `line`:
                                   // `detail` "rows" or "columns" (not the part)

@@ -102,19 +102,96 @@ std::size_t Width(std::string_view text) {
     }));
 }
 
-// The header's columns, as many as fit on a line after `start` columns.
-std::string ColumnList(const std::vector<std::string>& columns, std::size_t start) {
-    if (columns.empty()) return " in a header without columns";
-    std::string list = " among ";
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const std::string next = list + (i == 0 ? "" : ", ") + Quoted(columns[i]);
-        const std::size_t left = columns.size() - i - 1;
-        const std::string more = left == 0 ? "" : ", … (" + Number(left) + " more)";
-        if (i > 0 && start + Width(next) + Width(more) > kLineWidth)
-            return list + ", … (" + Number(columns.size() - i) + " more)";
-        list = next;
+// A space that Wrapped never breaks at: inside a column's name, and in an
+// option a message suggests. Printable texts hold no control character.
+constexpr char kUnbroken = '\x1F';
+
+// `text` in lines of at most kLineWidth columns (a word longer than that
+// alone on its line, whole), each after `indent` blanks but the first,
+// which starts at `firstIndent`.
+std::string Wrapped(std::string_view text, std::size_t indent, std::size_t firstIndent) {
+    std::string out;
+    std::size_t column = firstIndent;
+    bool lineEmpty = true;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        if (!lineEmpty && column + 1 + Width(word) > kLineWidth) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+            lineEmpty = true;
+        } else if (!lineEmpty) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += Width(word);
+        lineEmpty = false;
+        text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
     }
-    return list;
+    std::replace(out.begin(), out.end(), kUnbroken, ' ');
+    return out;
+}
+
+// A message in lines of kLineWidth columns after the program's name; the
+// lines after the first are indented.
+std::string WrappedMessage(std::string_view text) {
+    return Wrapped(text, 2, std::strlen(kProgram) + 2);
+}
+
+std::string Unbroken(std::string text) {
+    std::replace(text.begin(), text.end(), ' ', kUnbroken);
+    return text;
+}
+
+// A column's header as a message names it: quoted, printable, never broken.
+std::string ColumnName(std::string_view text) {
+    return Unbroken(Quoted(Printable(text)));
+}
+
+// A column as a shell takes it after an option: a header of plain
+// characters as it is, another in double quotes, a blank one, or one with
+// control characters, by number.
+std::string ShellWord(const std::vector<std::string>& header, std::size_t column) {
+    const std::string name = Trimmed(header.at(column));
+    if (name.empty() || Printable(name) != name) return Number(column + 1);
+    const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+               (c >= '0' && c <= '9') || std::strchr("_.,:/+%@=-", c) != nullptr;
+    });
+    if (plain) return name;
+    std::string quoted = "\"";
+    for (const char c : name) {
+        if (std::strchr("\"\\$`", c) != nullptr) quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// What a run that found no column of its name says: every column of the
+// header, and the option to give, with the most mark-like column.
+std::string NoColumn(const Failure& failure) {
+    const bool fullMark = failure.kind == Failure::Kind::UnknownFullMarkColumn;
+    std::string text = (failure.line > 1 ? AtLine(failure.line) : std::string()) + "no column " +
+                       ColumnName(failure.detail);
+    if (failure.texts.empty()) {
+        text += " in a header without columns";
+    } else {
+        text += "; the columns are ";
+        for (std::size_t i = 0; i < failure.texts.size(); ++i)
+            text += (i == 0 ? "" : ", ") + ColumnName(failure.texts[i]);
+    }
+    const std::string option = fullMark ? "--full-mark-column" : "--mark";
+    text += fullMark ? "; give the full marks' column with " + option
+                     : "; give the marks' column with " + option;
+    if (failure.count > 0 && failure.count <= failure.texts.size()) {
+        const std::string word = ShellWord(failure.texts, failure.count - 1);
+        text += ", e.g. " + Unbroken(option + (word.starts_with('-') ? "=" : " ") + word);
+    } else if (fullMark) {
+        text += ", or one full mark for every row with --full-mark";
+    }
+    return WrappedMessage(text);
 }
 
 // Where a failure of a file's rows stands: "scale.csv, line 3: ".
@@ -138,10 +215,8 @@ std::string DescribeOptions(const Failure& failure) {
                Quoted(failure.detail);
     if (kind == Kind::NoHeaderColumnName)
         return "with --no-header, give columns by number, not " + Quoted(failure.detail);
-    if (kind == Kind::UnknownColumn) {
-        const std::string start = AtLine(failure.line) + "no column " + Quoted(failure.detail);
-        return start + ColumnList(failure.texts, std::strlen(kProgram) + 2 + Width(start));
-    }
+    if (kind == Kind::UnknownColumn || kind == Kind::UnknownFullMarkColumn)
+        return NoColumn(failure);
     if (kind == Kind::FullMarkNoNumber)
         return "--full-mark " + Quoted(failure.detail) + " holds no number";
     if (kind == Kind::FullMarkReadsZero)
@@ -173,6 +248,9 @@ std::string FileNamed(classlist::FileRole role, const std::string& shown) {
             break;
         case FileRole::Summary:
             what = "the summary file";
+            break;
+        case FileRole::Notes:
+            what = "the notes file";
             break;
     }
     if (shown.empty())
@@ -338,6 +416,10 @@ std::string DescribeScale(const Failure& failure) {
         return InFileAtLine(failure) + grade + " is given a second time";
     if (kind == Kind::ScaleFileGradeMissing)
         return failure.detail + " gives no lowest mark of " + grade;
+    if (kind == Kind::ScaleFileFailingRow)
+        return InFileAtLine(failure) +
+               "F is what lies below D, so its lowest mark is 0 or empty, not " +
+               Quoted(Printable(Trimmed(failure.texts.at(0))));
     return InFileAtLine(failure) + "the row holds no lowest mark";  // ScaleFileRow
 }
 
@@ -351,6 +433,7 @@ std::string Describe(const Failure& failure, const std::string& input) {
         case Kind::Delimiter:
         case Kind::NoHeaderColumnName:
         case Kind::UnknownColumn:
+        case Kind::UnknownFullMarkColumn:
         case Kind::FullMarkNoNumber:
         case Kind::FullMarkReadsZero:
         case Kind::FullMarkOutOfRange:
@@ -402,6 +485,7 @@ std::string Describe(const Failure& failure, const std::string& input) {
         case Kind::ScaleFileGradeTwice:
         case Kind::ScaleFileGradeMissing:
         case Kind::ScaleFileRow:
+        case Kind::ScaleFileFailingRow:
             return DescribeScale(failure);
     }
     return {};
@@ -506,6 +590,12 @@ void TellNotes(const classlist::ColumnOutcome& column, const std::string& in) {
             in + " " + Lines(column.outside) +
             (column.outside.count == 1 ? "; it is graded as the window grades it"
                                        : "; they are graded as the window grades them"));
+    if (const std::size_t rows = column.roundedUp.count; rows > 0)
+        Say(Rows(rows, "shows", "show") + " a percentage rounded up to a grade's lowest mark " +
+            (rows == 1 ? "it does" : "they do") + " not reach" + in + " " +
+            Lines(column.roundedUp) +
+            (rows == 1 ? ": its grade is the one below, as the window gives it"
+                       : ": their grade is the one below, as the window gives it"));
 }
 
 void TellLongerRows(const NoteLines& longer, bool header) {
@@ -520,8 +610,10 @@ void TellLongerRows(const NoteLines& longer, bool header) {
 void TellWritten(const classlist::WrittenFile& file) {
     if (file.discarded) {
         Say(file.shown + " keeps nothing: " +
-            (file.role == classlist::FileRole::Summary ? "the summary" : "the graded list") +
-            " is thrown away");
+            (file.role == classlist::FileRole::Summary ? "the summary is"
+             : file.role == classlist::FileRole::Notes ? "the notes are"
+                                                       : "the graded list is") +
+            " thrown away");
         return;
     }
     const std::size_t others = file.otherNames;
@@ -640,6 +732,9 @@ constexpr HelpEntry kHelp[] = {
     {"--no-header", "the first line is data; give columns by number"},
     {"--summary", "after the notes, a table of the grades and classes on standard error"},
     {"--summary-csv FILE", "the same figures as CSV in FILE, replaced only once it is whole"},
+    {"--notes-csv FILE",
+     "every row that a note names, one line for each note, as CSV in FILE (Line,Kind,Column,Text), "
+     "replaced only once it is whole"},
     {"--sheet NAME", "the sheet of a workbook to grade (default: the first)"},
     {"--to FORMAT",
      "xlsx or csv: the output's format (default: xlsx for an output named *.xlsx, else CSV)"},
@@ -647,28 +742,6 @@ constexpr HelpEntry kHelp[] = {
     {"-h, --help", "show this help, and end"},
     {"--version", "show the version, and end"},
 };
-
-// `text` in lines of at most kLineWidth columns, each after `indent` blanks.
-std::string Wrapped(std::string_view text, std::size_t indent, std::size_t firstIndent) {
-    std::string out;
-    std::size_t column = firstIndent;
-    while (!text.empty()) {
-        const std::size_t space = text.find(' ');
-        const std::string_view word = text.substr(0, space);
-        const bool startOfLine = column == firstIndent || column == indent;
-        if (!startOfLine && column + 1 + word.size() > kLineWidth) {
-            out += "\n" + std::string(indent, ' ');
-            column = indent;
-        } else if (!startOfLine) {
-            out += ' ';
-            ++column;
-        }
-        out += word;
-        column += word.size();
-        text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
-    }
-    return out;
-}
 
 std::string UsualScaleText() {
     const grading::GradeScale& scale = grading::GetGradeScale();
@@ -742,6 +815,7 @@ void DefineOptions(CLI::App& app, CommandLine& line) {
     app.add_flag("--no-header", line.noHeader);
     app.add_flag("--summary", options.summary);
     app.add_option("--summary-csv", options.summaryCsv)->type_name("FILE");
+    app.add_option("--notes-csv", options.notesCsv)->type_name("FILE");
     app.add_option("--sheet", options.sheet)->type_name("NAME");
     app.add_option("--to", options.to)->type_name("FORMAT");
     app.add_flag("-q,--quiet", line.quiet);

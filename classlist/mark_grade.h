@@ -28,10 +28,13 @@ inline constexpr std::size_t kUngradedKinds = 7;
 struct MarkGrade {
     Results results;
     std::optional<Ungraded> ungraded;
-    bool commaCut = false;         // a comma cut the mark or the full mark short
-    bool outside = false;          // graded, at a mark above the full mark or below 0
-    bool goesOn = false;           // the mark or full mark text goes on after its number
-    bool date = false;             // the mark cell holds a date or a time: no mark
+    bool commaCut = false;  // a comma cut the mark or the full mark short
+    bool outside = false;   // graded, at a mark above the full mark or below 0
+    bool goesOn = false;    // the mark or full mark text goes on after its number
+    bool date = false;      // the mark cell holds a date or a time: no mark
+    // The percentage shown, rounded, reaches the lowest mark of the grade
+    // above the one given, which the exact percentage does not ("87 %", B+).
+    bool roundedUp = false;
     std::size_t groupedTexts = 0;  // the mark and full mark read with grouping points
 };
 

@@ -80,6 +80,9 @@ MarkGrader::MarkGrader(const MarkColumn& column, const MarkPlaces& places, const
       missingAsZero_(missingAsZero),
       scale_(scale.lowestMarks),
       cache_(cacheSets) {
+    for (std::size_t row = 0; row < grading::kPassingGradeCount; ++row)
+        if (const auto read = grading::ParseLeadingNumber(scale.lowestMarks[row]))
+            lowestMarks_[row] = *read;
     if (!column.fullMark) return;
     fullMarkText_ = *column.fullMark;
     if (decimalComma) {
@@ -137,7 +140,8 @@ void MarkGrader::gradeInto(GradeCache::Entry& entry, const Cell& mark, const Cel
     fill(entry, mark, fullMark, rowTooShort);
     const MarkGrade& graded = entry.graded;
     entry.noted = graded.ungraded || graded.commaCut || graded.outside || graded.goesOn ||
-                  graded.groupedTexts > 0 || graded.results.state == Results::State::NoMark;
+                  graded.roundedUp || graded.groupedTexts > 0 ||
+                  graded.results.state == Results::State::NoMark;
 }
 
 void MarkGrader::fill(GradeCache::Entry& entry, const Cell& mark, const Cell* fullMark,
@@ -166,10 +170,19 @@ void MarkGrader::fill(GradeCache::Entry& entry, const Cell& mark, const Cell* fu
     graded.goesOn = !commaCut && ((markReadsOn && MayReadWrong(markText_, decimalComma_)) ||
                                   (fullMarkReadsOn && MayReadWrong(fullMarkText_, decimalComma_)));
     entry.outcome = scale_.evaluate(markText_, fullMarkText_);
-    FromOutcome(entry.outcome, graded);
+    fromOutcome(entry.outcome, graded);
 }
 
-void MarkGrader::FromOutcome(const grading::GradingOutcome& outcome, MarkGrade& graded) {
+// Whether the grade above the one given has a lowest mark that the shown
+// percentage reaches and the exact one does not. Those above it are
+// higher still, and the cascade read each of them.
+bool MarkGrader::roundsUp(const grading::GradingOutcome& outcome) const {
+    if (outcome.gradeRow == 0) return false;
+    const std::optional<double>& above = lowestMarks_[outcome.gradeRow - 1];
+    return above && *outcome.percentage < *above && !(*above > outcome.shownPercentage);
+}
+
+void MarkGrader::fromOutcome(const grading::GradingOutcome& outcome, MarkGrade& graded) const {
     Results& results = graded.results;
     if (outcome.percentageDisplay) results.percentageText = *outcome.percentageDisplay;
     results.percentage = outcome.shownPercentage;
@@ -186,6 +199,7 @@ void MarkGrader::FromOutcome(const grading::GradingOutcome& outcome, MarkGrade& 
     results.classText = outcome.grade->classText;
     results.cgpa = outcome.cgpa;
     graded.outside = *outcome.percentage < 0 || *outcome.percentage > 100;
+    graded.roundedUp = roundsUp(outcome);
 }
 
 }  // namespace classlist

@@ -9,6 +9,7 @@
 #include "classlist/rows.h"
 #include "grading/grading_rules.h"
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -46,7 +47,8 @@ class MarkGrader {
     void gradeInto(GradeCache::Entry& entry, const Cell& mark, const Cell* fullMark,
                    bool rowTooShort);
     void fill(GradeCache::Entry& entry, const Cell& mark, const Cell* fullMark, bool rowTooShort);
-    static void FromOutcome(const grading::GradingOutcome& outcome, MarkGrade& graded);
+    void fromOutcome(const grading::GradingOutcome& outcome, MarkGrade& graded) const;
+    bool roundsUp(const grading::GradingOutcome& outcome) const;
 
     MarkPlaces places_;
     bool decimalComma_;
@@ -56,6 +58,8 @@ class MarkGrader {
     // The texts as the engine reads them; --full-mark stays from row to row.
     std::string markText_, fullMarkText_;
     grading::PreparedScale scale_;
+    // The lowest marks as the engine reads them, A+ first; none beyond range.
+    std::array<std::optional<double>, grading::kPassingGradeCount> lowestMarks_;
     GradeCache cache_;
     GradeCache::Entry fresh_;                  // a row graded afresh, not kept
     const GradeCache::Entry* last_ = nullptr;  // of the last row graded

@@ -140,6 +140,7 @@ std::expected<Request, Failure> MakeRequest(const Options& options) {
         .missingAsZero = options.missingAsZero,
         .summary = options.summary,
         .summaryCsv = options.summaryCsv,
+        .notesCsv = options.notesCsv,
         .sheet = options.sheet,
         .toWorkbook = *toWorkbook,
         .force = options.force,

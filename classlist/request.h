@@ -29,9 +29,10 @@ struct Options {
     bool missingAsZero = false;
     bool summary = false;
     std::optional<std::string> summaryCsv;
-    std::optional<std::string> sheet;  // of a workbook; none: the first
-    std::optional<std::string> to;     // "xlsx" or "csv"; none: by the output's name
-    bool force = false;                // replace a write-protected output file all the same
+    std::optional<std::string> notesCsv;  // every noted row
+    std::optional<std::string> sheet;     // of a workbook; none: the first
+    std::optional<std::string> to;        // "xlsx" or "csv"; none: by the output's name
+    bool force = false;                   // replace a write-protected output file all the same
 };
 
 enum class Decimals {
@@ -59,6 +60,7 @@ struct Request {
     bool missingAsZero = false;
     bool summary = false;
     std::optional<std::string> summaryCsv;
+    std::optional<std::string> notesCsv;
     std::optional<std::string> sheet;
     bool toWorkbook = false;  // an .xlsx workbook, not CSV
     bool force = false;       // replace write-protected output files all the same

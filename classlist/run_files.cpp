@@ -31,6 +31,8 @@ std::vector<RunFile> FilesOf(const Request& request, int input) {
     if (request.summaryCsv)
         files.push_back(
             {FileRole::Summary, *request.summaryCsv, true, IdentityOf(*request.summaryCsv)});
+    if (request.notesCsv)
+        files.push_back({FileRole::Notes, *request.notesCsv, true, IdentityOf(*request.notesCsv)});
     return files;
 }
 

@@ -104,6 +104,24 @@ bool AllEmpty(const Row& row) {
                        [](const Cell& cell) { return cell.text.empty(); });
 }
 
+// A row of F, with which teachers often end a scale. F is what lies below
+// D: such a row holds a lowest mark of 0 or none, and says no more.
+bool IsFailingRow(const Row& row) {
+    return SameName(row.cells[0].text, grading::GetGradeScale().failingRow.letter);
+}
+
+std::optional<Failure> CheckFailingRow(const Row& row, bool decimalComma, const std::string& path) {
+    const std::string_view typed = row.cells.size() < 2 ? "" : row.cells[1].text;
+    bool grouped = false;
+    const std::string read = AsRead(typed, decimalComma, grouped);
+    if (read.empty()) return std::nullopt;
+    if (IsWholeNumber(read))
+        if (const auto value = grading::ParseLeadingNumber(read); value && *value == 0)
+            return std::nullopt;
+    return FileFailure(Failure::Kind::ScaleFileFailingRow, path, row.line)
+        .withTexts({std::string(typed)});
+}
+
 struct FileDescriptor {
     int fd;
     ~FileDescriptor() { ::close(fd); }
@@ -111,9 +129,10 @@ struct FileDescriptor {
 
 // The lowest marks of a scale file's rows, as typed, by grade.
 std::expected<std::array<std::optional<std::string>, kPassingGradeCount>, Failure> ScaleRows(
-    CsvRowReader& reader, const std::string& path) {
+    CsvRowReader& reader, const std::string& path, bool decimalComma) {
     std::array<std::optional<std::string>, kPassingGradeCount> typed;
     bool header = true;
+    bool failingRow = false;
     for (;;) {
         const auto next = reader.next();
         if (!next) return std::unexpected(InFile(next.error(), path));
@@ -127,6 +146,16 @@ std::expected<std::array<std::optional<std::string>, kPassingGradeCount>, Failur
             continue;
         }
         if (AllEmpty(row)) continue;
+        if (IsFailingRow(row)) {
+            if (failingRow)
+                return std::unexpected(
+                    FileFailure(Failure::Kind::ScaleFileGradeTwice, path, row.line)
+                        .withCount(kPassingGradeCount));
+            if (auto failure = CheckFailingRow(row, decimalComma, path))
+                return std::unexpected(*failure);
+            failingRow = true;
+            continue;
+        }
         if (row.cells.size() < 2)
             return std::unexpected(FileFailure(Failure::Kind::ScaleFileRow, path, row.line));
         const std::optional<std::size_t> grade = GradePosition(row.cells[0].text);
@@ -180,10 +209,10 @@ std::expected<Scale, Failure> ScaleFromFile(const std::string& path, bool decima
     CsvRowReader reader(fd);
     const auto layout = reader.layout();
     if (!layout) return std::unexpected(InFile(layout.error(), path));
-    const auto rows = ScaleRows(reader, path);
-    if (!rows) return std::unexpected(rows.error());
     Scale scale;
     scale.decimalComma = layout->delimiter == ';' && !decimalPoint;
+    const auto rows = ScaleRows(reader, path, scale.decimalComma);
+    if (!rows) return std::unexpected(rows.error());
     std::array<std::string, kPassingGradeCount> typed;
     for (std::size_t row = 0; row < kPassingGradeCount; ++row) {
         if (!(*rows)[row])

@@ -30,7 +30,8 @@ Scale UsualScale();
 std::expected<Scale, Failure> ScaleFromList(std::string_view list, bool decimalPoint);
 
 // A file with the header "Grade,Lowest mark" and a row for each grade,
-// in any order; ";" and decimal commas as in class lists.
+// in any order; ";" and decimal commas as in class lists. A row of F, with
+// a lowest mark of 0 or none, may stand among them and says nothing more.
 std::expected<Scale, Failure> ScaleFromFile(const std::string& path, bool decimalPoint);
 
 // The scale in the form ScaleFromFile reads.

@@ -21,11 +21,11 @@ using classlist::Failure;
 namespace {
 
 bool IsInputFailure(Failure::Kind kind) {
-    return kind == Failure::Kind::UnknownColumn || kind == Failure::Kind::UnterminatedQuote ||
-           kind == Failure::Kind::MisplacedQuote || kind == Failure::Kind::NoHeaderColumnName ||
-           kind == Failure::Kind::EmptyList || kind == Failure::Kind::RowTooLong ||
-           kind == Failure::Kind::NotText || kind == Failure::Kind::WorkbookAsCsv ||
-           kind == Failure::Kind::InvalidUtf16 ||
+    return kind == Failure::Kind::UnknownColumn || kind == Failure::Kind::UnknownFullMarkColumn ||
+           kind == Failure::Kind::UnterminatedQuote || kind == Failure::Kind::MisplacedQuote ||
+           kind == Failure::Kind::NoHeaderColumnName || kind == Failure::Kind::EmptyList ||
+           kind == Failure::Kind::RowTooLong || kind == Failure::Kind::NotText ||
+           kind == Failure::Kind::WorkbookAsCsv || kind == Failure::Kind::InvalidUtf16 ||
            // Bytes that start as a zip archive are read as a workbook.
            kind == Failure::Kind::DamagedWorkbook || kind == Failure::Kind::WorkbookTooLarge ||
            kind == Failure::Kind::WorkbookEntity || kind == Failure::Kind::NotAWorkbook ||

@@ -377,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, StopsWithNothingWritten,
                                              Kind::UnknownColumn, 1},
                                  FailureCase{"UnknownFullMarkColumn", kList,
                                              [](Options& o) { UseFullMarkColumn(o, "Total"); },
-                                             Kind::UnknownColumn, 1},
+                                             Kind::UnknownFullMarkColumn, 1},
                                  FailureCase{"BothFullMarks", kList,
                                              [](Options& o) { o.fullMarkColumns = {"Out of"}; },
                                              Kind::Usage, 0},
@@ -461,6 +461,10 @@ INSTANTIATE_TEST_SUITE_P(Failures, StopsWithNothingWritten,
                                  FailureCase{"SummaryCsvIsTheInput", kList,
                                              [](Options& o) { o.summaryCsv = o.input; },
                                              Kind::OutputIsInput, 0},
+                                 FailureCase{"NotesCsvIsTheInput", kList,
+                                             [](Options& o) { o.notesCsv = o.input; },
+                                             Kind::OutputIsInput, 0},
+
                                  FailureCase{"TenThresholds", kList,
                                              [](Options& o) {
                                                  o.thresholds = "97,90,87,83,80,77,73,70,67,63";
@@ -533,6 +537,21 @@ TEST_F(ClassListTest, TwoNamesOfOneFileAreRefusedAndEveryFileStays) {
              o.summaryCsv = (dir / "hard.csv").string();
          },
          {FileRole::Output, FileRole::Summary}},
+        {"the notes are the output",
+         [](Options& o, const fs::path& dir) { o.notesCsv = (dir / "." / "graded.csv").string(); },
+         {FileRole::Output, FileRole::Notes}},
+        {"the notes are the summary",
+         [](Options& o, const fs::path& dir) {
+             o.summaryCsv = (dir / "new.csv").string();
+             o.notesCsv = (dir / "." / "new.csv").string();
+         },
+         {FileRole::Summary, FileRole::Notes}},
+        {"the notes are the scale",
+         [](Options& o, const fs::path& dir) {
+             o.scaleFile = (dir / "scale.csv").string();
+             o.notesCsv = (dir / "scale.csv").string();
+         },
+         {FileRole::Scale, FileRole::Notes}},
         {"the output and the summary are one new name, spelt two ways",
          [](Options& o, const fs::path& dir) {
              o.output = (dir / "new.csv").string();
@@ -605,6 +624,17 @@ TEST_F(ClassListTest, ADeviceIsWrittenInPlace) {
     ASSERT_TRUE(Run(options).has_value());
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
+
+// A notes file that cannot be written fails the run; the output stays as it was.
+TEST_F(ClassListTest, ANotesFileOnAFullDiskFailsTheRun) {
+    Options options = For("Name,Mark\nAnn,absent\n");
+    Write(dir_ / "graded.csv", "what was there\n");
+    options.notesCsv = "/dev/full";
+    const auto outcome = Run(options);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().kind, Kind::CannotWrite);
+    EXPECT_EQ(Graded(), "what was there\n");
+}
 #else
 TEST_F(ClassListTest, ADeviceIsWrittenInPlace) {
     Options options = For(kList);
@@ -648,11 +678,115 @@ TEST_F(ClassListTest, NotesKeepTheFirstLinesAndTheCountOfEveryRow) {
     ASSERT_TRUE(outcome.has_value());
     const ColumnOutcome& column = outcome->columns.at(0);
     EXPECT_EQ(column.noMark.count, 500u);
-    EXPECT_EQ(LinesOf(column.noMark), (std::vector<std::size_t>{2, 4, 6, 8, 10}));
+    EXPECT_EQ(LinesOf(column.noMark),
+              (std::vector<std::size_t>{2, 4, 6, 8, 10, 12, 14, 16, 18, 20}));
     EXPECT_EQ(column.outside.count, 500u);  // graded all the same, and said so
-    EXPECT_EQ(LinesOf(column.outside), (std::vector<std::size_t>{3, 5, 7, 9, 11}));
+    EXPECT_EQ(LinesOf(column.outside),
+              (std::vector<std::size_t>{3, 5, 7, 9, 11, 13, 15, 17, 19, 21}));
     EXPECT_FALSE(outcome->mayBeWrong());
 }
+
+// ---------------------------------------------------------------------------
+// The notes file: every noted row, its mark cell's text as read.
+
+TEST_F(ClassListTest, TheNotesFileNamesEachNoteOfEachRow) {
+    Options options = For(
+        "Name,Mark\nAnn,absent\nBob,28/40\n\"Cid, C\",12:30\nDan,150\nEve,\"34,8\"\nFay,86.996\n"
+        "Gus,80,extra\nHal,\"x,\"\"y\"\"\"\nIvy,80\nJo,86.996\n");
+    options.notesCsv = (dir_ / "notes.csv").string();
+    const auto outcome = Run(options);
+    ASSERT_TRUE(outcome.has_value());
+    // Jo's mark is graded once, for Fay: the note is kept with its grade.
+    EXPECT_EQ(Read(dir_ / "notes.csv"),
+              "Line,Kind,Column,Text\n2,no mark,Mark,absent\n3,goes on,Mark,28/40\n"
+              "4,date,Mark,12:30\n5,outside,Mark,150\n6,comma cut,Mark,\"34,8\"\n"
+              "7,rounded up,Mark,86.996\n8,longer,,\n9,no mark,Mark,\"x,\"\"y\"\"\"\n"
+              "11,rounded up,Mark,86.996\n");
+    EXPECT_EQ(LinesOf(outcome->columns.at(0).roundedUp), (std::vector<std::size_t>{7, 11}));
+}
+
+TEST_F(ClassListTest, TheNotesFileOfADecimalCommaListWithTwoMarkColumns) {
+    Options options = For("Name;Test 1;Test 2\nAnn;1.234,5;absent\nBob;;20\n");
+    options.marks = {"Test 1", "Test 2"};
+    options.fullMarks = {"1000"};
+    options.notesCsv = (dir_ / "notes.csv").string();
+    ASSERT_TRUE(Run(options).has_value());
+    EXPECT_EQ(Read(dir_ / "notes.csv"),
+              "Line;Kind;Column;Text\n2;outside;Test 1;1.234,5\n2;grouped;Test 1;1.234,5\n"
+              "2;no mark;Test 2;absent\n3;no mark;Test 1;\n");
+}
+
+// Every row, not only those the terminal's notes name.
+TEST_F(ClassListTest, TheNotesFileHoldsEveryRowOfALongList) {
+    std::string list = "Name,Mark\n";
+    for (int row = 0; row < 50000; ++row) list += "S,absent\n";
+    Options options = For(list);
+    options.notesCsv = (dir_ / "notes.csv").string();
+    const auto outcome = Run(options);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->columns.at(0).noMark.count, 50000u);
+    const std::string notes = Read(dir_ / "notes.csv");
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), '\n'), 50001);
+    EXPECT_TRUE(notes.ends_with("\n50000,no mark,Mark,absent\n50001,no mark,Mark,absent\n"));
+}
+
+TEST_F(ClassListTest, AFailedRunLeavesTheOldNotesFile) {
+    Options options = For("Name,Mark\nAnn,absent\n\"Bob,5\n");
+    options.notesCsv = (dir_ / "notes.csv").string();
+    Write(dir_ / "notes.csv", "old notes\n");
+    const auto outcome = Run(options);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().kind, Kind::UnterminatedQuote);
+    EXPECT_EQ(Read(dir_ / "notes.csv"), "old notes\n");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"list.csv", "notes.csv"}));
+}
+
+// ---------------------------------------------------------------------------
+// A percentage shown rounded up to a lowest mark that the grade does not reach.
+
+struct RoundedCase {
+    const char* name;
+    std::string mark, fullMark;
+    std::optional<std::string> thresholds;
+    std::string shown;  // the percentage and grade written, worked out by hand
+    bool noted;
+};
+
+void PrintTo(const RoundedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NotesAPercentageRoundedUp : public ClassListTest,
+                                  public testing::WithParamInterface<RoundedCase> {};
+
+TEST_P(NotesAPercentageRoundedUp, ToALowestMarkItDoesNotReach) {
+    const RoundedCase& c = GetParam();
+    Options options = For("Name,Mark\nAnn," + c.mark + "\n");
+    options.fullMarks = {c.fullMark};
+    options.thresholds = c.thresholds;
+    const auto outcome = Run(options);
+    ASSERT_TRUE(outcome.has_value());
+    const std::string row = Graded().substr(Graded().find('\n') + 1);
+    EXPECT_TRUE(row.starts_with("Ann," + c.mark + "," + c.shown + ",")) << row;
+    EXPECT_EQ(outcome->columns.at(0).roundedUp.count, c.noted ? 1u : 0u);
+    EXPECT_FALSE(outcome->mayBeWrong());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, NotesAPercentageRoundedUp,
+    testing::Values(
+        RoundedCase{"ShownAtTheLowestMarkOfAMinus", "86.996", "100", std::nullopt, "87 %,B+", true},
+        RoundedCase{"ShownBelowIt", "86.994", "100", std::nullopt, "86.99 %,B+", false},
+        RoundedCase{"ReachingIt", "87", "100", std::nullopt, "87 %,A-", false},
+        RoundedCase{"OutOfForty", "34.799", "40", std::nullopt, "87 %,B+", true},
+        RoundedCase{"ShownAtTheLowestMarkOfD", "59.996", "100", std::nullopt, "60 %,F", true},
+        RoundedCase{"ShownAtTheLowestMarkOfAPlus", "96.996", "100", std::nullopt, "97 %,A", true},
+        RoundedCase{"AboveTheTopGrade", "100.004", "100", std::nullopt, "100 %,A+", false},
+        RoundedCase{"ALowestMarkOfTheScaleGiven", "87.496", "100",
+                    "97,90,87.5,83,80,77,73,70,67,63,60", "87.5 %,B+", true},
+        RoundedCase{"EqualNeighbours", "92.996", "100", "93,93,87,83,80,77,73,70,67,63,60",
+                    "93 %,A-", true}),
+    [](const testing::TestParamInfo<RoundedCase>& info) { return info.param.name; });
 
 TEST_F(ClassListTest, ARowShorterThanItsMarkHasNoMark) {
     Options options = For("Name,Mark,Out of\nAnn\nBob,5\n");
@@ -1158,7 +1292,22 @@ INSTANTIATE_TEST_SUITE_P(
                                       6),
                       Kind::LowestMarkNotANumber, 0, 10},
         ScaleFileCase{"Date", "Grade,Lowest mark\nA+,95\n" + kScaleRows + "D,1/3/24\n",
-                      Kind::LowestMarkNotANumber, 0, 10}),
+                      Kind::LowestMarkNotANumber, 0, 10},
+        // F is what lies below D: a row of it at 0, or empty, says no more.
+        ScaleFileCase{"EndsWithFAtZero", "Grade,Lowest mark\nA+,95\n" + kScaleRows + "D,50\nF,0\n",
+                      std::nullopt},
+        ScaleFileCase{"FWithoutALowestMark",
+                      "Grade,Lowest mark\nf\nA+,95\n" + kScaleRows + "D,50\n", std::nullopt},
+        ScaleFileCase{"FEmptyAndBlank", "Grade,Lowest mark\nA+,95\n" + kScaleRows + "D,50\nF, \n",
+                      std::nullopt},
+        ScaleFileCase{"FAtZeroWithADecimalComma",
+                      "Grade;Lowest mark\nA+;95\nA;90\nA-;87,5\nB+;83\nB;80\nB-;77\nC+;73\n"
+                      "C;70\nC-;67\nD+;63\nD;50\nF;0,00\n",
+                      std::nullopt},
+        ScaleFileCase{"FAtFifty", "Grade,Lowest mark\nA+,95\n" + kScaleRows + "D,50\nF,50\n",
+                      Kind::ScaleFileFailingRow, 13},
+        ScaleFileCase{"FAtAText", "Grade,Lowest mark\nF,none\n", Kind::ScaleFileFailingRow, 2},
+        ScaleFileCase{"FTwice", "Grade,Lowest mark\nF,0\nF,\n", Kind::ScaleFileGradeTwice, 3, 11}),
     [](const testing::TestParamInfo<ScaleFileCase>& info) { return info.param.name; });
 
 TEST_F(ClassListTest, APrintedScaleReadsBackAsTheSameScale) {

@@ -73,11 +73,11 @@ class CsvFiles(unittest.TestCase):
             f.write(data)
         return path
 
-    def assert_refused(self, args, stdin, message):
+    def assert_refused(self, args, stdin, message, lines=1):
         code, out, err = run(args + ["-o", self.graded], stdin, cwd=self.dir.name)
         self.assertEqual(code, 2, err)
         self.assertIn(message, err)
-        self.assertEqual(err.count("\n"), 1, err)
+        self.assertEqual(err.count("\n"), lines, err)
         with open(self.graded) as f:
             self.assertEqual(f.read(), "old\n")
         self.assertFalse([n for n in os.listdir(self.dir.name) if n.startswith(".graded")])
@@ -148,7 +148,9 @@ class CsvFiles(unittest.TestCase):
 
     def test_the_header_is_told_at_its_own_line(self):
         self.assert_refused(["--full-mark", "40", "--mark", "Score"], b"\n\r\n\nName,Mark\n",
-                            'kestavo-grade: line 4: no column "Score"')
+                            'kestavo-grade: line 4: no column "Score"; the columns are "Name", '
+                            '"Mark"; give\n  the marks\' column with --mark, e.g. --mark Mark\n',
+                            lines=2)
 
     def test_invalid_utf16_names_its_line(self):
         self.assert_refused(["--full-mark", "40"],

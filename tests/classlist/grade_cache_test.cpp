@@ -51,6 +51,8 @@ void ExpectSameOutcome(const Outcome& reused, const Outcome& fresh) {
         ExpectSameLines(a.commaCut, b.commaCut, "comma cut");
         ExpectSameLines(a.goesOn, b.goesOn, "goes on");
         ExpectSameLines(a.dates, b.dates, "dates");
+        ExpectSameLines(a.grouped, b.grouped, "grouped");
+        ExpectSameLines(a.roundedUp, b.roundedUp, "rounded up");
         for (std::size_t kind = 0; kind < kUngradedKinds; ++kind)
             ExpectSameLines(a.ungraded[kind], b.ungraded[kind], "not graded");
         ExpectSameSummary(a.summary, b.summary);
@@ -135,6 +137,13 @@ std::string DatesAndTextsThatGoOn() {
     return csv;
 }
 
+// Percentages shown rounded up to a lowest mark, and not.
+std::string RoundedUp() {
+    std::string csv = "Name,Mark,Out of\n";
+    for (int pass = 0; pass < 3; ++pass) csv += "a,86.996,100\nb,34.799,40\nc,86.994,100\n";
+    return csv;
+}
+
 class ReusedGrades : public testing::TestWithParam<ListCase> {
   protected:
     void SetUp() override { dir_ = MakeTemporaryDirectory("kestavo-grade-cache"); }
@@ -146,6 +155,7 @@ class ReusedGrades : public testing::TestWithParam<ListCase> {
         Options options;
         options.input = (dir_ / "list.csv").string();
         options.output = output.string();
+        options.notesCsv = output.string() + ".notes";
         options.marks = {"Mark"};
         options.fullMarkColumns = {"Out of"};
         options.decimalComma = c.decimalComma;
@@ -171,6 +181,7 @@ TEST_P(ReusedGrades, WriteWhatFreshGradesWrite) {
     const std::string freshBytes = Read(dir_ / "fresh.csv");
     EXPECT_GT(freshBytes.size(), GetParam().csv.size());
     EXPECT_TRUE(Read(dir_ / "reused.csv") == freshBytes);
+    EXPECT_TRUE(Read(dir_ / "reused.csv.notes") == Read(dir_ / "fresh.csv.notes"));
     ExpectSameOutcome(*reused, *fresh);
 }
 
@@ -181,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ListCase{"AlikeTexts", AlikeTexts()}, ListCase{"Commas", Commas()},
                     ListCase{"SemicolonsAndDecimalCommas", SemicolonsAndDecimalCommas()},
                     ListCase{"DecimalCommasAsked", Commas(), true},
-                    ListCase{"DatesAndTextsThatGoOn", DatesAndTextsThatGoOn(), false, true}),
+                    ListCase{"DatesAndTextsThatGoOn", DatesAndTextsThatGoOn(), false, true},
+                    ListCase{"RoundedUp", RoundedUp()}),
     [](const testing::TestParamInfo<ListCase>& info) { return info.param.name; });
 
 }  // namespace

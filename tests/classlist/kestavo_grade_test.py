@@ -14,6 +14,7 @@ byte. With KESTAVO_GRADE_CSV_ONLY set, the build reads CSV only.
 import csv
 import io
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -93,7 +94,8 @@ class KestavoGrade(unittest.TestCase):
              "kestavo-grade: 1 row is not graded: the mark is beyond the range of numbers "
              "(line 2)\n"),
             (["--full-mark", "100", "--mark", "Score"], "Name,Student ID,Mark\n", 2,
-             'kestavo-grade: line 1: no column "Score" among "Name", "Student ID", "Mark"\n'),
+             'kestavo-grade: no column "Score"; the columns are "Name", "Student ID", "Mark";\n'
+             "  give the marks' column with --mark, e.g. --mark Mark\n"),
             ([], "Name,Mark\n", 2, "kestavo-grade: give the full mark: --full-mark NUMBER or "
                                    "--full-mark-column COLUMN\n"
                                    "kestavo-grade: run with --help for the options\n"),
@@ -152,14 +154,94 @@ class KestavoGrade(unittest.TestCase):
                 for line in err.splitlines():
                     self.assertTrue(line.startswith("kestavo-grade: "), line)
 
-    def test_an_unknown_column_lists_a_lines_worth_of_columns(self):
-        header = ",".join(f"Test {i}" for i in range(40))
+    def test_an_unknown_column_lists_every_column_wrapped_to_eighty_columns(self):
+        long_name = " and ".join(["Zoë Ødegård's remark on the retake"] * 3)
+        names = [f"Test {i}" for i in range(40)] + [long_name]
+        header = ",".join(names)
         code, _, err = run(["--full-mark", "1", "--mark", "Score"], (header + "\n").encode())
         self.assertEqual(code, 2)
-        self.assertEqual(err.count("\n"), 1)
-        self.assertLessEqual(len(err) - 1, 80)
-        self.assertEqual(err, 'kestavo-grade: line 1: no column "Score" among "Test 0", '
-                              '"Test 1", … (38 more)\n')
+        lines = err.splitlines()
+        # One message: its lines joined where they were broken.
+        self.assertEqual(" ".join([lines[0]] + [line[2:] for line in lines[1:]]),
+                         'kestavo-grade: no column "Score"; the columns are ' +
+                         ", ".join(f'"{name}"' for name in names) +
+                         "; give the marks' column with --mark, e.g. --mark \"Test 0\"")
+        self.assertTrue(all(line.startswith("  ") and line[2] != " " for line in lines[1:]))
+        # Broken at blanks outside the names, each line as full as its next word lets it be;
+        # only the name longer than a line stands alone beyond 80 columns.
+        unit = re.compile(r'--mark "[^"]*"|"[^"]*"[,;]?|\S+')
+        for line, after in zip(lines, lines[1:]):
+            self.assertGreater(len(line) + 1 + len(unit.match(after[2:]).group()), 80, line)
+        for line in lines:
+            self.assertTrue(len(line) <= 80 or line == f'  "{long_name}";', line)
+        self.assertIn(f'  "{long_name}";', lines)
+
+    def test_an_unknown_column_suggests_the_most_mark_like(self):
+        full_mark = ["--full-mark", "40"]
+        cases = [  # arguments, the list, what standard error says
+            (full_mark, "Name,Vorname,Geburtsdatum,Punkte,Bemerkung\nOkafor,Chinedu,2009-03-01,34,\n",
+             'kestavo-grade: no column "Mark"; the columns are "Name", "Vorname",\n'
+             '  "Geburtsdatum", "Punkte", "Bemerkung"; give the marks\' column with --mark,\n'
+             "  e.g. --mark Punkte\n"),
+            # 80 characters in the second line, in more bytes.
+            (full_mark, "Name,Kurs,Übungsprüfung\n",
+             'kestavo-grade: no column "Mark"; the columns are "Name", "Kurs",\n'
+             '  "Übungsprüfung"; give the marks\' column with --mark, e.g. --mark Übungsprüfung\n'),
+            # Nothing mark-like: IDs, classes.
+            (full_mark, "Name,Student ID,Class\nAnn,10234,4B\n",
+             'kestavo-grade: no column "Mark"; the columns are "Name", "Student ID", "Class";\n'
+             "  give the marks' column with --mark\n"),
+            # No word for marks, but numbers a mark could be, more often than anything else.
+            (full_mark, "Name,ID,Q1,Comment\nAnn,10234,34,late\nBob,10235,absent,\nCid,10236,28,\n",
+             'kestavo-grade: no column "Mark"; the columns are "Name", "ID", "Q1", "Comment";\n'
+             "  give the marks' column with --mark, e.g. --mark Q1\n"),
+            # A word for marks over remarks, a year's grade, full marks, a taken column: none.
+            (full_mark, "Name,Note,Grade\nAnn,late,7\nBob,ill,8\n",
+             'kestavo-grade: no column "Mark"; the columns are "Name", "Note", "Grade"; give\n'
+             "  the marks' column with --mark\n"),
+            (["--mark", "Mark", "--mark", "Score"] + full_mark,
+             "Name,Mark,Out of,Points Possible\nAnn,34,40,40\n",
+             'kestavo-grade: no column "Score"; the columns are "Name", "Mark", "Out of",\n'
+             '  "Points Possible"; give the marks\' column with --mark\n'),
+            (full_mark, "Name,Grade %\nAnn,87\n",
+             'kestavo-grade: no column "Mark"; the columns are "Name", "Grade %"; give the\n'
+             "  marks' column with --mark, e.g. --mark \"Grade %\"\n"),
+            (full_mark, 'Name,"Quiz ""A"" $1"\nAnn,34\n',
+             'kestavo-grade: no column "Mark"; the columns are "Name", "Quiz "A" $1"; give the\n'
+             "  marks' column with --mark, e.g. --mark \"Quiz \\\"A\\\" \\$1\"\n"),
+            # A header with a control character, shown printable and suggested by number.
+            (full_mark, 'Name,"Punkte\x1b[31m"\nAnn,34\n',
+             'kestavo-grade: no column "Mark"; the columns are "Name", "Punkte\\x1B[31m"; give\n'
+             "  the marks' column with --mark, e.g. --mark 2\n"),
+            # A blank header, by number.
+            (full_mark, "Name,\nAnn,34\nBob,30\n",
+             'kestavo-grade: no column "Mark"; the columns are "Name", ""; give the marks\'\n'
+             "  column with --mark, e.g. --mark 2\n"),
+            (["--full-mark-column", "Out of"], "Name,Mark,Max. points\nAnn,34,40\n",
+             'kestavo-grade: no column "Out of"; the columns are "Name", "Mark",\n'
+             '  "Max. points"; give the full marks\' column with --full-mark-column, e.g.\n'
+             '  --full-mark-column "Max. points"\n'),
+            (["--full-mark-column", "Out of"], "Name,Mark\nAnn,34\n",
+             'kestavo-grade: no column "Out of"; the columns are "Name", "Mark"; give the full\n'
+             "  marks' column with --full-mark-column, or one full mark for every row with\n"
+             "  --full-mark\n"),
+        ]
+        for args, stdin, message in cases:
+            with self.subTest(stdin=stdin):
+                self.assertEqual(run(args, stdin.encode()), (2, "", message))
+
+    @unittest.skipIf(CSV_ONLY, "a build without workbooks reads none")
+    def test_an_unknown_column_of_a_workbook_is_suggested_by_its_number_cells(self):
+        book = openpyxl.Workbook()
+        sheet = book.active
+        for row in (["Name", "Student number", "T1"], ["Ann", 10234, 34], ["Bob", 10235, 28.5]):
+            sheet.append(row)
+        path = os.path.join(self.dir.name, "class.xlsx")
+        book.save(path)
+        self.assertEqual(run(["--full-mark", "40", path]),
+                         (2, "", 'kestavo-grade: no column "Mark"; the columns are "Name", '
+                                 '"Student number", "T1";\n'
+                                 "  give the marks' column with --mark, e.g. --mark T1\n"))
 
     def test_notes_are_one_line_for_each_kind(self):
         rows = "S0,absent,10\n" + "".join(f"S{i},{i % 50},{'' if i % 3 else 'x'}\n"
@@ -170,7 +252,65 @@ class KestavoGrade(unittest.TestCase):
         self.assertEqual(err,
                          "kestavo-grade: 1 row has no mark (line 2); its results are left empty\n"
                          "kestavo-grade: 99999 rows are not graded: the full mark reads 0 "
-                         "(lines 3, 4, 5, 6, 7, …)\n")
+                         "(lines 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, …)\n")
+
+    def test_notes_name_ten_lines_and_the_notes_file_every_row(self):
+        notes = os.path.join(self.dir.name, "notes.csv")
+        stdin = ("Name,Mark\n" + "".join(f"S{i},absent\n" for i in range(12)) +
+                 "T,28/40\nU,86.996\nV,\"34,8\"\n")
+        rounded = ("kestavo-grade: 1 row shows a percentage rounded up to a grade's lowest mark it "
+                   "does not reach (line 15): its grade is the one below, as the window gives it\n")
+        failed = ("kestavo-grade: 1 row has a mark or full mark that a comma cut short (line 16); "
+                  "they are read up to the comma, and --decimal-comma reads it as the decimal "
+                  "point\n"
+                  "kestavo-grade: 1 row has a mark or full mark that goes on after its number "
+                  "(line 14); it is graded by the number it starts with, as the window grades it\n")
+        written = ("Line,Kind,Column,Text\n" +
+                   "".join(f"{line},no mark,Mark,absent\n" for line in range(2, 14)) +
+                   '14,goes on,Mark,28/40\n15,rounded up,Mark,86.996\n16,comma cut,Mark,"34,8"\n')
+        for args, message in (
+                ([], "kestavo-grade: 12 rows have no mark (lines 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, …); "
+                     "their results are left empty\n" + rounded + failed),
+                (["-q"], failed)):
+            with self.subTest(args=args):
+                code, out, err = run(args + ["--full-mark", "100", "--notes-csv", notes],
+                                     stdin.encode())
+                self.assertEqual((code, err), (1, message))
+                with open(notes, newline="") as f:
+                    self.assertEqual(f.read(), written)
+        # Exactly ten: every line named, no "…".
+        code, _, err = run(["--full-mark", "100"],
+                           ("Name,Mark\n" + "S,absent\n" * 10).encode())
+        self.assertEqual((code, err), (0, "kestavo-grade: 10 rows have no mark (lines 2, 3, 4, 5, 6, "
+                                          "7, 8, 9, 10, 11); their results are left empty\n"))
+
+    def test_the_notes_file_is_none_of_the_runs_other_files(self):
+        self.file("scale.csv", "Grade,Lowest mark\n" + "".join(
+            f"{g},{m}\n" for g, m in zip(["A+", "A", "A-", "B+", "B", "B-", "C+", "C", "C-", "D+",
+                                          "D"], [97, 90, 87, 83, 80, 77, 73, 70, 67, 63, 60])))
+        one = "are one file; give each its own, nothing is written\n"
+        cases = [
+            (["--notes-csv", "class.csv"],
+             'kestavo-grade: the output "class.csv" is the input itself\n'),
+            (["-o", "graded.csv", "--notes-csv", "./graded.csv"],
+             'kestavo-grade: the output "graded.csv" and the notes file "./graded.csv" ' + one),
+            (["--summary-csv", "s.csv", "--notes-csv", "./s.csv"],
+             'kestavo-grade: the summary file "s.csv" and the notes file "./s.csv" ' + one),
+            (["--scale", "scale.csv", "--notes-csv", "scale.csv"],
+             'kestavo-grade: the scale file "scale.csv" and the notes file "scale.csv" ' + one),
+        ]
+        if not WINDOWS:
+            cases.append((["--notes-csv", "/dev/stdout"],
+                          'kestavo-grade: the output, standard output, and the notes file '
+                          '"/dev/stdout" ' + one))
+        for args, message in cases:
+            with self.subTest(args=args):
+                code, out, err = run(["--full-mark", "100"] + args + ["class.csv"],
+                                     cwd=self.dir.name)
+                self.assertEqual((code, out, err), (2, "", message))
+                self.assertEqual(sorted(os.listdir(self.dir.name)), ["class.csv", "scale.csv"])
+                with open(self.path) as f:
+                    self.assertEqual(f.read(), CLASS)
 
     def test_several_mark_columns(self):
         stdin = b"Name,Test 1,Test 2,Class\nAnn,34.8,45,4B\nBob,,20,4B\n"
@@ -256,8 +396,8 @@ class KestavoGrade(unittest.TestCase):
                  "L,1.3.24\nM,12:30:15\nN,12.5\n")
         line = lambda row: 4102 + row  # A is row 0
         goes_on = ("kestavo-grade: 6 rows have a mark or full mark that goes on after its number "
-                   f"(lines {line(0)}, {line(2)}, {line(4)}, {line(8)}, {line(9)}, …); they are "
-                   "graded by the numbers they start with, as the window grades them\n")
+                   f"(lines {line(0)}, {line(2)}, {line(4)}, {line(8)}, {line(9)}, {line(10)}); "
+                   "they are graded by the numbers they start with, as the window grades them\n")
         dates = ("kestavo-grade: 5 mark cells are dates or times, not marks "
                  f"(lines {line(1)}, {line(3)}, {line(7)}, {line(11)}, {line(12)}); their results "
                  "are left empty\n")
@@ -358,7 +498,7 @@ class KestavoGrade(unittest.TestCase):
                        "--full-mark-column COLUMN", "--thresholds LIST", "--scale FILE",
                        "--print-scale", "-d, --delimiter CHAR", "--decimal-comma", "--decimal-point",
                        "--no-header", "--missing-as-zero", "--summary", "--summary-csv FILE",
-                       "-q, --quiet", "--version", "--force"):
+                       "--notes-csv FILE", "-q, --quiet", "--version", "--force"):
             self.assertIn("  " + option, out)
         self.assertIn("A+ 97, A 90, A- 87, B+ 83, B 80, B- 77, C+ 73, C 70, C- 67, D+ 63, D 60;",
                       out.replace("\n", " "))
@@ -445,6 +585,49 @@ class KestavoGrade(unittest.TestCase):
         self.assertEqual((code, err), (2, f'kestavo-grade: {bad}, line 3: "E" is not a grade of '
                                           "the scale, which are A+, A, A-, B+, B, B-, C+, C, C-, "
                                           "D+ and D\n"))
+
+    def test_a_scale_file_may_end_with_f_at_zero(self):
+        rows = "Grade,Lowest mark\n" + "".join(
+            f"{g},{m}\n" for g, m in zip(["A+", "A", "A-", "B+", "B", "B-", "C+", "C", "C-", "D+",
+                                          "D"], [97, 90, 87, 83, 80, 77, 73, 70, 67, 63, 60]))
+        stdin = b"Name,Mark\nAnn,59\nBob,60\n"
+        usual = run(["--full-mark", "100"], stdin)
+        for ending in ("F,0\n", "F,\n", "F\n", "f , 0.0 \n", "F,-0\n"):
+            with self.subTest(ending=ending):
+                scale = self.file("scale.csv", rows + ending)
+                self.assertEqual(run(["--full-mark", "100", "--scale", scale], stdin), usual)
+        scale = self.file("scale.csv", "Grade;Lowest mark\n" + rows[18:].replace(",", ";") + "F;0,0\n")
+        self.assertEqual(run(["--full-mark", "100", "--scale", scale], stdin)[0], 0)
+        for ending, message in (
+                ("F,50\n", 'line 13: F is what lies below D, so its lowest mark is 0 or empty, '
+                           'not "50"'),
+                ("F,none\n", 'line 13: F is what lies below D, so its lowest mark is 0 or empty, '
+                             'not "none"'),
+                ("F,0\nF,0\n", "line 14: F is given a second time")):
+            with self.subTest(ending=ending):
+                scale = self.file("scale.csv", rows + ending)
+                self.assertEqual(run(["--full-mark", "100", "--scale", scale], stdin),
+                                 (2, "", f"kestavo-grade: {scale}, {message}\n"))
+
+    def test_equal_lowest_marks_give_the_grade_the_cascade_checks_first(self):
+        # The window checks A+ first, then A, and so on down to D: a mark gets the first
+        # grade whose lowest mark it reaches, so that of equal neighbours the upper is given.
+        cases = [  # --thresholds, then each mark out of 100 and its grade
+            ("93,93,87,83,80,77,73,70,67,63,60", [("100", "A+"), ("93", "A+"), ("92.99", "A-")]),
+            # No A+ within the full mark: its lowest mark above 100.
+            ("101,93,87,83,80,77,73,70,67,63,60",
+             [("100", "A"), ("93", "A"), ("92.99", "A-"), ("101", "A+")]),
+            ("97,90,87,80,80,77,73,70,67,63,60", [("85", "B+"), ("80", "B+"), ("79.99", "B-")]),
+            ("60,60,60,60,60,60,60,60,60,60,60", [("100", "A+"), ("60", "A+"), ("59.99", "F")]),
+        ]
+        for thresholds, marks in cases:
+            with self.subTest(thresholds=thresholds):
+                stdin = "Name,Mark\n" + "".join(f"S,{mark}\n" for mark, _ in marks)
+                code, out, err = run(["--full-mark", "100", "--thresholds", thresholds, "-q"],
+                                     stdin.encode())
+                self.assertEqual((code, err), (0, ""))
+                graded = list(csv.reader(io.StringIO(out)))[1:]
+                self.assertEqual([(row[1], row[3]) for row in graded], marks)
 
     def test_summary_table_and_csv(self):
         summary = os.path.join(self.dir.name, "summary.csv")
