@@ -8,7 +8,7 @@ NotesCsv::NotesCsv(ByteSink& sink, bool decimalComma)
     : writer_(sink, CsvLayout{.delimiter = decimalComma ? ';' : ','}) {
     const Cell header[] = {
         {.text = "Line"}, {.text = "Kind"}, {.text = "Column"}, {.text = "Text"}};
-    writer_.header(Row{.cells = header, .line = 1, .verbatim = {}}, {});
+    writer_.header(Row{.cells = header, .line = 1}, {});
 }
 
 void NotesCsv::note(std::size_t line, NoteKind kind, std::string_view column,
@@ -18,7 +18,7 @@ void NotesCsv::note(std::size_t line, NoteKind kind, std::string_view column,
                                     std::to_chars(number, number + sizeof number, line).ptr);
     const Cell cells[] = {
         {.text = lineText}, {.text = NameOf(kind)}, {.text = column}, {.text = text}};
-    writer_.row(Row{.cells = cells, .line = line, .verbatim = {}}, {});
+    writer_.row(Row{.cells = cells, .line = line}, {});
 }
 
 }  // namespace classlist

@@ -51,7 +51,7 @@ TEST_P(SuggestsAColumn, ByItsHeaderAndItsData) {
         std::vector<Cell> cells;
         for (const Data& d : data)
             cells.push_back({.text = d.text, .number = d.number, .kind = d.kind});
-        columns.look(Row{.cells = cells, .line = 0, .verbatim = {}});
+        columns.look(Row{.cells = cells, .line = 0});
     }
     EXPECT_EQ(columns.best(), c.expected);
 }
