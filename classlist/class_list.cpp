@@ -159,6 +159,8 @@ class ClassRun {
         if (graded.ungraded) column.ungraded[std::size_t(*graded.ungraded)].add(line);
         if (graded.date)
             column.dates.add(line);
+        else if (graded.noResult)
+            column.noResults.add(line);
         else if (graded.results.state == Results::State::NoMark)
             column.noMark.add(line);
     }
@@ -261,7 +263,7 @@ std::size_t ColumnOutcome::notGraded() const {
 
 bool ColumnOutcome::mayBeWrong() const {
     return notGraded() > 0 || commaCut.count > 0 || fullMarkCommaCut || goesOn.count > 0 ||
-           dates.count > 0;
+           dates.count > 0 || noResults.count > 0;
 }
 
 bool Outcome::mayBeWrong() const {

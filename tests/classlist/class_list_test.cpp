@@ -34,7 +34,11 @@ struct Event {
 };
 
 std::vector<std::size_t> LinesOf(const NoteLines& lines) {
-    return {lines.first.begin(), lines.first.begin() + std::min(lines.count, NoteLines::kKept)};
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < lines.runCount; ++i)
+        for (std::size_t line = lines.runs[i].first; line <= lines.runs[i].last; ++line)
+            kept.push_back(line);
+    return kept;
 }
 
 // The rows not graded, in order of their lines.
@@ -366,103 +370,142 @@ TEST_P(StopsWithNothingWritten, AndTheOldOutputStays) {
 
 const std::string kList = "Name,Mark,Out of\nAnn,80,100\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, StopsWithNothingWritten,
-    testing::Values(
-        FailureCase{"UnknownMarkColumn", kList, [](Options& o) { o.marks = {"Score"}; },
-                    Kind::UnknownColumn, 1},
-        FailureCase{"ColumnNumberBeyondTheHeader", kList, [](Options& o) { o.marks = {"4"}; },
-                    Kind::UnknownColumn, 1},
-        FailureCase{"UnknownFullMarkColumn", kList,
-                    [](Options& o) { UseFullMarkColumn(o, "Total"); }, Kind::UnknownColumn, 1},
-        FailureCase{"BothFullMarks", kList, [](Options& o) { o.fullMarkColumns = {"Out of"}; },
-                    Kind::Usage, 0},
-        FailureCase{"NoFullMark", kList, [](Options& o) { o.fullMarks.clear(); }, Kind::Usage, 0},
-        FailureCase{"FullMarkForty", kList, [](Options& o) { o.fullMarks = {"forty"}; },
-                    Kind::FullMarkNoNumber, 0},
-        FailureCase{"FullMarkZero", kList, [](Options& o) { o.fullMarks = {"0"}; },
-                    Kind::FullMarkReadsZero, 0},
-        FailureCase{"FullMarkZeroWithADecimalComma", kList,
-                    [](Options& o) { o.fullMarks = {"0,0"}; }, Kind::FullMarkReadsZero, 0},
-        FailureCase{"FullMarkBeyondRange", kList, [](Options& o) { o.fullMarks = {"1e400"}; },
-                    Kind::FullMarkOutOfRange, 0},
-        FailureCase{"FullMarkOutOf", kList, [](Options& o) { o.fullMarks = {"28/40"}; },
-                    Kind::FullMarkGoesOn, 0},
-        FailureCase{"FullMarkOfTwoNumbers", kList, [](Options& o) { o.fullMarks = {"3 5"}; },
-                    Kind::FullMarkGoesOn, 0},
-        FailureCase{"FullMarkInHexadecimal", kList, [](Options& o) { o.fullMarks = {"0x1A"}; },
-                    Kind::FullMarkGoesOn, 0},
-        FailureCase{"FullMarkWithALetterO", kList, [](Options& o) { o.fullMarks = {"4O"}; },
-                    Kind::FullMarkGoesOn, 0},
-        FailureCase{"FullMarkWithARemark", kList,
-                    [](Options& o) { o.fullMarks = {"35 (retake 38)"}; }, Kind::FullMarkGoesOn, 0},
-        FailureCase{"FullMarkCommaThenMore", kList, [](Options& o) { o.fullMarks = {"40,5x"}; },
-                    Kind::FullMarkGoesOn, 0},
-        FailureCase{"FullMarkADate", kList, [](Options& o) { o.fullMarks = {"2024-03-01"}; },
-                    Kind::FullMarkIsDate, 0},
-        FailureCase{"FullMarkATime", kList, [](Options& o) { o.fullMarks = {"12:30"}; },
-                    Kind::FullMarkIsDate, 0},
-        FailureCase{"SecondFullMarkADate", kList,
-                    [](Options& o) {
-                        o.marks = {"Mark", "Out of"};
-                        o.fullMarks = {"40", "01.03.2024"};
-                    },
-                    Kind::FullMarkIsDate, 0},
-        FailureCase{"TwoFullMarksForThreeMarks", kList,
-                    [](Options& o) {
-                        o.marks = {"Mark", "Out of", "Name"};
-                        o.fullMarks = {"10", "20"};
-                    },
-                    Kind::Usage, 0},
-        FailureCase{"ThresholdsAndScale", kList,
-                    [](Options& o) {
-                        o.thresholds = "97,90,87,83,80,77,73,70,67,63,60";
-                        o.scaleFile = o.input;
-                    },
-                    Kind::Usage, 0},
-        FailureCase{"DecimalCommaAndPoint", kList,
-                    [](Options& o) { o.decimalComma = o.decimalPoint = true; }, Kind::Usage, 0},
-        FailureCase{"ThresholdsTypedFromDUp", kList,
-                    [](Options& o) { o.thresholds = "60,63,67,70,73,77,80,83,87,90,97"; },
-                    Kind::LowestMarksRise, 0},
-        FailureCase{"SummaryCsvIsTheOutput", kList, [](Options& o) { o.summaryCsv = o.output; },
-                    Kind::FilesAreOne, 0},
-        FailureCase{"SummaryCsvIsTheOutputByAnotherPath", kList,
-                    [](Options& o) {
-                        const fs::path output(*o.output);
-                        o.summaryCsv = (output.parent_path() / "." / output.filename()).string();
-                    },
-                    Kind::FilesAreOne, 0},
-        FailureCase{"SummaryCsvIsTheInput", kList, [](Options& o) { o.summaryCsv = o.input; },
-                    Kind::OutputIsInput, 0},
-        FailureCase{"TenThresholds", kList,
-                    [](Options& o) { o.thresholds = "97,90,87,83,80,77,73,70,67,63"; },
-                    Kind::ThresholdCount, 0},
-        FailureCase{"LongDelimiter", kList, [](Options& o) { o.delimiter = ";;"; }, Kind::Delimiter,
-                    0},
-        FailureCase{"NamedColumnWithoutHeader", kList, [](Options& o) { o.header = false; },
-                    Kind::NoHeaderColumnName, 0},
-        FailureCase{"UnknownColumnAfterBlankLines", "\n\r\n" + kList,
-                    [](Options& o) { o.marks = {"Score"}; }, Kind::UnknownColumn, 3},
-        FailureCase{"EmptyInput", "", [](Options&) {}, Kind::EmptyList, 0},
-        FailureCase{"OnlyBlankLines", "\n\r\n\r\n", [](Options&) {}, Kind::EmptyList, 0},
-        FailureCase{"UnterminatedQuote", kList + "\"Bob,5\nCid,6\n", [](Options&) {},
-                    Kind::UnterminatedQuote, 3},
-        FailureCase{"QuoteInsideAField", kList + "Bob,5\nCid \"C\",6\n", [](Options&) {},
-                    Kind::MisplacedQuote, 4},
-        FailureCase{"UnreadableInput", kList, [](Options& o) { o.input += ".missing"; },
-                    Kind::CannotRead, 0},
-        FailureCase{"OutputIsTheInput", kList, [](Options& o) { o.output = o.input; },
-                    Kind::OutputIsInput, 0},
-        FailureCase{"OutputIsTheInputByAnotherPath", kList,
-                    [](Options& o) {
-                        const fs::path input(o.input);
-                        o.output = (input.parent_path() / "." / input.filename()).string();
-                    },
-                    Kind::OutputIsInput, 0},
-        FailureCase{"OutputInADirectoryThatIsAFile", kList,
-                    [](Options& o) { o.output = o.input + "/graded.csv"; }, Kind::CannotWrite, 0}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Failures, StopsWithNothingWritten,
+                         testing::
+                             Values(
+                                 FailureCase{"UnknownMarkColumn", kList,
+                                             [](Options& o) { o.marks = {"Score"}; },
+                                             Kind::UnknownColumn, 1},
+                                 FailureCase{"ColumnNumberBeyondTheHeader", kList,
+                                             [](Options& o) { o.marks = {"4"}; },
+                                             Kind::UnknownColumn, 1},
+                                 FailureCase{"UnknownFullMarkColumn", kList,
+                                             [](Options& o) { UseFullMarkColumn(o, "Total"); },
+                                             Kind::UnknownColumn, 1},
+                                 FailureCase{"BothFullMarks", kList,
+                                             [](Options& o) { o.fullMarkColumns = {"Out of"}; },
+                                             Kind::Usage, 0},
+                                 FailureCase{"NoFullMark", kList,
+                                             [](Options& o) { o.fullMarks.clear(); }, Kind::Usage,
+                                             0},
+                                 FailureCase{"FullMarkForty", kList,
+                                             [](Options& o) { o.fullMarks = {"forty"}; },
+                                             Kind::FullMarkNoNumber, 0},
+                                 FailureCase{"FullMarkZero", kList,
+                                             [](Options& o) { o.fullMarks = {"0"}; },
+                                             Kind::FullMarkReadsZero, 0},
+                                 FailureCase{"FullMarkZeroWithADecimalComma", kList,
+                                             [](Options& o) { o.fullMarks = {"0,0"}; },
+                                             Kind::FullMarkReadsZero, 0},
+                                 FailureCase{"FullMarkBeyondRange", kList,
+                                             [](Options& o) { o.fullMarks = {"1e400"}; },
+                                             Kind::FullMarkOutOfRange, 0},
+                                 FailureCase{"FullMarkOutOf", kList,
+                                             [](Options& o) { o.fullMarks = {"28/40"}; },
+                                             Kind::FullMarkGoesOn, 0},
+                                 FailureCase{"FullMarkOfTwoNumbers", kList,
+                                             [](Options& o) { o.fullMarks = {"3 5"}; },
+                                             Kind::FullMarkGoesOn, 0},
+                                 FailureCase{"FullMarkInHexadecimal", kList,
+                                             [](Options& o) { o.fullMarks = {"0x1A"}; },
+                                             Kind::FullMarkGoesOn, 0},
+                                 FailureCase{"FullMarkWithALetterO", kList,
+                                             [](Options& o) { o.fullMarks = {"4O"}; },
+                                             Kind::FullMarkGoesOn, 0},
+                                 FailureCase{"FullMarkWithARemark", kList,
+                                             [](Options& o) { o.fullMarks = {"35 (retake 38)"}; },
+                                             Kind::FullMarkGoesOn, 0},
+                                 FailureCase{"FullMarkCommaThenMore", kList,
+                                             [](Options& o) { o.fullMarks = {"40,5x"}; },
+                                             Kind::FullMarkGoesOn, 0},
+                                 FailureCase{"FullMarkADate", kList,
+                                             [](Options& o) { o.fullMarks = {"2024-03-01"}; },
+                                             Kind::FullMarkIsDate, 0},
+                                 FailureCase{"FullMarkATime", kList,
+                                             [](Options& o) { o.fullMarks = {"12:30"}; },
+                                             Kind::FullMarkIsDate, 0},
+                                 FailureCase{"SecondFullMarkADate", kList,
+                                             [](Options& o) {
+                                                 o.marks = {"Mark", "Out of"};
+                                                 o.fullMarks = {"40", "01.03.2024"};
+                                             },
+                                             Kind::FullMarkIsDate, 0},
+                                 FailureCase{"TwoFullMarksForThreeMarks", kList,
+                                             [](Options& o) {
+                                                 o.marks = {"Mark", "Out of", "Name"};
+                                                 o.fullMarks = {"10", "20"};
+                                             },
+                                             Kind::Usage, 0},
+                                 FailureCase{"ThresholdsAndScale", kList,
+                                             [](Options& o) {
+                                                 o.thresholds = "97,90,87,83,80,77,73,70,67,63,60";
+                                                 o.scaleFile = o.input;
+                                             },
+                                             Kind::Usage, 0},
+                                 FailureCase{
+                                     "DecimalCommaAndPoint", kList,
+                                     [](Options& o) { o.decimalComma = o.decimalPoint = true; },
+                                     Kind::Usage, 0},
+                                 FailureCase{"ThresholdsTypedFromDUp", kList,
+                                             [](Options& o) {
+                                                 o.thresholds = "60,63,67,70,73,77,80,83,87,90,97";
+                                             },
+                                             Kind::LowestMarksRise, 0},
+                                 FailureCase{"SummaryCsvIsTheOutput", kList,
+                                             [](Options& o) { o.summaryCsv = o.output; },
+                                             Kind::FilesAreOne, 0},
+                                 FailureCase{"SummaryCsvIsTheOutputByAnotherPath", kList,
+                                             [](Options& o) {
+                                                 const fs::path output(*o.output);
+                                                 o.summaryCsv = (output.parent_path() / "." /
+                                                                 output.filename())
+                                                                    .string();
+                                             },
+                                             Kind::FilesAreOne, 0},
+                                 FailureCase{"SummaryCsvIsTheInput", kList,
+                                             [](Options& o) { o.summaryCsv = o.input; },
+                                             Kind::OutputIsInput, 0},
+                                 FailureCase{"TenThresholds", kList,
+                                             [](Options& o) {
+                                                 o.thresholds = "97,90,87,83,80,77,73,70,67,63";
+                                             },
+                                             Kind::ThresholdCount, 0},
+                                 FailureCase{"LongDelimiter", kList,
+                                             [](Options& o) { o.delimiter = ";;"; },
+                                             Kind::Delimiter, 0},
+                                 FailureCase{"NamedColumnWithoutHeader", kList,
+                                             [](Options& o) { o.header = false; },
+                                             Kind::NoHeaderColumnName, 0},
+                                 FailureCase{"UnknownColumnAfterBlankLines", "\n\r\n" + kList,
+                                             [](Options& o) { o.marks = {"Score"}; },
+                                             Kind::UnknownColumn, 3},
+                                 FailureCase{"EmptyInput", "", [](Options&) {}, Kind::EmptyList, 0},
+                                 FailureCase{"OnlyBlankLines", "\n\r\n\r\n", [](Options&) {},
+                                             Kind::EmptyList, 0},
+                                 FailureCase{"UnterminatedQuote", kList + "\"Bob,5\nCid,6\n",
+                                             [](Options&) {}, Kind::UnterminatedQuote, 3},
+                                 FailureCase{"QuoteInsideAField", kList + "Bob,5\nCid \"C\",6\n",
+                                             [](Options&) {}, Kind::MisplacedQuote, 4},
+                                 FailureCase{"UnreadableInput", kList,
+                                             [](Options& o) { o.input += ".missing"; },
+                                             Kind::CannotRead, 0},
+                                 FailureCase{"OutputIsTheInput", kList,
+                                             [](Options& o) { o.output = o.input; },
+                                             Kind::OutputIsInput, 0},
+                                 FailureCase{"OutputIsTheInputByAnotherPath", kList,
+                                             [](Options& o) {
+                                                 const fs::path input(o.input);
+                                                 o.output =
+                                                     (input.parent_path() / "." / input.filename())
+                                                         .string();
+                                             },
+                                             Kind::OutputIsInput, 0},
+                                 FailureCase{"OutputInADirectoryThatIsAFile", kList,
+                                             [](Options& o) { o.output = o.input + "/graded.csv"; },
+                                             Kind::CannotWrite, 0}),
+                         [](const testing::TestParamInfo<FailureCase>& info) {
+                             return info.param.name;
+                         });
 
 // Two of the run's files that are one file, however they are named, stop
 // the run before anything is written: every file stays as it was, and no
@@ -613,6 +656,32 @@ TEST_F(ClassListTest, NotesKeepTheFirstLinesAndTheCountOfEveryRow) {
     EXPECT_EQ(column.outside.count, 500u);  // graded all the same, and said so
     EXPECT_EQ(LinesOf(column.outside), (std::vector<std::size_t>{3, 5, 7, 9, 11}));
     EXPECT_FALSE(outcome->mayBeWrong());
+}
+
+// Consecutive lines are kept as runs, as many rows as they hold; once a
+// row falls outside the runs kept, none after it is kept.
+TEST(NoteLines, KeepRunsOfConsecutiveLines) {
+    struct Case {
+        std::vector<std::size_t> lines;
+        std::vector<std::pair<std::size_t, std::size_t>> runs;
+        std::size_t kept;
+    };
+    const Case cases[] = {
+        {{2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {{2, 11}}, 10},
+        {{2, 4, 5, 6, 9}, {{2, 2}, {4, 6}, {9, 9}}, 5},
+        {{1, 3, 5, 7, 9, 11, 12}, {{1, 1}, {3, 3}, {5, 5}, {7, 7}, {9, 9}}, 5},
+        {{1, 3, 5, 7, 9, 10, 11, 13}, {{1, 1}, {3, 3}, {5, 5}, {7, 7}, {9, 11}}, 7},
+    };
+    for (const Case& c : cases) {
+        NoteLines lines;
+        for (const std::size_t line : c.lines) lines.add(line);
+        std::vector<std::pair<std::size_t, std::size_t>> runs;
+        for (std::size_t i = 0; i < lines.runCount; ++i)
+            runs.emplace_back(lines.runs[i].first, lines.runs[i].last);
+        EXPECT_EQ(runs, c.runs) << c.lines.size();
+        EXPECT_EQ(lines.count, c.lines.size());
+        EXPECT_EQ(lines.keptRows, c.kept) << c.lines.size();
+    }
 }
 
 TEST_F(ClassListTest, ARowShorterThanItsMarkHasNoMark) {
@@ -784,7 +853,17 @@ INSTANTIATE_TEST_SUITE_P(
         MarkTextCase{"ExponentWithoutDigits", "5e", "5 %", {"goes on"}},
         MarkTextCase{"TwoPercents", "87 %%", "87 %", {"goes on"}},
         MarkTextCase{"SecondPoint", "1.2.3", "1.2 %", {"goes on"}},
-        MarkTextCase{"ThousandsComma", "1,000", "1 %", {"goes on"}},
+        // Digits grouped in threes by commas, with the decimal point: read as grouped.
+        MarkTextCase{"ThousandsComma", "1,000", "1000 %", {"outside", "grouped"}},
+        MarkTextCase{"ThousandsCommaThenDecimals", "1,234.5", "1234.5 %", {"outside", "grouped"}},
+        MarkTextCase{
+            "ThousandsCommasTwice", "-12,345,678 %", "-12345678 %", {"outside", "grouped"}},
+        MarkTextCase{"ThousandsCommaWithDecimalCommas", "1,000", "1 %", {}, true},
+        // Not groups of three: the comma's reading is not certain.
+        MarkTextCase{"FourDigitsAfterTheComma", "1,0000", "1 %", {"goes on"}},
+        MarkTextCase{"TwoDigitGroups", "1,00,000", "1 %", {"goes on"}},
+        MarkTextCase{"GroupAfterAZero", "0,500", "0 %", {"comma cut"}},
+        MarkTextCase{"GroupsThenAComma", "1,234,5", "1 %", {"comma cut"}},
         MarkTextCase{"CommaThenWords", "85, late", "85 %", {"goes on"}},
         MarkTextCase{"SecondDecimalComma", "1,234,5", "1,23 %", {"goes on"}, true},
         MarkTextCase{"TextThatGoesOnWithMissingAsZero", "4O", "4 %", {"goes on"}, false, true},
@@ -865,16 +944,25 @@ TEST(ReadsWhatAMarkIs, AWorkbooksDateCellIsNoMarkEvenAsZero) {
 
 TEST_F(ClassListTest, AFullMarkOptionThatACommaMayCutShort) {
     Options options = For("Name,Mark\nAnn,1\n");
-    for (const auto& [fullMark, cut] : {std::pair<const char*, bool>{"1,000", true},
-                                        {"1.234,5", true},
-                                        {"7,0", false},
-                                        {"40 %", false},
-                                        {"7,00 %", false}}) {
-        options.fullMarks = {fullMark};
+    struct Case {
+        const char* fullMark;
+        bool cut, grouped;
+        const char* percentage;  // of a mark of 1
+    };
+    for (const Case& c :
+         {Case{"1,000", false, true, "0.1 %"}, Case{"1,234.5", false, true, "0.08 %"},
+          Case{"1,0000", true, false, "100 %"}, Case{"1.234,5", true, false, "81.04 %"},
+          Case{"7,0", false, false, "14.29 %"}, Case{"40 %", false, false, "2.5 %"},
+          Case{"7,00 %", false, false, "14.29 %"}}) {
+        options.fullMarks = {c.fullMark};
         const auto outcome = Run(options);
-        ASSERT_TRUE(outcome.has_value()) << fullMark;
-        EXPECT_EQ(outcome->columns.at(0).fullMarkCommaCut, cut) << fullMark;
-        EXPECT_EQ(outcome->mayBeWrong(), cut) << fullMark;
+        ASSERT_TRUE(outcome.has_value()) << c.fullMark;
+        EXPECT_EQ(outcome->columns.at(0).fullMarkCommaCut, c.cut) << c.fullMark;
+        EXPECT_EQ(outcome->columns.at(0).fullMarkGrouped, c.grouped) << c.fullMark;
+        EXPECT_EQ(outcome->mayBeWrong(), c.cut) << c.fullMark;
+        const std::string graded = Graded();
+        const std::size_t at = graded.find("Ann,1,") + 6;
+        EXPECT_EQ(graded.substr(at, graded.find(',', at) - at), c.percentage) << c.fullMark;
     }
 }
 

@@ -83,7 +83,7 @@ class KestavoGrade(unittest.TestCase):
             # arguments, input, status, what standard error says, whole
             (["--full-mark", "100"], "Name,Mark\nAnn,80\n", 0, ""),
             (["--full-mark", "100"], "Name,Mark\nAnn,80\nBob,\nCid,absent\nDan,ABS\n,\n", 0,
-             "kestavo-grade: 3 rows have no mark (lines 3, 4, 5); their results are left empty\n"),
+             "kestavo-grade: 3 rows have no mark (lines 3–5); their results are left empty\n"),
             (["--full-mark", "100", "-q"], "Name,Mark\nAnn,\n", 0, ""),
             (["--full-mark-column", "Out of"], "Name,Mark,Out of\nAnn,5,0\nBob,5,10\nCid,5,\n", 1,
              "kestavo-grade: 2 rows are not graded: the full mark reads 0 (lines 2, 4)\n"),
@@ -170,7 +170,7 @@ class KestavoGrade(unittest.TestCase):
         self.assertEqual(err,
                          "kestavo-grade: 1 row has no mark (line 2); its results are left empty\n"
                          "kestavo-grade: 99999 rows are not graded: the full mark reads 0 "
-                         "(lines 3, 4, 5, 6, 7, …)\n")
+                         "(lines 3–100001)\n")
 
     def test_several_mark_columns(self):
         stdin = b"Name,Test 1,Test 2,Class\nAnn,34.8,45,4B\nBob,,20,4B\n"
@@ -222,7 +222,7 @@ class KestavoGrade(unittest.TestCase):
         self.assertEqual(got[1:], cases)
         self.assertEqual(run(["--full-mark-column", "Out of"], stdin.encode())[2],
                          "kestavo-grade: 10 marks or full marks were read with grouping points, "
-                         'as "1.234,5" is 1234.5 (lines 2, 3, 4, 5, 6)\n'
+                         'as "1.234,5" is 1234.5 (lines 2–6)\n'
                          "kestavo-grade: 1 row has a mark above the full mark or below 0 (line 5); "
                          "it is graded as the window grades it\n" + goes_on)
         code, out, err = run(["--full-mark", "1.000"], b"Name;Mark\nAnn;500\n")
@@ -256,7 +256,7 @@ class KestavoGrade(unittest.TestCase):
                  "L,1.3.24\nM,12:30:15\nN,12.5\n")
         line = lambda row: 4102 + row  # A is row 0
         goes_on = ("kestavo-grade: 6 rows have a mark or full mark that goes on after its number "
-                   f"(lines {line(0)}, {line(2)}, {line(4)}, {line(8)}, {line(9)}, …); they are "
+                   f"(lines {line(0)}, {line(2)}, {line(4)}, {line(8)}–{line(10)}); they are "
                    "graded by the numbers they start with, as the window grades them\n")
         dates = ("kestavo-grade: 5 mark cells are dates or times, not marks "
                  f"(lines {line(1)}, {line(3)}, {line(7)}, {line(11)}, {line(12)}); their results "
@@ -343,8 +343,13 @@ class KestavoGrade(unittest.TestCase):
                 code, out, err = run(["--full-mark", full_mark], stdin)
                 self.assertEqual((code, err), (0, ""))
                 self.assertEqual(out.splitlines()[1], "Ann,20,50 %,F,0.00,Fail,No Class")
-        self.assertEqual(run(["--full-mark", "1,000", "-q"], stdin)[::2],
-                         (1, 'kestavo-grade: --full-mark "1,000" is read up to its comma, as 1, '
+        # Digits grouped in threes by commas: a thousand, certain, and said so.
+        self.assertEqual(run(["--full-mark", "1,000"], stdin),
+                         (0, "Name,Mark," + HEADER + "\nAnn,20,2 %,F,0.00,Fail,No Class\n",
+                          'kestavo-grade: --full-mark "1,000" is read with grouping commas, as '
+                          "1000\n"))
+        self.assertEqual(run(["--full-mark", "1,0000", "-q"], stdin)[::2],
+                         (1, 'kestavo-grade: --full-mark "1,0000" is read up to its comma, as 1, '
                              "so every row may be graded wrong; --decimal-comma reads the comma "
                              "as the decimal point\n"))
 

@@ -1,7 +1,7 @@
 // The workbook readers on small workbooks made here, one case each, and
 // on broken and unsafe ones.
-#include "classlist/workbook_module/open_workbook.h"
 #include "classlist/workbook/zip_archive.h"
+#include "classlist/workbook_module/open_workbook.h"
 #include "tests/classlist/zip_maker.h"
 
 #include <fcntl.h>
@@ -27,13 +27,14 @@ using testing_zip::XlsxParts;
 using Kind = Failure::Kind;
 
 // A row as "line: cell|cell", each cell its kind's letter and its text:
-// T text, N number, E empty, V no value, D a date, time or duration.
+// T text, N number, E empty, V no value, D a date, time or duration,
+// P a percentage, R a formula without a saved result.
 std::string Show(const Row& row) {
     std::string shown = std::to_string(row.line) + ":";
     for (std::size_t i = 0; i < row.cells.size(); ++i) {
         const Cell& cell = row.cells[i];
         shown += i == 0 ? " " : "|";
-        shown += "TNEVD"[int(cell.kind)];
+        shown += "TNEVDPR"[int(cell.kind)];
         shown += cell.text;
     }
     return shown;
@@ -158,8 +159,8 @@ TEST_F(WorkbookReaderTest, XlsxCellsReadAsTyped) {
     EXPECT_EQ(
         Rows(XlsxParts({{"Class", sheet}}, strings, styles)),
         (Lines{"1: TName|TMark",
-               "2: TOkafor |N34.8|E|N12345678901234568|N0.1|N0.87|Ta\r\nb_x0041_ \xC3\xA9_xZZZZ_",
-               "3: TLi, Wei|N69.6|V|TName|VTRUE|V#DIV/0!",
+               "2: TOkafor |N34.8|E|N12345678901234568|N0.1|P87%|Ta\r\nb_x0041_ \xC3\xA9_xZZZZ_",
+               "3: TLi, Wei|N69.6|R|TName|VTRUE|V#DIV/0!",
                "4:", "5: D2024-03-01|D2024-03-01 12:00:00|D2024-03-01|N-1e-05"}));
 }
 
@@ -219,8 +220,8 @@ TEST_F(WorkbookReaderTest, OdsCellsReadAsTyped) {
         "<table:table-row table:number-rows-repeated=\"1048570\"><table:table-cell "
         "table:number-columns-repeated=\"16384\"/></table:table-row>";
     EXPECT_EQ(Rows(OdsParts({{"Class", rows}, {"Other", "<table:table-row/>"}})),
-              (Lines{"1: TName|TMark", "2: TOkafor,  C\tx\ntwo|N34.8|E|N0.87|N12345678901234568",
-                     "3:", "4:", "5: N69.6|V#DIV/0!|V|D01/03/24|VTRUE|Tkept|D12:30:00",
+              (Lines{"1: TName|TMark", "2: TOkafor,  C\tx\ntwo|N34.8|E|P87%|N12345678901234568",
+                     "3:", "4:", "5: N69.6|V#DIV/0!|R|D01/03/24|VTRUE|Tkept|D12:30:00",
                      "6: E|N5|N5", "7: E|N5|N5"}));
 }
 

@@ -3,8 +3,8 @@
 // holds the figures. (The spreadsheet programs' own view of the file is
 // tested by workbook_test.py.)
 #include "classlist/xlsx/xlsx_writer.h"
-#include "classlist/workbook_module/open_workbook.h"
 #include "classlist/workbook/zip_archive.h"
+#include "classlist/workbook_module/open_workbook.h"
 #include "tests/classlist/fake_sink.h"
 
 #include <fcntl.h>
@@ -28,7 +28,7 @@ std::string Show(const Row& row) {
     std::string shown = std::to_string(row.line) + ":";
     for (std::size_t i = 0; i < row.cells.size(); ++i) {
         shown += i == 0 ? " " : "|";
-        shown += "TNEV"[int(row.cells[i].kind)];
+        shown += "TNEVDPR"[int(row.cells[i].kind)];
         shown += row.cells[i].text;
     }
     return shown;
@@ -129,21 +129,21 @@ TEST_F(XlsxWriterTest, CellsKeepTheirTypesAndResultsAreNumbers) {
 
     EXPECT_EQ(WrittenRows(), (std::vector<std::string>{
                                  "1: TName|TMark|TBorn|TPercentage|TGrade|TCGPA|TComment|TClass",
-                                 "2: TAnn|N34.8|T2010-03-01|N0.87|TA-|N3.7|TVery Good|TFirst Class",
+                                 "2: TAnn|N34.8|T2010-03-01|P87%|TA-|N3.7|TVery Good|TFirst Class",
                                  "3: TBob|Tabsent|E|E|E|E|E|E",
-                                 "4:", "5: TEve|N2|E|N0.6667|TD+|N1.3|TPassing|TNo Class"}));
+                                 "4:", "5: TEve|N2|E|P66.67%|TD+|N1.3|TPassing|TNo Class"}));
     const auto summary = WrittenRows("Summary");
     ASSERT_GE(summary.size(), 30u);
     EXPECT_EQ(summary[0], "1: TMark column|TMark");
     EXPECT_EQ(summary[1], "2: TGrade|TCount|TShare");
-    EXPECT_EQ(summary[2], "3: TA+|N0|N0");
-    EXPECT_EQ(summary[4], "5: TA-|N1|N0.5");
-    EXPECT_EQ(summary[13], "14: TF|N0|N0");
+    EXPECT_EQ(summary[2], "3: TA+|N0|P0%");
+    EXPECT_EQ(summary[4], "5: TA-|N1|P50%");
+    EXPECT_EQ(summary[13], "14: TF|N0|P0%");
     EXPECT_EQ(summary[15], "16: TClass|TCount|TShare");
-    EXPECT_EQ(summary[16], "17: TFirst Class|N1|N0.5");
+    EXPECT_EQ(summary[16], "17: TFirst Class|N1|P50%");
     EXPECT_EQ(summary[14], "15:");
     EXPECT_EQ(summary[23], "24: Tno mark|N1");
-    EXPECT_EQ(summary[29], "30: Tmean|N0.7684");
+    EXPECT_EQ(summary[29], "30: Tmean|P76.84%");
 }
 
 // A CSV list's texts that are plain numbers become numbers; others, such as
