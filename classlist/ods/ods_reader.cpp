@@ -58,15 +58,48 @@ class ManifestHandler final : public workbook::XmlHandler {
     std::string type;
 };
 
-// Every style of styles.xml, for the content's styles to refer to.
+// The styles of a part, in one of two passes: its data styles, then its
+// cell styles. Content.xml's data styles stand before its body, where the
+// pass stops.
 class StylesHandler final : public workbook::XmlHandler {
   public:
-    void start(XmlStream&, XmlName name, const XmlAttributes& attributes) override {
-        styles.take(name, attributes);
+    StylesHandler(PercentStyles& styles, bool cells) : styles_(styles), cells_(cells) {}
+    void start(XmlStream& stream, XmlName name, const XmlAttributes& attributes) override {
+        if (name.is(kOffice, "body")) return stream.suspend();
+        if (cells_)
+            styles_.takeCellStyle(name, attributes);
+        else
+            styles_.takeDataStyle(name, attributes);
     }
     void end(XmlStream&, XmlName) override {}
-    PercentStyles styles;
+
+  private:
+    PercentStyles& styles_;
+    bool cells_;
 };
+
+std::expected<void, Failure> ReadStyles(const ZipArchive& archive, std::string_view part,
+                                        PercentStyles& styles, bool cells) {
+    auto opened = archive.open(part);
+    if (!opened) return std::unexpected(opened.error());
+    StylesHandler handler(styles, cells);
+    XmlStream stream(std::move(*opened), handler);
+    const auto ran = stream.run();
+    if (!ran) return std::unexpected(ran.error());
+    return {};
+}
+
+// The percentage styles that content.xml's cells may name.
+std::expected<PercentStyles, Failure> ReadPercentStyles(const ZipArchive& archive) {
+    PercentStyles styles;
+    if (archive.has("styles.xml"))
+        for (const bool cells : {false, true})
+            if (auto read = ReadStyles(archive, "styles.xml", styles, cells); !read)
+                return std::unexpected(read.error());
+    if (auto read = ReadStyles(archive, "content.xml", styles, false); !read)
+        return std::unexpected(read.error());
+    return styles;
+}
 
 }  // namespace
 
@@ -74,11 +107,12 @@ void PercentStyles::Keep(Names& names, std::string_view name) {
     if (names.size() < kKept && name.size() <= kLongestName) names.emplace(name);
 }
 
-void PercentStyles::take(XmlName name, const XmlAttributes& attributes) {
-    if (name.is(kNumber, "percentage-style")) {
-        if (const auto style = attributes.find(kStyle, "name")) Keep(dataStyles_, *style);
-        return;
-    }
+void PercentStyles::takeDataStyle(XmlName name, const XmlAttributes& attributes) {
+    if (!name.is(kNumber, "percentage-style")) return;
+    if (const auto style = attributes.find(kStyle, "name")) Keep(dataStyles_, *style);
+}
+
+void PercentStyles::takeCellStyle(XmlName name, const XmlAttributes& attributes) {
     if (!name.is(kStyle, "style") || attributes.find(kStyle, "family") != "table-cell") return;
     const auto style = attributes.find(kStyle, "name");
     if (!style) return;
@@ -100,16 +134,11 @@ bool HoldsSpreadsheet(const ZipArchive& archive) {
 
 std::expected<std::unique_ptr<OdsRowReader>, Failure> OdsRowReader::Open(
     std::unique_ptr<ZipArchive> archive, const std::optional<std::string>& sheet) {
-    StylesHandler styles;
-    if (archive->has("styles.xml")) {
-        auto stylesPart = archive->open("styles.xml");
-        if (!stylesPart) return std::unexpected(stylesPart.error());
-        XmlStream stream(std::move(*stylesPart), styles);
-        if (auto parsed = stream.runToEnd(); !parsed) return std::unexpected(parsed.error());
-    }
+    auto styles = ReadPercentStyles(*archive);
+    if (!styles) return std::unexpected(styles.error());
     auto part = archive->open("content.xml");
     if (!part) return std::unexpected(part.error());
-    std::unique_ptr<OdsRowReader> reader(new OdsRowReader(sheet, std::move(styles.styles)));
+    std::unique_ptr<OdsRowReader> reader(new OdsRowReader(sheet, std::move(*styles)));
     reader->startSheet(std::move(archive), std::move(*part));
     return reader;
 }
@@ -152,7 +181,7 @@ bool OdsRowReader::shownAsPercent(std::optional<std::string_view> style) const {
 void OdsRowReader::start(XmlStream& stream, XmlName name, const XmlAttributes& attributes) {
     if (inCell_) return startInParagraph(stream, name, attributes);
     if (name.is(kTable, "table")) return startTable(stream, attributes);
-    if (!inTable_) return styles_.take(name, attributes);  // the automatic styles come first
+    if (!inTable_) return styles_.takeCellStyle(name, attributes);  // automatic styles come first
     if (name.is(kTable, "table-column")) {
         startColumn(attributes);
     } else if (name.is(kTable, "table-row")) {

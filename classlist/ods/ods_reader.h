@@ -30,16 +30,19 @@ bool HoldsSpreadsheet(const workbook::ZipArchive& archive);
 
 // The cell styles whose numbers show as percentages: a style whose data
 // style is a number:percentage-style, or whose parent style is such a
-// style. Styles come before the cells that use them: those of styles.xml,
-// then content.xml's automatic ones; so each is decided where it is
-// defined, and only the names of percentage styles are kept, at most
-// kKept of each kind.
+// style. The data styles are gathered first, from styles.xml and from
+// content.xml's automatic styles before its body; then each cell style is
+// decided where it is defined (a parent, a common style, stands before
+// the styles that name it). Only the names of percentage styles are kept,
+// at most kKept of each kind.
 class PercentStyles {
   public:
     static constexpr std::size_t kKept = std::size_t(1) << 16;
     static constexpr std::size_t kLongestName = 256;
-    // An element of a style part: a data style or a cell style is noted.
-    void take(workbook::XmlName name, const workbook::XmlAttributes& attributes);
+    // An element of a style part: a percentage data style is kept.
+    void takeDataStyle(workbook::XmlName name, const workbook::XmlAttributes& attributes);
+    // An element of a style part: a cell style that shows percentages is kept.
+    void takeCellStyle(workbook::XmlName name, const workbook::XmlAttributes& attributes);
     bool percent(std::string_view cellStyle) const {
         return !cells_.empty() && cells_.contains(cellStyle);
     }

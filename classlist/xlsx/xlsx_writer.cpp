@@ -137,7 +137,7 @@ std::optional<double> PlainNumber(std::string_view text) {
 // With decimal commas, a text read as the marks are: grouping points
 // dropped and the comma as the point, "1.234,5" as 1234.5, "34,8" as 34.8.
 std::optional<double> PlainNumber(std::string_view text, bool decimalComma) {
-    if (!decimalComma || text.find(',') == std::string_view::npos) return PlainNumber(text);
+    if (!decimalComma) return PlainNumber(text);
     std::string read(text);
     DropGroupingPoints(read);
     std::replace(read.begin(), read.end(), ',', '.');

@@ -942,6 +942,76 @@ TEST(ReadsWhatAMarkIs, AWorkbooksDateCellIsNoMarkEvenAsZero) {
     EXPECT_FALSE(plain.goesOn || plain.date || grader.noted());
 }
 
+// Rows of workbook cells, one at a time, for a run without files.
+class CellRows final : public RowReader {
+  public:
+    explicit CellRows(std::vector<std::vector<Cell>> rows) : rows_(std::move(rows)) {}
+    std::expected<const Row*, Failure> next() override {
+        if (next_ == rows_.size()) return nullptr;
+        row_ = Row{.cells = rows_[next_], .line = next_ + 1, .verbatim = {}};
+        ++next_;
+        return &row_;
+    }
+
+  private:
+    std::vector<std::vector<Cell>> rows_;
+    std::size_t next_ = 0;
+    Row row_;
+};
+
+// Each data row's percentage text, "" where it has none.
+class Percentages final : public RowWriter {
+  public:
+    void header(const Row&, std::span<const std::string>) override {}
+    void row(const Row&, std::span<const Results> results) override {
+        shown.emplace_back(results.empty() ? "" : results[0].percentageText.value_or(""));
+    }
+    std::expected<void, Failure> finish() override { return {}; }
+    std::vector<std::string> shown;
+};
+
+// A formula never computed is neither a missing mark nor 0, in the mark
+// cell or the full-mark cell; a percentage cell grades as the percentage
+// it shows.
+TEST(GradesWorkbookCells, FormulasWithoutResultsAndPercentages) {
+    const Cell noResult{.text = "", .number = 0, .kind = CellKind::NoResult};
+    const auto number = [](const char* text, double value) {
+        return Cell{.text = text, .number = value, .kind = CellKind::Number};
+    };
+    const auto percent = [](const char* text, double value) {
+        return Cell{.text = text, .number = value, .kind = CellKind::Percent};
+    };
+    const Cell name{"S"};
+    CellRows rows({{{"Name"}, {"Mark"}, {"Out of"}},
+                   {name, percent("87%", 0.87), number("100", 100)},
+                   {name, noResult, number("100", 100)},
+                   {name, noResult, number("100", 100)},
+                   {name, number("20", 20), noResult},
+                   {name, percent("45%", 0.45), percent("50%", 0.5)},
+                   {name, {.text = "", .number = 0, .kind = CellKind::Empty}, number("40", 40)},
+                   {name, noResult, number("100", 100)}});
+    Options options;
+    options.fullMarkColumns = {"Out of"};
+    options.missingAsZero = true;
+    options.summary = true;
+    const auto request = MakeRequest(options);
+    ASSERT_TRUE(request.has_value());
+    Percentages written;
+    const auto outcome = GradeRows(*request, false, rows, written);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(written.shown, (std::vector<std::string>{"87 %", "", "", "", "90 %", "0 %", ""}));
+    const ColumnOutcome& column = outcome->columns.at(0);
+    EXPECT_EQ(LinesOf(column.noResults), (std::vector<std::size_t>{3, 4, 8}));
+    EXPECT_EQ(column.noResults.runCount, 2u);
+    EXPECT_EQ(Events(column), (std::vector<Event>{{5, Ungraded::FullMarkNoResult}}));
+    EXPECT_EQ(column.noMark.count, 0u);
+    EXPECT_TRUE(outcome->mayBeWrong());
+    ASSERT_TRUE(column.summary.has_value());
+    EXPECT_EQ(column.summary->graded, 3u);
+    EXPECT_EQ(column.summary->noMark, 3u);
+    EXPECT_EQ(column.summary->notGraded, 1u);
+}
+
 TEST_F(ClassListTest, AFullMarkOptionThatACommaMayCutShort) {
     Options options = For("Name,Mark\nAnn,1\n");
     struct Case {

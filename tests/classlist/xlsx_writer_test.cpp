@@ -177,6 +177,45 @@ TEST_F(XlsxWriterTest, PlainNumbersOfTextsBecomeNumbers) {
             "TA\x01nn\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDM\xC3\xBCller"}));
 }
 
+// A list read with decimal commas: its marks are numbers with the comma as
+// the decimal point, and with grouping points; codes stay texts. The same
+// texts of a list read with the decimal point are texts.
+TEST_F(XlsxWriterTest, DecimalCommaTextsBecomeNumbers) {
+    const std::vector<Cell> texts = {{"34,8"}, {"41"},    {"1.234,5"}, {"-0,5"},
+                                     {"007"},  {"0,25"},  {"S0001"},   {"1,2,3"},
+                                     {"34.8"}, {"1.234"}, {",5"},      {"7,"}};
+    for (const bool decimalComma : {true, false}) {
+        FakeSink sink;
+        sink.setScratchDirectory(dir_.string());
+        auto writer = xlsx::XlsxRowWriter::Create(sink, {.decimalComma = decimalComma});
+        ASSERT_TRUE(writer);
+        const std::vector<Cell> header = {{"34,8"}};
+        (*writer)->header({header, 1, {}}, {});
+        (*writer)->row({texts, 2, {}}, {});
+        ASSERT_TRUE((*writer)->finish());
+        std::ofstream(path_, std::ios::binary) << sink.bytes();
+        EXPECT_EQ(RowsOf(path_, std::nullopt),
+                  (std::vector<std::string>{
+                      "1: T34,8",
+                      decimalComma ? "2: N34.8|N41|N1234.5|N-0.5|T007|N0.25|TS0001|T1,2,3|N34.8|"
+                                     "N1234|T,5|T7,"
+                                   : "2: T34,8|N41|T1.234,5|T-0,5|T007|T0,25|TS0001|T1,2,3|N34.8|"
+                                     "N1.234|T,5|T7,"}))
+            << decimalComma;
+    }
+}
+
+// A workbook's percentage stays a number that shows as many decimals as
+// its text; it reads back as the same percentage.
+TEST_F(XlsxWriterTest, PercentCellsStayPercentages) {
+    const auto percent = [](const char* text, double value) {
+        return Cell{.text = text, .number = value, .kind = CellKind::Percent};
+    };
+    EXPECT_EQ(OneRowBack({percent("87%", 0.87), percent("97.3%", 0.973), percent("0.00001%", 1e-7),
+                          percent("1e-298%", 1e-300)}),
+              (std::vector<std::string>{"1: TH", "2: P87%|P97.3%|P0.00001%|P1e-298%"}));
+}
+
 TEST_F(XlsxWriterTest, AWorkbookNeverFinishedIsNeverWritten) {
     {
         auto writer = xlsx::XlsxRowWriter::Create(sink_);
