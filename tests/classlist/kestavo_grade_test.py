@@ -248,6 +248,26 @@ class KestavoGrade(unittest.TestCase):
                               "kestavo-grade: 1 row has a mark above the full mark or below 0 "
                               "(line 2); it is graded as the window grades it\n")
 
+    def test_commas_grouping_thousands_with_the_decimal_point(self):
+        # Groups of three after a first of one to three digits: read as grouped, certain.
+        stdin = (b'Name,Mark,Out of\nAnn,"1,000","2,000"\nBob,"1,234.5","2,469"\n'
+                 b'Cid,"12,345,678 %",100\nDan,"0,500",1\nEve,"1,00,000",100\n')
+        code, out, err = run(["--full-mark-column", "Out of"], stdin)
+        self.assertEqual(code, 1)
+        self.assertEqual([row[3] for row in csv.reader(io.StringIO(out))][1:],
+                         ["50 %", "50 %", "12345678 %", "0 %", "1 %"])
+        self.assertEqual(err,
+                         "kestavo-grade: 5 marks or full marks were read with grouping commas, "
+                         'as "1,234.5" is 1234.5 (lines 2–4)\n'
+                         "kestavo-grade: 1 row has a mark above the full mark or below 0 (line 4); "
+                         "it is graded as the window grades it\n"
+                         "kestavo-grade: 1 row has a mark or full mark that a comma cut short "
+                         "(line 5); they are read up to the comma, and --decimal-comma reads it as "
+                         "the decimal point\n"
+                         "kestavo-grade: 1 row has a mark or full mark that goes on after its "
+                         "number (line 6); it is graded by the number it starts with, as the "
+                         "window grades it\n")
+
     def test_marks_that_go_on_after_their_number_and_dates(self):
         # Past the first 4 KiB, which tell text from binary data: the NUL byte is the mark's.
         blank = "\n" * 4100
