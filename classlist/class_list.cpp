@@ -185,6 +185,8 @@ class ClassRun {
             add(column.ungraded[std::size_t(*graded.ungraded)], NoteKind::NotGraded);
         if (graded.date)
             add(column.dates, NoteKind::Date);
+        else if (graded.noResult)
+            add(column.noResults, NoteKind::NoResult);
         else if (graded.results.state == Results::State::NoMark)
             add(column.noMark, NoteKind::NoMark);
     }
@@ -330,7 +332,7 @@ std::size_t ColumnOutcome::notGraded() const {
 
 bool ColumnOutcome::mayBeWrong() const {
     return notGraded() > 0 || commaCut.count > 0 || fullMarkCommaCut || goesOn.count > 0 ||
-           dates.count > 0;
+           dates.count > 0 || noResults.count > 0;
 }
 
 bool Outcome::mayBeWrong() const {

@@ -20,16 +20,34 @@
 
 namespace classlist {
 
-// How many rows a note is about, and the lines of the first of them: as
-// many as a note names inline (--notes-csv has every one).
+// How many rows a note is about, and the lines of the first of them, as
+// runs of consecutive lines: ten rows one after another are one run. As
+// many runs as a note names inline (--notes-csv has every row). Lines come
+// in rising order; after the first row that no run holds, none is kept.
 struct NoteLines {
-    static constexpr std::size_t kKept = 10;
-    std::size_t count = 0;
-    std::array<std::size_t, kKept> first{};
+    static constexpr std::size_t kKept = 10;  // runs
+    struct Run {
+        std::size_t first = 0, last = 0;
+        bool operator==(const Run&) const = default;
+    };
+    std::size_t count = 0;     // rows
+    std::size_t keptRows = 0;  // of them, in `runs`
+    std::size_t runCount = 0;
+    std::array<Run, kKept> runs{};
     void add(std::size_t line) {
-        if (count < kKept) first[count] = line;
+        const bool allKept = keptRows == count;
         ++count;
+        if (!allKept) return;
+        if (runCount > 0 && runs[runCount - 1].last + 1 == line) {
+            runs[runCount - 1].last = line;
+        } else if (runCount < kKept) {
+            runs[runCount++] = {line, line};
+        } else {
+            return;
+        }
+        ++keptRows;
     }
+    bool operator==(const NoteLines&) const = default;
 };
 
 // What the rows of one mark column gave, for the notes.
@@ -40,7 +58,8 @@ struct ColumnOutcome {
     NoteLines commaCut;            // a comma cut the mark or full mark short
     NoteLines goesOn;              // the mark or full mark text goes on after its number
     NoteLines dates;               // the mark cell holds a date or a time: no mark
-    NoteLines grouped;             // rows whose mark or full mark was read with grouping points
+    NoteLines noResults;           // the mark cell is a formula without a saved result
+    NoteLines grouped;             // rows whose mark or full mark was read with grouping separators
     NoteLines roundedUp;           // the percentage shown reaches a lowest mark the grade does not
     std::size_t groupedTexts = 0;  // how many texts of them
     bool fullMarkGrouped = false;  // --full-mark itself

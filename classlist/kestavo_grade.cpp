@@ -498,11 +498,16 @@ std::string Rows(std::size_t count, const char* one, const char* many) {
     return Number(count) + (count == 1 ? " row " + std::string(one) : " rows " + std::string(many));
 }
 
+// "(lines 2, 3, 7–11, …)": a run of three or more lines as its first and last.
 std::string Lines(const NoteLines& lines) {
     std::string text = lines.count == 1 ? "(line " : "(lines ";
-    const std::size_t shown = std::min(lines.count, NoteLines::kKept);
-    for (std::size_t i = 0; i < shown; ++i) text += (i == 0 ? "" : ", ") + Number(lines.first[i]);
-    return text + (lines.count > shown ? ", …)" : ")");
+    for (std::size_t i = 0; i < lines.runCount; ++i) {
+        const NoteLines::Run& run = lines.runs[i];
+        text += (i == 0 ? "" : ", ") + Number(run.first);
+        if (run.last == run.first + 1) text += ", " + Number(run.last);
+        if (run.last > run.first + 1) text += "–" + Number(run.last);
+    }
+    return text + (lines.count > lines.keptRows ? ", …)" : ")");
 }
 
 const char* Why(classlist::Ungraded why) {
@@ -522,6 +527,8 @@ const char* Why(classlist::Ungraded why) {
             return "the row is too short to hold the mark and the full mark";
         case Ungraded::FullMarkIsDate:
             return "the full mark is a date or a time, not a number";
+        case Ungraded::FullMarkNoResult:
+            return "the full mark is a formula with no saved result";
     }
     return "";
 }
@@ -549,6 +556,11 @@ void TellFailedRows(const classlist::ColumnOutcome& column, const std::string& i
             (dates == 1 ? " is a date or a time, not a mark " : " are dates or times, not marks ") +
             Lines(column.dates) +
             (dates == 1 ? "; its results are left empty" : "; their results are left empty"));
+    if (const std::size_t formulas = column.noResults.count; formulas > 0)
+        Say(Number(formulas) + (formulas == 1 ? " mark cell" : " mark cells") + in +
+            (formulas == 1 ? " is a formula" : " are formulas") + " with no saved result " +
+            Lines(column.noResults) +
+            ": open and save the workbook in a spreadsheet program, or export it as CSV");
     if (column.fullMarkCommaCut) {
         const auto read = grading::ParseLeadingNumber(*column.fullMark);
         Say("--full-mark " + Quoted(*column.fullMark) + " is read up to its comma, as " +
@@ -558,28 +570,35 @@ void TellFailedRows(const classlist::ColumnOutcome& column, const std::string& i
     }
 }
 
-// What --full-mark reads with decimal commas and grouping points.
-std::string FullMarkRead(std::string text) {
-    classlist::DropGroupingPoints(text);
-    std::replace(text.begin(), text.end(), ',', '.');
+// What --full-mark reads with its digits grouped: by points with decimal
+// commas, by commas with the decimal point.
+std::string FullMarkRead(std::string text, bool decimalComma) {
+    if (decimalComma) {
+        classlist::DropGroupingPoints(text);
+        std::replace(text.begin(), text.end(), ',', '.');
+    } else {
+        classlist::DropGroupingCommas(text);
+    }
     const auto read = grading::ParseLeadingNumber(text);
     return read ? grading::FormatGeneral(*read) : std::string("0");
 }
 
-void TellGrouped(const classlist::ColumnOutcome& column, const std::string& in) {
+void TellGrouped(const classlist::ColumnOutcome& column, const std::string& in, bool decimalComma) {
+    const std::string grouping = decimalComma ? "grouping points, as \"1.234,5\" is 1234.5"
+                                              : "grouping commas, as \"1,234.5\" is 1234.5";
     if (column.groupedTexts > 0)
         Say(Number(column.groupedTexts) +
             (column.groupedTexts == 1 ? " mark or full mark was" : " marks or full marks were") +
-            " read with grouping points, as \"1.234,5\" is 1234.5" + in + " " +
-            Lines(column.grouped));
+            " read with " + grouping + in + " " + Lines(column.grouped));
     if (column.fullMarkGrouped)
-        Say("--full-mark " + Quoted(*column.fullMark) + " is read with grouping points, as " +
-            FullMarkRead(*column.fullMark) + in);
+        Say("--full-mark " + Quoted(*column.fullMark) + " is read with grouping " +
+            (decimalComma ? "points" : "commas") + ", as " +
+            FullMarkRead(*column.fullMark, decimalComma) + in);
 }
 
 // Normal in a class list, and left out with --quiet.
-void TellNotes(const classlist::ColumnOutcome& column, const std::string& in) {
-    TellGrouped(column, in);
+void TellNotes(const classlist::ColumnOutcome& column, const std::string& in, bool decimalComma) {
+    TellGrouped(column, in, decimalComma);
     if (column.noMark.count > 0)
         Say(Rows(column.noMark.count, "has", "have") + " no mark" + in + " " +
             Lines(column.noMark) +
@@ -629,7 +648,7 @@ void TellOutcome(const classlist::Outcome& outcome, bool quiet, bool header) {
     if (!quiet) TellLongerRows(outcome.longerRows, header);
     for (const classlist::ColumnOutcome& column : outcome.columns) {
         const std::string in = outcome.columns.size() > 1 ? " in " + Quoted(column.name) : "";
-        if (!quiet) TellNotes(column, in);
+        if (!quiet) TellNotes(column, in, outcome.decimalComma);
         TellFailedRows(column, in);
     }
 }

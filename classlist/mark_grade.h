@@ -20,8 +20,9 @@ enum class Ungraded : std::uint8_t {
     ThresholdOutOfRange,   // a threshold that the cascade reached
     RowTooShort,           // no field for the mark or the full-mark column
     FullMarkIsDate,        // the full-mark cell holds a date or a time
+    FullMarkNoResult,      // the full-mark cell is a formula without a saved result
 };
-inline constexpr std::size_t kUngradedKinds = 7;
+inline constexpr std::size_t kUngradedKinds = 8;
 
 // What grading one mark column of one row found. The results stand
 // first: their state and written text are what a row graded before reads.
@@ -32,6 +33,7 @@ struct MarkGrade {
     bool outside = false;   // graded, at a mark above the full mark or below 0
     bool goesOn = false;    // the mark or full mark text goes on after its number
     bool date = false;      // the mark cell holds a date or a time: no mark
+    bool noResult = false;  // the mark cell is a formula without a saved result
     // The percentage shown, rounded, reaches the lowest mark of the grade
     // above the one given, which the exact percentage does not ("87 %", B+).
     bool roundedUp = false;

@@ -5,6 +5,8 @@
 #include "grading/number_text.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 namespace classlist {
 namespace {
@@ -55,6 +57,21 @@ bool MayReadWrong(std::string_view read, bool decimalComma) {
     return decimalComma || !CommaReadsTheSame(read);
 }
 
+// Digits grouped in threes by the separator that is not the decimal one:
+// points with decimal commas ("1.234,5"), commas with the point ("1,234.5").
+bool DropGrouping(std::string& text, bool decimalComma) {
+    return decimalComma ? DropGroupingPoints(text) : DropGroupingCommas(text);
+}
+
+// Why a row whose full-mark cell cannot be read is not graded.
+std::optional<Ungraded> FullMarkUnread(const Cell* fullMark, bool readsOn, bool rowTooShort) {
+    if (rowTooShort) return Ungraded::RowTooShort;
+    if (fullMark == nullptr) return std::nullopt;
+    if (fullMark->kind == CellKind::NoResult) return Ungraded::FullMarkNoResult;
+    if (HoldsDate(*fullMark, readsOn)) return Ungraded::FullMarkIsDate;
+    return std::nullopt;
+}
+
 Ungraded UngradedOf(grading::NoGrade why) {
     switch (why) {
         case grading::NoGrade::FullMarkReadsZero:
@@ -85,11 +102,11 @@ MarkGrader::MarkGrader(const MarkColumn& column, const MarkPlaces& places, const
             lowestMarks_[row] = *read;
     if (!column.fullMark) return;
     fullMarkText_ = *column.fullMark;
+    fullMarkGrouped_ = DropGrouping(fullMarkText_, decimalComma);
     if (decimalComma) {
-        fullMarkGrouped_ = DropGroupingPoints(fullMarkText_);
         ReadCommaAsPoint(fullMarkText_);
     } else {
-        // "1,000" reads 1 either way but may mean a thousand: cut short all the same.
+        // "1,0000" reads 1 either way but may mean ten thousand: cut short all the same.
         fullMarkCommaCut_ =
             CommaStopsNumber(fullMarkText_) ||
             (fullMarkText_.find(',') != std::string::npos && GoesOnAfterNumber(fullMarkText_) &&
@@ -97,20 +114,19 @@ MarkGrader::MarkGrader(const MarkColumn& column, const MarkPlaces& places, const
     }
 }
 
-// The cells' texts into the request; whether a comma cut one short. With
-// decimal commas, `grouped` counts the texts read with grouping points.
+// The cells' texts into the request; whether a comma cut one short.
+// `grouped` counts the texts read with grouping separators.
 bool MarkGrader::readTexts(const Cell& mark, const Cell* fullMark, std::size_t& grouped) {
     markText_.assign(mark.text);
     if (fullMark != nullptr) fullMarkText_.assign(fullMark->text);
+    // A workbook's number is a number already: its text has the decimal point and no groups.
+    grouped += mark.kind == CellKind::Text && DropGrouping(markText_, decimalComma_) ? 1 : 0;
+    if (fullMark != nullptr)
+        grouped +=
+            fullMark->kind == CellKind::Text && DropGrouping(fullMarkText_, decimalComma_) ? 1 : 0;
     if (decimalComma_) {
-        // A workbook's number is a number already: its text has the decimal point.
-        grouped += mark.kind == CellKind::Text && DropGroupingPoints(markText_) ? 1 : 0;
         ReadCommaAsPoint(markText_);
-        if (fullMark != nullptr) {
-            grouped +=
-                fullMark->kind == CellKind::Text && DropGroupingPoints(fullMarkText_) ? 1 : 0;
-            ReadCommaAsPoint(fullMarkText_);
-        }
+        if (fullMark != nullptr) ReadCommaAsPoint(fullMarkText_);
         return false;
     }
     return CommaStopsNumber(markText_) || (fullMark != nullptr && CommaStopsNumber(fullMarkText_));
@@ -140,7 +156,7 @@ void MarkGrader::gradeInto(GradeCache::Entry& entry, const Cell& mark, const Cel
     fill(entry, mark, fullMark, rowTooShort);
     const MarkGrade& graded = entry.graded;
     entry.noted = graded.ungraded || graded.commaCut || graded.outside || graded.goesOn ||
-                  graded.roundedUp || graded.groupedTexts > 0 ||
+                  graded.roundedUp || graded.groupedTexts > 0 || graded.noResult ||
                   graded.results.state == Results::State::NoMark;
 }
 
@@ -150,18 +166,21 @@ void MarkGrader::fill(GradeCache::Entry& entry, const Cell& mark, const Cell* fu
     graded = MarkGrade{};
     graded.results.key = entry.filling;
     entry.markFilled();
-    // A date is no mark, whatever --missing-as-zero says: its serial or year is no mark either.
+    // A date is no mark, whatever --missing-as-zero says: its serial or year is no mark either;
+    // nor is a formula that was never computed.
     graded.date = mark.kind == CellKind::Date;
-    if (graded.date || (!missingAsZero_ && HoldsNoNumber(mark, decimalComma_))) return;
+    graded.noResult = mark.kind == CellKind::NoResult;
+    if (graded.date || graded.noResult || (!missingAsZero_ && HoldsNoNumber(mark, decimalComma_)))
+        return;
     std::size_t grouped = 0;
     const bool commaCut = readTexts(mark, fullMark, grouped);
     const bool markReadsOn = ReadsOn(mark, markText_);
     graded.date = HoldsDate(mark, markReadsOn);
     if (graded.date) return;
     const bool fullMarkReadsOn = fullMark != nullptr && ReadsOn(*fullMark, fullMarkText_);
-    if (rowTooShort || (fullMark != nullptr && HoldsDate(*fullMark, fullMarkReadsOn))) {
+    if (const auto unread = FullMarkUnread(fullMark, fullMarkReadsOn, rowTooShort)) {
         graded.results.state = Results::State::NotGraded;
-        graded.ungraded = rowTooShort ? Ungraded::RowTooShort : Ungraded::FullMarkIsDate;
+        graded.ungraded = unread;
         return;
     }
     graded.commaCut = commaCut;

@@ -39,7 +39,7 @@ class MarkGrader {
     bool noted() const { return last_->noted; }
     // The --full-mark text, where a comma cut it short.
     bool fullMarkCommaCut() const { return fullMarkCommaCut_; }
-    // The --full-mark text, where it was read with grouping points.
+    // The --full-mark text, where it was read with grouping separators.
     bool fullMarkGrouped() const { return fullMarkGrouped_; }
 
   private:

@@ -30,9 +30,10 @@ std::optional<Failure> CheckExclusions(const Options& options) {
 }
 
 // A --full-mark that could grade nothing, or grade wrong: no number, a
-// date, a text that goes on after its number with the comma read either
-// way (as the point or with grouping points, "1.234,5"), or one that reads 0
-// or beyond the range of numbers even with a comma read as the point.
+// date, a text that goes on after its number with the comma read every
+// way (as the point, with grouping points, "1.234,5", or as grouping,
+// "1,234.5"), or one that reads 0 or beyond the range of numbers even with
+// a comma read as the point.
 std::optional<Failure> CheckFullMark(const std::string& text) {
     std::string generous = text;
     std::replace(generous.begin(), generous.end(), ',', '.');
@@ -42,7 +43,10 @@ std::optional<Failure> CheckFullMark(const std::string& text) {
     std::string grouped = text;
     DropGroupingPoints(grouped);
     std::replace(grouped.begin(), grouped.end(), ',', '.');
-    if (GoesOnAfterNumber(text) && GoesOnAfterNumber(generous) && GoesOnAfterNumber(grouped))
+    std::string groupedByCommas = text;
+    DropGroupingCommas(groupedByCommas);
+    if (GoesOnAfterNumber(text) && GoesOnAfterNumber(generous) && GoesOnAfterNumber(grouped) &&
+        GoesOnAfterNumber(groupedByCommas))
         return Failure::Of(Failure::Kind::FullMarkGoesOn, text);
     const auto value = grading::ParseLeadingNumber(generous);
     if (!value) return Failure::Of(Failure::Kind::FullMarkOutOfRange, text);

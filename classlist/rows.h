@@ -21,10 +21,13 @@ namespace classlist {
 // What a cell holds, as the reader found it. A text file knows only texts.
 enum class CellKind : std::uint8_t {
     Text,
-    Number,   // a workbook's number; `text` is its shortest decimal text
-    Empty,    // nothing at all (a workbook's missing cell)
-    NoValue,  // a boolean, an error, or a formula without a saved result
-    Date,     // a workbook's date, time or duration; `text` as the reader shows it
+    Number,    // a workbook's number; `text` is its shortest decimal text
+    Empty,     // nothing at all (a workbook's missing cell)
+    NoValue,   // a boolean or an error
+    Date,      // a workbook's date, time or duration; `text` as the reader shows it
+    Percent,   // a workbook's number shown as a percentage: `text` is the percentage
+               // ("87%" for 0.87, see workbook::PercentText), `number` the cell's value
+    NoResult,  // a workbook's formula without a saved result: nothing to grade yet
 };
 
 // 32 bytes: two to a cache line.

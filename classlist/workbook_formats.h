@@ -20,14 +20,16 @@ namespace classlist {
 
 struct WorkbookFormats {
     // The module and the program agree on this table where both hold the same number.
-    static constexpr int kVersion = 2;
+    static constexpr int kVersion = 3;
     int version = kVersion;
     // The rows of the first sheet of the workbook of a seekable
     // descriptor, or of the sheet of that name.
     std::expected<std::unique_ptr<RowReader>, Failure> (*open)(
         int fd, const std::optional<std::string>& sheet) = nullptr;
-    // An .xlsx written into a sink, which the caller keeps.
-    std::expected<std::unique_ptr<RowWriter>, Failure> (*writer)(ByteSink& sink) = nullptr;
+    // An .xlsx written into a sink, which the caller keeps; the list's texts
+    // read as numbers with decimal commas where `decimalComma` says so.
+    std::expected<std::unique_ptr<RowWriter>, Failure> (*writer)(ByteSink& sink,
+                                                                 bool decimalComma) = nullptr;
 };
 
 // The formats, from the module or linked in; a failure where the module

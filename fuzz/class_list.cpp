@@ -41,15 +41,19 @@ std::size_t Sum(const auto& counts) {
 }
 
 void CheckColumn(const classlist::Outcome& outcome, const classlist::ColumnOutcome& column) {
-    FUZZ_CHECK(column.noMark.count + column.dates.count + column.notGraded() <= outcome.rows);
-    for (std::size_t i = 0; i < std::min(column.noMark.count, column.noMark.kKept); ++i)
-        FUZZ_CHECK(column.noMark.first[i] >= 1 &&
-                   (i == 0 || column.noMark.first[i] > column.noMark.first[i - 1]));
+    FUZZ_CHECK(column.noMark.count + column.dates.count + column.noResults.count +
+                   column.notGraded() <=
+               outcome.rows);
+    const classlist::NoteLines& noMark = column.noMark;
+    FUZZ_CHECK(noMark.keptRows <= noMark.count && noMark.runCount <= noMark.kKept);
+    for (std::size_t i = 0; i < noMark.runCount; ++i)
+        FUZZ_CHECK(noMark.runs[i].first >= 1 && noMark.runs[i].first <= noMark.runs[i].last &&
+                   (i == 0 || noMark.runs[i].first > noMark.runs[i - 1].last + 1));
     if (!column.summary) return;
     const classlist::Summary& summary = *column.summary;
     FUZZ_CHECK(Sum(summary.grades) == summary.graded);
     FUZZ_CHECK(Sum(summary.classes) == summary.graded);
-    FUZZ_CHECK(summary.noMark == column.noMark.count + column.dates.count);
+    FUZZ_CHECK(summary.noMark == column.noMark.count + column.dates.count + column.noResults.count);
     FUZZ_CHECK(summary.notGraded == column.notGraded());
     FUZZ_CHECK(summary.graded + summary.noMark + summary.notGraded + outcome.blankRows ==
                outcome.rows);
@@ -125,7 +129,7 @@ std::string Contents(int fd) {
 }
 
 void CheckSameLines(const classlist::NoteLines& a, const classlist::NoteLines& b) {
-    FUZZ_CHECK(a.count == b.count && a.first == b.first);
+    FUZZ_CHECK(a == b);
 }
 
 // A run that reuses the grades of repeated requests tells what a run that

@@ -48,11 +48,16 @@ inline void CheckRows(classlist::RowReader& reader) {
                        return cell.kind != classlist::CellKind::Empty;
                    }));
         for (const classlist::Cell& cell : r.cells) {
-            if (cell.kind != classlist::CellKind::Number) continue;
+            const bool percent = cell.kind == classlist::CellKind::Percent;
+            if (cell.kind != classlist::CellKind::Number && !percent) continue;
+            // A percentage is its number's text, then "%".
+            const std::string_view number =
+                percent ? cell.text.substr(0, cell.text.size() - 1) : cell.text;
+            FUZZ_CHECK(!percent || cell.text.ends_with('%'));
             double back = 0;
-            const auto read =
-                std::from_chars(cell.text.data(), cell.text.data() + cell.text.size(), back);
-            FUZZ_CHECK(read.ec == std::errc() && back == cell.number);
+            const auto read = std::from_chars(number.data(), number.data() + number.size(), back);
+            FUZZ_CHECK(read.ec == std::errc() && read.ptr == number.data() + number.size());
+            FUZZ_CHECK(percent || back == cell.number);
         }
         last = r.line;
     }

@@ -1,5 +1,6 @@
 #include "classlist/ods/ods_reader.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace classlist::ods {
@@ -17,6 +18,10 @@ constexpr std::string_view kDrawing = "urn:oasis:names:tc:opendocument:xmlns:dra
 constexpr std::string_view kCalcExtension =
     "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
 constexpr std::string_view kManifest = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
+constexpr std::string_view kStyle = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
+constexpr std::string_view kNumber = "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0";
+// The style of a cell that names none, and of a column without a default.
+constexpr std::string_view kDefaultStyle = "Default";
 
 constexpr std::string_view kSpreadsheetType = "application/vnd.oasis.opendocument.spreadsheet";
 // Counts past any sheet's size, where a repeat or a line stops growing.
@@ -53,7 +58,69 @@ class ManifestHandler final : public workbook::XmlHandler {
     std::string type;
 };
 
+// The styles of a part, in one of two passes: its data styles, then its
+// cell styles. Content.xml's data styles stand before its body, where the
+// pass stops.
+class StylesHandler final : public workbook::XmlHandler {
+  public:
+    StylesHandler(PercentStyles& styles, bool cells) : styles_(styles), cells_(cells) {}
+    void start(XmlStream& stream, XmlName name, const XmlAttributes& attributes) override {
+        if (name.is(kOffice, "body")) return stream.suspend();
+        if (cells_)
+            styles_.takeCellStyle(name, attributes);
+        else
+            styles_.takeDataStyle(name, attributes);
+    }
+    void end(XmlStream&, XmlName) override {}
+
+  private:
+    PercentStyles& styles_;
+    bool cells_;
+};
+
+std::expected<void, Failure> ReadStyles(const ZipArchive& archive, std::string_view part,
+                                        PercentStyles& styles, bool cells) {
+    auto opened = archive.open(part);
+    if (!opened) return std::unexpected(opened.error());
+    StylesHandler handler(styles, cells);
+    XmlStream stream(std::move(*opened), handler);
+    const auto ran = stream.run();
+    if (!ran) return std::unexpected(ran.error());
+    return {};
+}
+
+// The percentage styles that content.xml's cells may name.
+std::expected<PercentStyles, Failure> ReadPercentStyles(const ZipArchive& archive) {
+    PercentStyles styles;
+    if (archive.has("styles.xml"))
+        for (const bool cells : {false, true})
+            if (auto read = ReadStyles(archive, "styles.xml", styles, cells); !read)
+                return std::unexpected(read.error());
+    if (auto read = ReadStyles(archive, "content.xml", styles, false); !read)
+        return std::unexpected(read.error());
+    return styles;
+}
+
 }  // namespace
+
+void PercentStyles::Keep(Names& names, std::string_view name) {
+    if (names.size() < kKept && name.size() <= kLongestName) names.emplace(name);
+}
+
+void PercentStyles::takeDataStyle(XmlName name, const XmlAttributes& attributes) {
+    if (!name.is(kNumber, "percentage-style")) return;
+    if (const auto style = attributes.find(kStyle, "name")) Keep(dataStyles_, *style);
+}
+
+void PercentStyles::takeCellStyle(XmlName name, const XmlAttributes& attributes) {
+    if (!name.is(kStyle, "style") || attributes.find(kStyle, "family") != "table-cell") return;
+    const auto style = attributes.find(kStyle, "name");
+    if (!style) return;
+    const auto data = attributes.find(kStyle, "data-style-name");
+    const auto parent = attributes.find(kStyle, "parent-style-name");
+    if (data ? dataStyles_.contains(*data) : parent && cells_.contains(*parent))
+        Keep(cells_, *style);
+}
 
 bool HoldsSpreadsheet(const ZipArchive& archive) {
     if (!archive.has("content.xml")) return false;
@@ -67,9 +134,11 @@ bool HoldsSpreadsheet(const ZipArchive& archive) {
 
 std::expected<std::unique_ptr<OdsRowReader>, Failure> OdsRowReader::Open(
     std::unique_ptr<ZipArchive> archive, const std::optional<std::string>& sheet) {
+    auto styles = ReadPercentStyles(*archive);
+    if (!styles) return std::unexpected(styles.error());
     auto part = archive->open("content.xml");
     if (!part) return std::unexpected(part.error());
-    std::unique_ptr<OdsRowReader> reader(new OdsRowReader(sheet));
+    std::unique_ptr<OdsRowReader> reader(new OdsRowReader(sheet, std::move(*styles)));
     reader->startSheet(std::move(archive), std::move(*part));
     return reader;
 }
@@ -83,13 +152,39 @@ void OdsRowReader::startTable(XmlStream& stream, const XmlAttributes& attributes
     found_ = found_ || inTable_;
     names_.push_back(std::move(name));
     line_ = 1;
+    percentColumns_.clear();
+}
+
+// Only columns that a cell may stand in count: the runs stay few.
+void OdsRowReader::startColumn(const XmlAttributes& attributes) {
+    const std::uint64_t from = percentColumns_.empty() ? 0 : percentColumns_.back().first;
+    if (from >= workbook::kMaxColumns) return;
+    const std::uint64_t repeats = Repeats(attributes.find(kTable, "number-columns-repeated"));
+    const std::uint64_t to = from + std::min(repeats, workbook::kMaxColumns - from);
+    const bool percent =
+        styles_.percent(attributes.find(kTable, "default-cell-style-name").value_or(kDefaultStyle));
+    if (!percentColumns_.empty() && percentColumns_.back().second == percent)
+        percentColumns_.back().first = to;
+    else
+        percentColumns_.emplace_back(to, percent);
+}
+
+// A number cell's own style, else its column's default, else the default style.
+bool OdsRowReader::shownAsPercent(std::optional<std::string_view> style) const {
+    if (style) return styles_.percent(*style);
+    const auto run = std::upper_bound(
+        percentColumns_.begin(), percentColumns_.end(), column_,
+        [](std::uint64_t column, const auto& ends) { return column < ends.first; });
+    return run != percentColumns_.end() ? run->second : styles_.percent(kDefaultStyle);
 }
 
 void OdsRowReader::start(XmlStream& stream, XmlName name, const XmlAttributes& attributes) {
     if (inCell_) return startInParagraph(stream, name, attributes);
     if (name.is(kTable, "table")) return startTable(stream, attributes);
-    if (!inTable_) return;
-    if (name.is(kTable, "table-row")) {
+    if (!inTable_) return styles_.takeCellStyle(name, attributes);  // automatic styles come first
+    if (name.is(kTable, "table-column")) {
+        startColumn(attributes);
+    } else if (name.is(kTable, "table-row")) {
         builder_.clear();
         column_ = 0;
         rowRepeats_ = Repeats(attributes.find(kTable, "number-rows-repeated"));
@@ -103,7 +198,11 @@ void OdsRowReader::startCell(const XmlAttributes& attributes) {
     cellRepeats_ = Repeats(attributes.find(kTable, "number-columns-repeated"));
     valueType_ = attributes.find(kOffice, "value-type").value_or("");
     calcType_ = attributes.find(kCalcExtension, "value-type").value_or("");
-    value_ = attributes.find(kOffice, "value").value_or("");
+    const auto value = attributes.find(kOffice, "value");
+    hasValue_ = value.has_value();
+    value_ = value.value_or("");
+    percent_ = valueType_ == "percentage" ||
+               (valueType_ == "float" && shownAsPercent(attributes.find(kTable, "style-name")));
     const auto stringValue = attributes.find(kOffice, "string-value");
     hasStringValue_ = stringValue.has_value();
     stringValue_ = stringValue.value_or("");
@@ -181,14 +280,20 @@ void OdsRowReader::end(XmlStream& stream, XmlName name) {
 // What the cell holds for grading; none for an empty cell.
 std::optional<CellKind> OdsRowReader::cellKind() {
     if (calcType_ == "error") return CellKind::NoValue;
-    if (valueType_ == "float" || valueType_ == "percentage" || valueType_ == "currency")
-        return workbook::ReadXmlNumber(value_) ? CellKind::Number : CellKind::NoValue;
+    const bool number =
+        valueType_ == "float" || valueType_ == "percentage" || valueType_ == "currency";
+    // A formula never computed: no value, or no value type at all.
+    if (hasFormula_ && (valueType_.empty() || (number && !hasValue_))) return CellKind::NoResult;
+    if (number) {
+        if (!workbook::ReadXmlNumber(value_)) return CellKind::NoValue;
+        return percent_ ? CellKind::Percent : CellKind::Number;
+    }
     if (valueType_ == "string") {
         if (hasStringValue_) shown_ = stringValue_;
         return CellKind::Text;
     }
     if (valueType_ == "date" || valueType_ == "time") return CellKind::Date;
-    if (!valueType_.empty() || hasFormula_) return CellKind::NoValue;
+    if (!valueType_.empty()) return CellKind::NoValue;
     if (!shown_.empty()) return CellKind::Text;
     return std::nullopt;
 }
@@ -202,10 +307,12 @@ void OdsRowReader::endCell(XmlStream& stream) {
     }
     if (cellRepeats_ > workbook::kMaxColumns - std::min(column_, workbook::kMaxColumns))
         return stream.fail(PastLimit(line_, false));
-    const double number = *kind == CellKind::Number ? *workbook::ReadXmlNumber(value_) : 0;
+    const bool number = *kind == CellKind::Number || *kind == CellKind::Percent;
+    const double value = number ? *workbook::ReadXmlNumber(value_) : 0;
     for (std::uint64_t i = 0; i < cellRepeats_; ++i, ++column_) {
-        const bool put = *kind == CellKind::Number ? builder_.putNumber(column_, number)
-                                                   : builder_.put(column_, *kind, shown_);
+        const bool put = *kind == CellKind::Number    ? builder_.putNumber(column_, value)
+                         : *kind == CellKind::Percent ? builder_.putPercent(column_, value)
+                                                      : builder_.put(column_, *kind, shown_);
         if (!put) return stream.fail(refused(stream, line_));
     }
 }

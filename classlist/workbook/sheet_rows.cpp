@@ -19,6 +19,64 @@ std::optional<double> ReadXmlNumber(std::string_view text) {
     return value;
 }
 
+namespace {
+
+// How far a decimal exponent may stand from the point before a percentage
+// is written with the exponent rather than with zeros.
+constexpr int kLongestPlainExponent = 20;
+
+// Appends `digits` (no point, the first not 0 unless all are) times ten to
+// `exponent` minus the digits after the first, in plain decimal form.
+void AppendPlainDecimal(std::string& out, std::string_view digits, int exponent) {
+    const int count = int(digits.size());
+    if (exponent >= count - 1) {
+        out.append(digits);
+        out.append(std::size_t(exponent - count + 1), '0');
+    } else if (exponent >= 0) {
+        out.append(digits.substr(0, std::size_t(exponent + 1)));
+        out.push_back('.');
+        out.append(digits.substr(std::size_t(exponent + 1)));
+    } else {
+        out.append("0.");
+        out.append(std::size_t(-exponent - 1), '0');
+        out.append(digits);
+    }
+}
+
+}  // namespace
+
+std::string PercentText(double value) {
+    // The shortest digits that read back to the value, and their exponent.
+    char text[64];
+    const char* end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+    const std::string_view written(text, std::size_t(end - text));
+    const std::size_t e = written.find('e');
+    int exponent = 0;
+    std::from_chars(written.data() + e + (written[e + 1] == '+' ? 2 : 1), end, exponent);
+    const bool negative = written.front() == '-';
+    std::string digits;
+    for (const char c : written.substr(negative ? 1 : 0, e - (negative ? 1 : 0)))
+        if (c != '.') digits.push_back(c);
+    if (digits == "0") return "0%";  // -0 too, which shows as 0
+    exponent += 2;
+    std::string shown;
+    if (negative) shown.push_back('-');
+    if (exponent >= -kLongestPlainExponent && exponent <= kLongestPlainExponent) {
+        AppendPlainDecimal(shown, digits, exponent);
+    } else {
+        shown.push_back(digits[0]);
+        if (digits.size() > 1) {
+            shown.push_back('.');
+            shown.append(digits, 1);
+        }
+        shown.push_back('e');
+        shown.append(std::to_string(exponent));
+    }
+    shown.push_back('%');
+    return shown;
+}
+
 void RowBuilder::clear() {
     texts_.clear();
     cells_.clear();
@@ -45,6 +103,10 @@ bool RowBuilder::putNumber(std::uint64_t column, double number) {
     char text[32];
     const auto written = std::to_chars(text, text + sizeof text, number);
     return put(column, CellKind::Number, std::string_view(text, written.ptr), number);
+}
+
+bool RowBuilder::putPercent(std::uint64_t column, double number) {
+    return put(column, CellKind::Percent, PercentText(number), number);
 }
 
 const Row& RowBuilder::finish(std::size_t line, std::size_t width) {

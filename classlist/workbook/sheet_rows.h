@@ -33,6 +33,12 @@ inline constexpr std::size_t kMaxRowTextBytes = std::size_t(64) << 20;
 // that is not a finite number.
 std::optional<double> ReadXmlNumber(std::string_view text);
 
+// The percentage that a number shows under a percent format, exactly: the
+// shortest decimal text of `value` with its point moved two places right,
+// never a product of doubles, then "%". 0.973 gives "97.3%", 1 "100%",
+// 1e-7 "0.00001%"; exponents beyond 20 either way stay exponents ("1e-298%").
+std::string PercentText(double value);
+
 // One row's cells as they are found, left to right.
 class RowBuilder {
   public:
@@ -43,6 +49,8 @@ class RowBuilder {
     // tooLong() holds).
     bool put(std::uint64_t column, CellKind kind, std::string_view text, double number = 0);
     bool putNumber(std::uint64_t column, double number);
+    // A number under a percent format, as the percentage it shows.
+    bool putPercent(std::uint64_t column, double number);
     // The next free column.
     std::uint64_t width() const { return cells_.size(); }
     bool empty() const { return cells_.empty(); }

@@ -6,8 +6,8 @@
 namespace classlist::workbook {
 namespace {
 
-std::expected<std::unique_ptr<RowWriter>, Failure> XlsxWriter(ByteSink& sink) {
-    auto writer = xlsx::XlsxRowWriter::Create(sink);
+std::expected<std::unique_ptr<RowWriter>, Failure> XlsxWriter(ByteSink& sink, bool decimalComma) {
+    auto writer = xlsx::XlsxRowWriter::Create(sink, {.decimalComma = decimalComma});
     if (!writer) return std::unexpected(writer.error());
     return std::unique_ptr<RowWriter>(std::move(*writer));
 }

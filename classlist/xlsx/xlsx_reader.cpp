@@ -268,11 +268,14 @@ std::expected<XlsxRowReader::SharedStrings, Failure> ReadSharedStrings(const Zip
     return std::move(handler.strings);
 }
 
-// Number formats that show a date or a time: the built-in ones, and codes
-// with a date or time letter outside quotes, escapes and [colour] brackets.
-bool IsBuiltInDate(std::uint64_t id) {
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
-           (id >= 50 && id <= 58) || (id >= 71 && id <= 81);
+using Shown = XlsxRowReader::Shown;
+
+// What the built-in number formats show: dates and times, and "0%" and "0.00%".
+Shown BuiltInShown(std::uint64_t id) {
+    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
+        (id >= 50 && id <= 58) || (id >= 71 && id <= 81))
+        return Shown::Date;
+    return id == 9 || id == 10 ? Shown::Percent : Shown::Number;
 }
 
 char Lower(char c) {
@@ -294,8 +297,12 @@ bool IsElapsedTime(std::string_view inside) {
     });
 }
 
-// One pass over the code: every search moves on past what it found.
-bool IsDateCode(std::string_view code) {
+// What a custom code shows, by what stands outside quotes, escapes and
+// [colour] brackets: a date or time letter makes a date, a "%" (which
+// multiplies by 100) a percentage. One pass over the code: every search
+// moves on past what it found.
+Shown ShownBy(std::string_view code) {
+    bool percent = false;
     for (std::size_t i = 0; i < code.size(); ++i) {
         const char c = Lower(code[i]);
         if (c == '"') {
@@ -304,15 +311,17 @@ bool IsDateCode(std::string_view code) {
             ++i;
         } else if (c == '[') {
             const std::size_t close = std::min(code.find(']', i), code.size());
-            if (IsElapsedTime(code.substr(i + 1, close - i - 1))) return true;
+            if (IsElapsedTime(code.substr(i + 1, close - i - 1))) return Shown::Date;
             i = close;
         } else if (StartsWithWord(code.substr(i), "general")) {
             i += 6;
         } else if (c == 'd' || c == 'm' || c == 'y' || c == 'h' || c == 's') {
-            return true;
+            return Shown::Date;
+        } else if (c == '%') {
+            percent = true;
         }
     }
-    return false;
+    return percent ? Shown::Percent : Shown::Number;
 }
 
 class StylesHandler final : public workbook::XmlHandler {
@@ -322,22 +331,22 @@ class StylesHandler final : public workbook::XmlHandler {
             const auto id = attributes.find({}, "numFmtId");
             if (id)
                 codes_[ReadUnsigned(*id, 0)] =
-                    IsDateCode(attributes.find({}, "formatCode").value_or(""));
+                    ShownBy(attributes.find({}, "formatCode").value_or(""));
         }
         if (IsMain(name, "cellXfs")) inCellFormats_ = true;
         if (IsMain(name, "xf") && inCellFormats_) {
             const std::uint64_t id = ReadUnsigned(attributes.find({}, "numFmtId").value_or("0"), 0);
             const auto custom = codes_.find(id);
-            dates.push_back(custom != codes_.end() ? custom->second : IsBuiltInDate(id));
+            shown.push_back(custom != codes_.end() ? custom->second : BuiltInShown(id));
         }
     }
     void end(XmlStream&, XmlName name) override {
         if (IsMain(name, "cellXfs")) inCellFormats_ = false;
     }
-    std::vector<bool> dates;
+    std::vector<Shown> shown;
 
   private:
-    std::map<std::uint64_t, bool> codes_;
+    std::map<std::uint64_t, Shown> codes_;
     bool inCellFormats_ = false;
 };
 
@@ -465,7 +474,7 @@ std::expected<std::unique_ptr<XlsxRowReader>, Failure> XlsxRowReader::Open(
     auto part = archive->open(target->target);
     if (!part) return std::unexpected(part.error());
     std::unique_ptr<XlsxRowReader> reader(
-        new XlsxRowReader(std::move(*strings), Dates{std::move(styles.dates), book.from1904}));
+        new XlsxRowReader(std::move(*strings), Formats{std::move(styles.shown), book.from1904}));
     reader->startSheet(std::move(archive), std::move(*part));
     return reader;
 }
@@ -548,8 +557,10 @@ bool XlsxRowReader::putValue(XmlStream&) {
     };
     if (type_ == "inlineStr" || type_ == "str") DecodeEscapes(value_);
     if (type_ == "inlineStr") return builder_.put(column_, CellKind::Text, value_);
-    if (!hasValue_)
-        return hasFormula_ ? noValue({}) : true;  // a formula never computed; a styled blank
+    // A formula never computed: no <v>, or an empty one where its result would be a number.
+    if (hasFormula_ && (!hasValue_ || (value_.empty() && type_ != "str")))
+        return builder_.put(column_, CellKind::NoResult, {});
+    if (!hasValue_) return true;  // a styled blank
     if (type_ == "s") {
         const std::uint64_t index = ReadUnsigned(value_, strings_.ends.size());
         if (index >= strings_.ends.size()) return false;
@@ -561,10 +572,13 @@ bool XlsxRowReader::putValue(XmlStream&) {
     if (type_ == "d") return builder_.put(column_, CellKind::Date, value_);
     const auto number = workbook::ReadXmlNumber(value_);
     if (!number) return noValue(value_);
-    if (style_ < dates_.styles.size() && dates_.styles[style_])
-        return builder_.put(
-            column_, CellKind::Date,
-            *number >= 0 && *number < kLastDaySerial ? DateText(*number, dates_.from1904) : value_);
+    const Shown shown = style_ < formats_.styles.size() ? formats_.styles[style_] : Shown::Number;
+    if (shown == Shown::Date)
+        return builder_.put(column_, CellKind::Date,
+                            *number >= 0 && *number < kLastDaySerial
+                                ? DateText(*number, formats_.from1904)
+                                : value_);
+    if (shown == Shown::Percent) return builder_.putPercent(column_, *number);
     return builder_.putNumber(column_, *number);
 }
 

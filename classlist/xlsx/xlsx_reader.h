@@ -4,8 +4,9 @@
 // from the sheet's XML. Every cell comes as the text a teacher would type
 // for what the spreadsheet shows: a number as its shortest decimal text,
 // a text as its characters (shared, inline or in rich-text runs); a
-// formula as its saved result. Booleans, errors, dates and formulas
-// without a saved result hold no value for grading.
+// number under a percent format as the percentage it shows; a formula as
+// its saved result. Booleans, errors, dates and formulas without a saved
+// result hold no value for grading.
 
 #include "classlist/workbook/sheet_rows.h"
 #include "classlist/workbook/zip_archive.h"
@@ -33,14 +34,16 @@ class XlsxRowReader final : public workbook::SheetRows {
         std::vector<std::size_t> ends;  // where each string ends in `texts`
         std::string_view at(std::size_t index) const;
     };
-    struct Dates {
-        std::vector<bool> styles;  // by cell style: whether it shows a date or time
+    // What a number shows under a number format.
+    enum class Shown : std::uint8_t { Number, Date, Percent };
+    struct Formats {
+        std::vector<Shown> styles;  // by cell style
         bool from1904 = false;
     };
 
   private:
-    XlsxRowReader(SharedStrings strings, Dates dates)
-        : strings_(std::move(strings)), dates_(std::move(dates)) {}
+    XlsxRowReader(SharedStrings strings, Formats formats)
+        : strings_(std::move(strings)), formats_(std::move(formats)) {}
 
     void start(workbook::XmlStream& stream, workbook::XmlName name,
                const workbook::XmlAttributes& attributes) override;
@@ -51,7 +54,7 @@ class XlsxRowReader final : public workbook::SheetRows {
     bool putValue(workbook::XmlStream& stream);
 
     SharedStrings strings_;
-    Dates dates_;
+    Formats formats_;
 
     // The row and cell being read.
     std::uint64_t line_ = 0;

@@ -1,5 +1,6 @@
 #include "classlist/xlsx/xlsx_writer.h"
 
+#include "classlist/grouping_points.h"
 #include "classlist/xlsx/written_check.h"
 #include "grading/grading.h"
 
@@ -133,6 +134,23 @@ std::optional<double> PlainNumber(std::string_view text) {
     return value;
 }
 
+// With decimal commas, a text read as the marks are: grouping points
+// dropped and the comma as the point, "1.234,5" as 1234.5, "34,8" as 34.8.
+std::optional<double> PlainNumber(std::string_view text, bool decimalComma) {
+    if (!decimalComma) return PlainNumber(text);
+    std::string read(text);
+    DropGroupingPoints(read);
+    std::replace(read.begin(), read.end(), ',', '.');
+    return PlainNumber(read);
+}
+
+// The decimals that a percentage cell's text shows: "97.3%" 1; none for an exponent.
+std::optional<std::size_t> ShownDecimals(std::string_view text) {
+    if (text.find('e') != std::string_view::npos) return std::nullopt;
+    const std::size_t point = text.find('.');
+    return point == std::string_view::npos ? 0 : text.size() - point - 2;  // less the "%"
+}
+
 std::string ProcPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
@@ -174,17 +192,18 @@ void PrintOnePageWide(lxw_worksheet* sheet) {
 
 }  // namespace
 
-std::expected<std::unique_ptr<XlsxRowWriter>, Failure> XlsxRowWriter::Create(ByteSink& sink) {
+std::expected<std::unique_ptr<XlsxRowWriter>, Failure> XlsxRowWriter::Create(
+    ByteSink& sink, XlsxWriteOptions options) {
     auto scratch = sink.scratch();
     if (!scratch) return std::unexpected(scratch.error());
-    std::unique_ptr<XlsxRowWriter> writer(new XlsxRowWriter(sink, std::move(*scratch)));
+    std::unique_ptr<XlsxRowWriter> writer(new XlsxRowWriter(sink, std::move(*scratch), options));
     if (writer->book_ == nullptr || writer->sheet_ == nullptr)
         return std::unexpected(WriteFailure(errno));
     return writer;
 }
 
-XlsxRowWriter::XlsxRowWriter(ByteSink& sink, ScratchFile scratch)
-    : sink_(sink), scratch_(std::move(scratch)) {
+XlsxRowWriter::XlsxRowWriter(ByteSink& sink, ScratchFile scratch, XlsxWriteOptions writing)
+    : sink_(sink), scratch_(std::move(scratch)), options_(writing) {
     const QuietStandardError quiet;
     // The rows' temporary file, and those of the other parts, beside the
     // destination where it has a directory.
@@ -259,15 +278,38 @@ void XlsxRowWriter::number(std::size_t column, double value, std::size_t shownWi
     widths_[column] = std::max(widths_[column], shownWidth);
 }
 
+void XlsxRowWriter::percentCell(std::size_t column, const Cell& cell) {
+    const std::optional<std::size_t> decimals = ShownDecimals(cell.text);
+    if (!decimals) {
+        if (scientificPercent_ == nullptr) {
+            scientificPercent_ = workbook_add_format(book_);
+            format_set_num_format(scientificPercent_, "0.00E+00%");
+        }
+        return number(column, cell.number, cell.text.size(), scientificPercent_);
+    }
+    // As many decimals as a spreadsheet shows at most.
+    const std::size_t shown = std::min<std::size_t>(*decimals, 30);
+    if (markPercent_.size() <= shown) markPercent_.resize(shown + 1, nullptr);
+    if (markPercent_[shown] == nullptr) {
+        markPercent_[shown] = workbook_add_format(book_);
+        const std::string code = shown == 0 ? "0%" : "0." + std::string(shown, '0') + "%";
+        format_set_num_format(markPercent_[shown], code.c_str());
+    }
+    number(column, cell.number, cell.text.size(), markPercent_[shown]);
+}
+
 void XlsxRowWriter::cells(const Row& row, lxw_format* format, std::size_t resultColumns) {
     for (std::size_t at = 0; at < row.cells.size(); ++at) {
         const Cell& cell = row.cells[at];
         // A row longer than the header: its extra cells follow the results.
         const std::size_t i = at < resultsAt_ ? at : at + resultColumns;
-        const std::optional<double> plain =
-            cell.kind == CellKind::Text ? PlainNumber(cell.text) : std::nullopt;
+        const std::optional<double> plain = cell.kind == CellKind::Text
+                                                ? PlainNumber(cell.text, options_.decimalComma)
+                                                : std::nullopt;
         if (cell.kind == CellKind::Number)
             number(i, cell.number, cell.text.size(), format);
+        else if (cell.kind == CellKind::Percent && format == nullptr)
+            percentCell(i, cell);
         else if (plain && format == nullptr)  // a CSV list's numbers; a header stays text
             number(i, *plain, cell.text.size(), format);
         else

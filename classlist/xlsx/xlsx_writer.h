@@ -31,10 +31,16 @@ struct lxw_format;
 
 namespace classlist::xlsx {
 
+struct XlsxWriteOptions {
+    // The list's texts read with decimal commas: "34,8" and "1.234,5" are numbers.
+    bool decimalComma = false;
+};
+
 class XlsxRowWriter final : public RowWriter {
   public:
     // Writes the workbook into `sink`, which the caller keeps.
-    static std::expected<std::unique_ptr<XlsxRowWriter>, Failure> Create(ByteSink& sink);
+    static std::expected<std::unique_ptr<XlsxRowWriter>, Failure> Create(
+        ByteSink& sink, XlsxWriteOptions options = {});
     ~XlsxRowWriter() override;
     XlsxRowWriter(const XlsxRowWriter&) = delete;
     XlsxRowWriter& operator=(const XlsxRowWriter&) = delete;
@@ -46,13 +52,15 @@ class XlsxRowWriter final : public RowWriter {
     std::expected<void, Failure> finish() override;
 
   private:
-    XlsxRowWriter(ByteSink& sink, ScratchFile scratch);
+    XlsxRowWriter(ByteSink& sink, ScratchFile scratch, XlsxWriteOptions options);
     // The row's cells; those beyond the header's width after `resultColumns` more.
     void cells(const Row& row, lxw_format* format, std::size_t resultColumns);
     void results(const Results& results);
     void text(std::size_t column, std::string_view text, lxw_format* format = nullptr);
     void number(std::size_t column, double value, std::size_t shownWidth, lxw_format* format);
     void percentage(std::size_t column, std::string_view text, double percent);
+    // A workbook's percentage cell, shown with as many decimals as its text.
+    void percentCell(std::size_t column, const Cell& cell);
     void check(int error);
     void checkRowsFile();
     void nextRow();
@@ -66,6 +74,9 @@ class XlsxRowWriter final : public RowWriter {
     lxw_format* bold_ = nullptr;
     std::array<lxw_format*, 3> percent_{};  // by decimals: "0 %", "0.0 %", "0.00 %"
     lxw_format* cgpa_ = nullptr;
+    XlsxWriteOptions options_;
+    std::vector<lxw_format*> markPercent_;  // by decimals, made as cells ask: "0%", "0.0%", ...
+    lxw_format* scientificPercent_ = nullptr;
     std::vector<std::size_t> widths_;  // in characters, by column
     std::size_t row_ = 0;              // the next row of the sheet, 0-based
     std::size_t column_ = 0;           // of the next cell in the row

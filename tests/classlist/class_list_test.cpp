@@ -34,7 +34,11 @@ struct Event {
 };
 
 std::vector<std::size_t> LinesOf(const NoteLines& lines) {
-    return {lines.first.begin(), lines.first.begin() + std::min(lines.count, NoteLines::kKept)};
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < lines.runCount; ++i)
+        for (std::size_t line = lines.runs[i].first; line <= lines.runs[i].last; ++line)
+            kept.push_back(line);
+    return kept;
 }
 
 // The rows not graded, in order of their lines.
@@ -788,6 +792,36 @@ INSTANTIATE_TEST_SUITE_P(
                     "93 %,A-", true}),
     [](const testing::TestParamInfo<RoundedCase>& info) { return info.param.name; });
 
+// Consecutive lines are kept as runs, as many rows as they hold; once a
+// row falls outside the runs kept, none after it is kept.
+TEST(NoteLines, KeepRunsOfConsecutiveLines) {
+    struct Case {
+        std::vector<std::size_t> lines;
+        std::vector<std::pair<std::size_t, std::size_t>> runs;
+        std::size_t kept;
+    };
+    const Case cases[] = {
+        {{2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {{2, 11}}, 10},
+        {{2, 4, 5, 6, 9}, {{2, 2}, {4, 6}, {9, 9}}, 5},
+        {{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 22},
+         {{1, 1}, {3, 3}, {5, 5}, {7, 7}, {9, 9}, {11, 11}, {13, 13}, {15, 15}, {17, 17}, {19, 19}},
+         10},
+        {{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 20, 21, 23},
+         {{1, 1}, {3, 3}, {5, 5}, {7, 7}, {9, 9}, {11, 11}, {13, 13}, {15, 15}, {17, 17}, {19, 21}},
+         12},
+    };
+    for (const Case& c : cases) {
+        NoteLines lines;
+        for (const std::size_t line : c.lines) lines.add(line);
+        std::vector<std::pair<std::size_t, std::size_t>> runs;
+        for (std::size_t i = 0; i < lines.runCount; ++i)
+            runs.emplace_back(lines.runs[i].first, lines.runs[i].last);
+        EXPECT_EQ(runs, c.runs) << c.lines.size();
+        EXPECT_EQ(lines.count, c.lines.size());
+        EXPECT_EQ(lines.keptRows, c.kept) << c.lines.size();
+    }
+}
+
 TEST_F(ClassListTest, ARowShorterThanItsMarkHasNoMark) {
     Options options = For("Name,Mark,Out of\nAnn\nBob,5\n");
     UseFullMarkColumn(options, "Out of");
@@ -957,7 +991,17 @@ INSTANTIATE_TEST_SUITE_P(
         MarkTextCase{"ExponentWithoutDigits", "5e", "5 %", {"goes on"}},
         MarkTextCase{"TwoPercents", "87 %%", "87 %", {"goes on"}},
         MarkTextCase{"SecondPoint", "1.2.3", "1.2 %", {"goes on"}},
-        MarkTextCase{"ThousandsComma", "1,000", "1 %", {"goes on"}},
+        // Digits grouped in threes by commas, with the decimal point: read as grouped.
+        MarkTextCase{"ThousandsComma", "1,000", "1000 %", {"outside", "grouped"}},
+        MarkTextCase{"ThousandsCommaThenDecimals", "1,234.5", "1234.5 %", {"outside", "grouped"}},
+        MarkTextCase{
+            "ThousandsCommasTwice", "-12,345,678 %", "-12345678 %", {"outside", "grouped"}},
+        MarkTextCase{"ThousandsCommaWithDecimalCommas", "1,000", "1 %", {}, true},
+        // Not groups of three: the comma's reading is not certain.
+        MarkTextCase{"FourDigitsAfterTheComma", "1,0000", "1 %", {"goes on"}},
+        MarkTextCase{"TwoDigitGroups", "1,00,000", "1 %", {"goes on"}},
+        MarkTextCase{"GroupAfterAZero", "0,500", "0 %", {"comma cut"}},
+        MarkTextCase{"GroupsThenAComma", "1,234,5", "1 %", {"comma cut"}},
         MarkTextCase{"CommaThenWords", "85, late", "85 %", {"goes on"}},
         MarkTextCase{"SecondDecimalComma", "1,234,5", "1,23 %", {"goes on"}, true},
         MarkTextCase{"TextThatGoesOnWithMissingAsZero", "4O", "4 %", {"goes on"}, false, true},
@@ -1036,18 +1080,97 @@ TEST(ReadsWhatAMarkIs, AWorkbooksDateCellIsNoMarkEvenAsZero) {
     EXPECT_FALSE(plain.goesOn || plain.date || grader.noted());
 }
 
+// Rows of workbook cells, one at a time, for a run without files.
+class CellRows final : public RowReader {
+  public:
+    explicit CellRows(std::vector<std::vector<Cell>> rows) : rows_(std::move(rows)) {}
+    std::expected<const Row*, Failure> next() override {
+        if (next_ == rows_.size()) return nullptr;
+        row_ = Row{.cells = rows_[next_], .line = next_ + 1};
+        ++next_;
+        return &row_;
+    }
+
+  private:
+    std::vector<std::vector<Cell>> rows_;
+    std::size_t next_ = 0;
+    Row row_;
+};
+
+// Each data row's percentage text, "" where it has none.
+class Percentages final : public RowWriter {
+  public:
+    void header(const Row&, std::span<const std::string>) override {}
+    void row(const Row&, std::span<const Results> results) override {
+        shown.emplace_back(results.empty() ? "" : results[0].percentageText.value_or(""));
+    }
+    std::expected<void, Failure> finish() override { return {}; }
+    std::vector<std::string> shown;
+};
+
+// A formula never computed is neither a missing mark nor 0, in the mark
+// cell or the full-mark cell; a percentage cell grades as the percentage
+// it shows.
+TEST(GradesWorkbookCells, FormulasWithoutResultsAndPercentages) {
+    const Cell noResult{.text = "", .number = 0, .kind = CellKind::NoResult};
+    const auto number = [](const char* text, double value) {
+        return Cell{.text = text, .number = value, .kind = CellKind::Number};
+    };
+    const auto percent = [](const char* text, double value) {
+        return Cell{.text = text, .number = value, .kind = CellKind::Percent};
+    };
+    const Cell name{"S"};
+    CellRows rows({{{"Name"}, {"Mark"}, {"Out of"}},
+                   {name, percent("87%", 0.87), number("100", 100)},
+                   {name, noResult, number("100", 100)},
+                   {name, noResult, number("100", 100)},
+                   {name, number("20", 20), noResult},
+                   {name, percent("45%", 0.45), percent("50%", 0.5)},
+                   {name, {.text = "", .number = 0, .kind = CellKind::Empty}, number("40", 40)},
+                   {name, noResult, number("100", 100)}});
+    Options options;
+    options.fullMarkColumns = {"Out of"};
+    options.missingAsZero = true;
+    options.summary = true;
+    const auto request = MakeRequest(options);
+    ASSERT_TRUE(request.has_value());
+    Percentages written;
+    const auto outcome = GradeRows(*request, false, rows, written);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(written.shown, (std::vector<std::string>{"87 %", "", "", "", "90 %", "0 %", ""}));
+    const ColumnOutcome& column = outcome->columns.at(0);
+    EXPECT_EQ(LinesOf(column.noResults), (std::vector<std::size_t>{3, 4, 8}));
+    EXPECT_EQ(column.noResults.runCount, 2u);
+    EXPECT_EQ(Events(column), (std::vector<Event>{{5, Ungraded::FullMarkNoResult}}));
+    EXPECT_EQ(column.noMark.count, 0u);
+    EXPECT_TRUE(outcome->mayBeWrong());
+    ASSERT_TRUE(column.summary.has_value());
+    EXPECT_EQ(column.summary->graded, 3u);
+    EXPECT_EQ(column.summary->noMark, 3u);
+    EXPECT_EQ(column.summary->notGraded, 1u);
+}
+
 TEST_F(ClassListTest, AFullMarkOptionThatACommaMayCutShort) {
     Options options = For("Name,Mark\nAnn,1\n");
-    for (const auto& [fullMark, cut] : {std::pair<const char*, bool>{"1,000", true},
-                                        {"1.234,5", true},
-                                        {"7,0", false},
-                                        {"40 %", false},
-                                        {"7,00 %", false}}) {
-        options.fullMarks = {fullMark};
+    struct Case {
+        const char* fullMark;
+        bool cut, grouped;
+        const char* percentage;  // of a mark of 1
+    };
+    for (const Case& c :
+         {Case{"1,000", false, true, "0.1 %"}, Case{"1,234.5", false, true, "0.08 %"},
+          Case{"1,0000", true, false, "100 %"}, Case{"1.234,5", true, false, "81.04 %"},
+          Case{"7,0", false, false, "14.29 %"}, Case{"40 %", false, false, "2.5 %"},
+          Case{"7,00 %", false, false, "14.29 %"}}) {
+        options.fullMarks = {c.fullMark};
         const auto outcome = Run(options);
-        ASSERT_TRUE(outcome.has_value()) << fullMark;
-        EXPECT_EQ(outcome->columns.at(0).fullMarkCommaCut, cut) << fullMark;
-        EXPECT_EQ(outcome->mayBeWrong(), cut) << fullMark;
+        ASSERT_TRUE(outcome.has_value()) << c.fullMark;
+        EXPECT_EQ(outcome->columns.at(0).fullMarkCommaCut, c.cut) << c.fullMark;
+        EXPECT_EQ(outcome->columns.at(0).fullMarkGrouped, c.grouped) << c.fullMark;
+        EXPECT_EQ(outcome->mayBeWrong(), c.cut) << c.fullMark;
+        const std::string graded = Graded();
+        const std::size_t at = graded.find("Ann,1,") + 6;
+        EXPECT_EQ(graded.substr(at, graded.find(',', at) - at), c.percentage) << c.fullMark;
     }
 }
 

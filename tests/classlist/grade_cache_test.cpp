@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 void ExpectSameLines(const NoteLines& reused, const NoteLines& fresh, const char* what) {
     EXPECT_EQ(reused.count, fresh.count) << what;
-    EXPECT_EQ(reused.first, fresh.first) << what;
+    EXPECT_TRUE(reused == fresh) << what;
 }
 
 void ExpectSameSummary(const std::optional<Summary>& reused, const std::optional<Summary>& fresh) {

@@ -84,7 +84,7 @@ class KestavoGrade(unittest.TestCase):
             # arguments, input, status, what standard error says, whole
             (["--full-mark", "100"], "Name,Mark\nAnn,80\n", 0, ""),
             (["--full-mark", "100"], "Name,Mark\nAnn,80\nBob,\nCid,absent\nDan,ABS\n,\n", 0,
-             "kestavo-grade: 3 rows have no mark (lines 3, 4, 5); their results are left empty\n"),
+             "kestavo-grade: 3 rows have no mark (lines 3–5); their results are left empty\n"),
             (["--full-mark", "100", "-q"], "Name,Mark\nAnn,\n", 0, ""),
             (["--full-mark-column", "Out of"], "Name,Mark,Out of\nAnn,5,0\nBob,5,10\nCid,5,\n", 1,
              "kestavo-grade: 2 rows are not graded: the full mark reads 0 (lines 2, 4)\n"),
@@ -252,25 +252,26 @@ class KestavoGrade(unittest.TestCase):
         self.assertEqual(err,
                          "kestavo-grade: 1 row has no mark (line 2); its results are left empty\n"
                          "kestavo-grade: 99999 rows are not graded: the full mark reads 0 "
-                         "(lines 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, …)\n")
+                         "(lines 3–100001)\n")
 
     def test_notes_name_ten_lines_and_the_notes_file_every_row(self):
+        # Rows without a mark between graded ones: each its own run of lines.
         notes = os.path.join(self.dir.name, "notes.csv")
-        stdin = ("Name,Mark\n" + "".join(f"S{i},absent\n" for i in range(12)) +
+        stdin = ("Name,Mark\n" + "".join(f"S{i},absent\nP{i},50\n" for i in range(12)) +
                  "T,28/40\nU,86.996\nV,\"34,8\"\n")
         rounded = ("kestavo-grade: 1 row shows a percentage rounded up to a grade's lowest mark it "
-                   "does not reach (line 15): its grade is the one below, as the window gives it\n")
-        failed = ("kestavo-grade: 1 row has a mark or full mark that a comma cut short (line 16); "
+                   "does not reach (line 27): its grade is the one below, as the window gives it\n")
+        failed = ("kestavo-grade: 1 row has a mark or full mark that a comma cut short (line 28); "
                   "they are read up to the comma, and --decimal-comma reads it as the decimal "
                   "point\n"
                   "kestavo-grade: 1 row has a mark or full mark that goes on after its number "
-                  "(line 14); it is graded by the number it starts with, as the window grades it\n")
+                  "(line 26); it is graded by the number it starts with, as the window grades it\n")
         written = ("Line,Kind,Column,Text\n" +
-                   "".join(f"{line},no mark,Mark,absent\n" for line in range(2, 14)) +
-                   '14,goes on,Mark,28/40\n15,rounded up,Mark,86.996\n16,comma cut,Mark,"34,8"\n')
+                   "".join(f"{line},no mark,Mark,absent\n" for line in range(2, 26, 2)) +
+                   '26,goes on,Mark,28/40\n27,rounded up,Mark,86.996\n28,comma cut,Mark,"34,8"\n')
         for args, message in (
-                ([], "kestavo-grade: 12 rows have no mark (lines 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, …); "
-                     "their results are left empty\n" + rounded + failed),
+                ([], "kestavo-grade: 12 rows have no mark (lines 2, 4, 6, 8, 10, 12, 14, 16, 18, "
+                     "20, …); their results are left empty\n" + rounded + failed),
                 (["-q"], failed)):
             with self.subTest(args=args):
                 code, out, err = run(args + ["--full-mark", "100", "--notes-csv", notes],
@@ -278,11 +279,15 @@ class KestavoGrade(unittest.TestCase):
                 self.assertEqual((code, err), (1, message))
                 with open(notes, newline="") as f:
                     self.assertEqual(f.read(), written)
-        # Exactly ten: every line named, no "…".
+        # Exactly ten: every line named, no "…"; ten in a row, as one run.
+        code, _, err = run(["--full-mark", "100"],
+                           ("Name,Mark\n" + "S,absent\nP,50\n" * 10).encode())
+        self.assertEqual((code, err), (0, "kestavo-grade: 10 rows have no mark (lines 2, 4, 6, 8, "
+                                          "10, 12, 14, 16, 18, 20); their results are left empty\n"))
         code, _, err = run(["--full-mark", "100"],
                            ("Name,Mark\n" + "S,absent\n" * 10).encode())
-        self.assertEqual((code, err), (0, "kestavo-grade: 10 rows have no mark (lines 2, 3, 4, 5, 6, "
-                                          "7, 8, 9, 10, 11); their results are left empty\n"))
+        self.assertEqual((code, err), (0, "kestavo-grade: 10 rows have no mark (lines 2–11); their "
+                                          "results are left empty\n"))
 
     def test_the_notes_file_is_none_of_the_runs_other_files(self):
         self.file("scale.csv", "Grade,Lowest mark\n" + "".join(
@@ -362,7 +367,7 @@ class KestavoGrade(unittest.TestCase):
         self.assertEqual(got[1:], cases)
         self.assertEqual(run(["--full-mark-column", "Out of"], stdin.encode())[2],
                          "kestavo-grade: 10 marks or full marks were read with grouping points, "
-                         'as "1.234,5" is 1234.5 (lines 2, 3, 4, 5, 6)\n'
+                         'as "1.234,5" is 1234.5 (lines 2–6)\n'
                          "kestavo-grade: 1 row has a mark above the full mark or below 0 (line 5); "
                          "it is graded as the window grades it\n" + goes_on)
         code, out, err = run(["--full-mark", "1.000"], b"Name;Mark\nAnn;500\n")
@@ -388,6 +393,26 @@ class KestavoGrade(unittest.TestCase):
                               "kestavo-grade: 1 row has a mark above the full mark or below 0 "
                               "(line 2); it is graded as the window grades it\n")
 
+    def test_commas_grouping_thousands_with_the_decimal_point(self):
+        # Groups of three after a first of one to three digits: read as grouped, certain.
+        stdin = (b'Name,Mark,Out of\nAnn,"1,000","2,000"\nBob,"1,234.5","2,469"\n'
+                 b'Cid,"12,345,678 %",100\nDan,"0,500",1\nEve,"1,00,000",100\n')
+        code, out, err = run(["--full-mark-column", "Out of"], stdin)
+        self.assertEqual(code, 1)
+        self.assertEqual([row[3] for row in csv.reader(io.StringIO(out))][1:],
+                         ["50 %", "50 %", "12345678 %", "0 %", "1 %"])
+        self.assertEqual(err,
+                         "kestavo-grade: 5 marks or full marks were read with grouping commas, "
+                         'as "1,234.5" is 1234.5 (lines 2–4)\n'
+                         "kestavo-grade: 1 row has a mark above the full mark or below 0 (line 4); "
+                         "it is graded as the window grades it\n"
+                         "kestavo-grade: 1 row has a mark or full mark that a comma cut short "
+                         "(line 5); they are read up to the comma, and --decimal-comma reads it as "
+                         "the decimal point\n"
+                         "kestavo-grade: 1 row has a mark or full mark that goes on after its "
+                         "number (line 6); it is graded by the number it starts with, as the "
+                         "window grades it\n")
+
     def test_marks_that_go_on_after_their_number_and_dates(self):
         # Past the first 4 KiB, which tell text from binary data: the NUL byte is the mark's.
         blank = "\n" * 4100
@@ -396,8 +421,8 @@ class KestavoGrade(unittest.TestCase):
                  "L,1.3.24\nM,12:30:15\nN,12.5\n")
         line = lambda row: 4102 + row  # A is row 0
         goes_on = ("kestavo-grade: 6 rows have a mark or full mark that goes on after its number "
-                   f"(lines {line(0)}, {line(2)}, {line(4)}, {line(8)}, {line(9)}, {line(10)}); "
-                   "they are graded by the numbers they start with, as the window grades them\n")
+                   f"(lines {line(0)}, {line(2)}, {line(4)}, {line(8)}–{line(10)}); they are "
+                   "graded by the numbers they start with, as the window grades them\n")
         dates = ("kestavo-grade: 5 mark cells are dates or times, not marks "
                  f"(lines {line(1)}, {line(3)}, {line(7)}, {line(11)}, {line(12)}); their results "
                  "are left empty\n")
@@ -483,8 +508,13 @@ class KestavoGrade(unittest.TestCase):
                 code, out, err = run(["--full-mark", full_mark], stdin)
                 self.assertEqual((code, err), (0, ""))
                 self.assertEqual(out.splitlines()[1], "Ann,20,50 %,F,0.00,Fail,No Class")
-        self.assertEqual(run(["--full-mark", "1,000", "-q"], stdin)[::2],
-                         (1, 'kestavo-grade: --full-mark "1,000" is read up to its comma, as 1, '
+        # Digits grouped in threes by commas: a thousand, certain, and said so.
+        self.assertEqual(run(["--full-mark", "1,000"], stdin),
+                         (0, "Name,Mark," + HEADER + "\nAnn,20,2 %,F,0.00,Fail,No Class\n",
+                          'kestavo-grade: --full-mark "1,000" is read with grouping commas, as '
+                          "1000\n"))
+        self.assertEqual(run(["--full-mark", "1,0000", "-q"], stdin)[::2],
+                         (1, 'kestavo-grade: --full-mark "1,0000" is read up to its comma, as 1, '
                              "so every row may be graded wrong; --decimal-comma reads the comma "
                              "as the decimal point\n"))
 

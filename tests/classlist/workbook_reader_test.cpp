@@ -1,7 +1,8 @@
 // The workbook readers on small workbooks made here, one case each, and
 // on broken and unsafe ones.
-#include "classlist/workbook_module/open_workbook.h"
+#include "classlist/workbook/sheet_rows.h"
 #include "classlist/workbook/zip_archive.h"
+#include "classlist/workbook_module/open_workbook.h"
 #include "tests/classlist/zip_maker.h"
 
 #include <fcntl.h>
@@ -17,6 +18,17 @@
 #include <vector>
 
 namespace classlist {
+
+// The rows read, or the failure's kind, where an expectation fails.
+// Found by argument-dependent lookup: Failure is of this namespace.
+void PrintTo(const std::expected<std::vector<std::string>, Failure>& read, std::ostream* out) {
+    if (!read) {
+        *out << "failure kind " << int(read.error().kind);
+        return;
+    }
+    for (const std::string& row : *read) *out << "\n  " << testing::PrintToString(row);
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,13 +39,14 @@ using testing_zip::XlsxParts;
 using Kind = Failure::Kind;
 
 // A row as "line: cell|cell", each cell its kind's letter and its text:
-// T text, N number, E empty, V no value, D a date, time or duration.
+// T text, N number, E empty, V no value, D a date, time or duration,
+// P a percentage, R a formula without a saved result.
 std::string Show(const Row& row) {
     std::string shown = std::to_string(row.line) + ":";
     for (std::size_t i = 0; i < row.cells.size(); ++i) {
         const Cell& cell = row.cells[i];
         shown += i == 0 ? " " : "|";
-        shown += "TNEVD"[int(cell.kind)];
+        shown += "TNEVDPR"[int(cell.kind)];
         shown += cell.text;
     }
     return shown;
@@ -158,9 +171,78 @@ TEST_F(WorkbookReaderTest, XlsxCellsReadAsTyped) {
     EXPECT_EQ(
         Rows(XlsxParts({{"Class", sheet}}, strings, styles)),
         (Lines{"1: TName|TMark",
-               "2: TOkafor |N34.8|E|N12345678901234568|N0.1|N0.87|Ta\r\nb_x0041_ \xC3\xA9_xZZZZ_",
-               "3: TLi, Wei|N69.6|V|TName|VTRUE|V#DIV/0!",
+               "2: TOkafor |N34.8|E|N12345678901234568|N0.1|P87%|Ta\r\nb_x0041_ \xC3\xA9_xZZZZ_",
+               "3: TLi, Wei|N69.6|R|TName|VTRUE|V#DIV/0!",
                "4:", "5: D2024-03-01|D2024-03-01 12:00:00|D2024-03-01|N-1e-05"}));
+}
+
+// A number under a percent format is the percentage it shows: its
+// shortest decimal text with the point moved, never a product of doubles
+// (0.973 * 100 is 97.30000000000001).
+TEST(PercentText, MovesThePointOfTheShortestText) {
+    const std::pair<double, const char*> cases[] = {
+        {0.973, "97.3%"},
+        {0.87, "87%"},
+        {1, "100%"},
+        {0.005, "0.5%"},
+        {1e-7, "0.00001%"},
+        {0, "0%"},
+        {-0.0, "0%"},
+        {-0.25, "-25%"},
+        {123.456, "12345.6%"},
+        {0.1 + 0.2, "30.000000000000004%"},
+        {1e18, "100000000000000000000%"},
+        {1e-22, "0.00000000000000000001%"},
+        {1e19, "1e21%"},
+        {1e-23, "1e-21%"},
+        {-1.5e300, "-1.5e302%"},
+    };
+    for (const auto& [value, shown] : cases)
+        EXPECT_EQ(workbook::PercentText(value), shown) << value;
+}
+
+// What an .xlsx number format shows, a percentage among them: built-in
+// formats 9 and 10, and a custom code's "%" outside quotes, escapes and
+// brackets. A code with a date letter shows a date, whatever else it holds.
+TEST_F(WorkbookReaderTest, XlsxPercentFormats) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"<xf numFmtId=\"9\"/>", "P97.3%"},
+        {"<xf numFmtId=\"10\"/>", "P97.3%"},
+        {"<xf numFmtId=\"164\"/>", "P97.3%"},                // 0.0%
+        {"<xf numFmtId=\"165\"/>", "P97.3%"},                // [Red]#,##0 %;-0%
+        {"<xf numFmtId=\"166\"/>", "N0.973"},                // 0.0"%"
+        {"<xf numFmtId=\"167\"/>", "N0.973"},                // 0.0\%
+        {"<xf numFmtId=\"168\"/>", "N0.973"},                // [$%-409]0.0
+        {"<xf numFmtId=\"169\"/>", "D1899-12-31 23:21:07"},  // mm%
+        {"<xf numFmtId=\"170\"/>", "P97.3%"},                // General%
+        {"<xf numFmtId=\"0\"/>", "N0.973"},
+        {"<xf numFmtId=\"11\"/>", "N0.973"},  // 0.00E+00
+    };
+    const std::string codes =
+        "<numFmts><numFmt numFmtId=\"164\" formatCode=\"0.0%\"/>"
+        "<numFmt numFmtId=\"165\" formatCode=\"[Red]#,##0 %;-0%\"/>"
+        "<numFmt numFmtId=\"166\" formatCode=\"0.0&quot;%&quot;\"/>"
+        "<numFmt numFmtId=\"167\" formatCode=\"0.0\\%\"/>"
+        "<numFmt numFmtId=\"168\" formatCode=\"[$%-409]0.0\"/>"
+        "<numFmt numFmtId=\"169\" formatCode=\"mm%\"/>"
+        "<numFmt numFmtId=\"170\" formatCode=\"General%\"/></numFmts>";
+    for (const auto& [format, shown] : cases) {
+        const std::string styles = codes + "<cellXfs><xf numFmtId=\"0\"/>" + format + "</cellXfs>";
+        const std::string sheet = "<row><c s=\"1\"><v>0.973</v></c></row>";
+        EXPECT_EQ(Rows(XlsxParts({{"S", sheet}}, {}, styles)), (Lines{std::string("1: ") + shown}))
+            << format;
+    }
+}
+
+// A formula never computed is told apart from a missing mark; a formula's
+// saved empty text is a text.
+TEST_F(WorkbookReaderTest, XlsxFormulasWithoutSavedResults) {
+    const std::string sheet =
+        "<row><c><f>1+1</f></c><c><f>1+1</f><v></v></c><c t=\"str\"><f>A1</f><v></v></c>"
+        "<c t=\"b\"><f>TRUE()</f></c><c><f>1+1</f><v>2</v></c><c s=\"1\"><f>1/2</f><v></v></c>"
+        "<c><v></v></c><c t=\"n\"/></row>";
+    const std::string styles = "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"9\"/></cellXfs>";
+    EXPECT_EQ(Rows(XlsxParts({{"S", sheet}}, {}, styles)), (Lines{"1: R|R|T|R|N2|R|V"}));
 }
 
 TEST_F(WorkbookReaderTest, XlsxWithoutSharedStringsOrStyles) {
@@ -219,9 +301,76 @@ TEST_F(WorkbookReaderTest, OdsCellsReadAsTyped) {
         "<table:table-row table:number-rows-repeated=\"1048570\"><table:table-cell "
         "table:number-columns-repeated=\"16384\"/></table:table-row>";
     EXPECT_EQ(Rows(OdsParts({{"Class", rows}, {"Other", "<table:table-row/>"}})),
-              (Lines{"1: TName|TMark", "2: TOkafor,  C\tx\ntwo|N34.8|E|N0.87|N12345678901234568",
-                     "3:", "4:", "5: N69.6|V#DIV/0!|V|D01/03/24|VTRUE|Tkept|D12:30:00",
+              (Lines{"1: TName|TMark", "2: TOkafor,  C\tx\ntwo|N34.8|E|P87%|N12345678901234568",
+                     "3:", "4:", "5: N69.6|V#DIV/0!|R|D01/03/24|VTRUE|Tkept|D12:30:00",
                      "6: E|N5|N5", "7: E|N5|N5"}));
+}
+
+// A percentage is a percentage cell, or a number under a percentage data
+// style: the cell's own style, its column's default, else the style
+// "Default"; a style's parent counts where it names no data style itself.
+TEST_F(WorkbookReaderTest, OdsPercentStyles) {
+    const std::string common =
+        "<number:percentage-style style:name=\"P0\"><number:number/><number:text>%"
+        "</number:text></number:percentage-style>"
+        "<number:number-style style:name=\"N0\"><number:number/></number:number-style>"
+        "<style:style style:name=\"Percent\" style:family=\"table-cell\" "
+        "style:data-style-name=\"P0\"/>"
+        "<style:style style:name=\"Plain\" style:family=\"table-cell\" "
+        "style:data-style-name=\"N0\"/>";
+    const std::string automatic =
+        "<number:percentage-style style:name=\"P1\"><number:number number:decimal-places=\"1\"/>"
+        "<number:text>%</number:text></number:percentage-style>"
+        "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"P1\"/>"
+        "<style:style style:name=\"ce2\" style:family=\"table-cell\" "
+        "style:parent-style-name=\"Percent\"/>"
+        "<style:style style:name=\"ce3\" style:family=\"table-cell\" "
+        "style:parent-style-name=\"Percent\" style:data-style-name=\"N0\"/>"
+        "<style:style style:name=\"ce4\" style:family=\"table-column\" "
+        "style:data-style-name=\"P1\"/>";
+    const auto cell = [](const std::string& attributes) {
+        return "<table:table-cell office:value-type=\"float\" office:value=\"0.973\" " +
+               attributes + "/>";
+    };
+    const std::string rows =
+        "<table:table-column table:default-cell-style-name=\"Plain\"/>"
+        "<table:table-column table:number-columns-repeated=\"2\" "
+        "table:default-cell-style-name=\"ce1\"/>"
+        "<table:table-row>" +
+        cell("") + cell("") + cell("") + cell("") +
+        "</table:table-row>"
+        "<table:table-row>" +
+        cell("table:style-name=\"ce1\"") + cell("table:style-name=\"ce2\"") +
+        cell("table:style-name=\"ce3\"") + cell("table:style-name=\"ce4\"") +
+        cell("table:style-name=\"Percent\"") +
+        "<table:table-cell office:value-type=\"percentage\" office:value=\"0.5\"/>"
+        "<table:table-cell office:value-type=\"currency\" office:value=\"0.5\" "
+        "table:style-name=\"ce1\"/></table:table-row>";
+    EXPECT_EQ(Rows(OdsParts({{"T", rows}}, automatic, common)),
+              (Lines{"1: N0.973|P97.3%|P97.3%|N0.973",
+                     "2: P97.3%|P97.3%|N0.973|N0.973|P97.3%|P50%|N0.5"}));
+    // The style "Default" where neither the cell nor its column names one.
+    const std::string byDefault =
+        "<style:style style:name=\"Default\" style:family=\"table-cell\" "
+        "style:data-style-name=\"P0\"/>" +
+        common;
+    EXPECT_EQ(Rows(OdsParts({{"T", "<table:table-row>" + cell("") + "</table:table-row>"}}, {},
+                            byDefault)),
+              (Lines{"1: P97.3%"}));
+}
+
+// A formula never computed: no value type, or a number without its value.
+TEST_F(WorkbookReaderTest, OdsFormulasWithoutSavedResults) {
+    const std::string rows =
+        "<table:table-row><table:table-cell table:formula=\"of:=1+1\"/>"
+        "<table:table-cell table:formula=\"of:=1+1\" office:value-type=\"float\"/>"
+        "<table:table-cell table:formula=\"of:=1/2\" office:value-type=\"percentage\"/>"
+        "<table:table-cell table:formula=\"of:=1+1\" office:value-type=\"float\" "
+        "office:value=\"2\"/><table:table-cell office:value-type=\"float\"/>"
+        "<table:table-cell table:formula=\"of:=&quot;&quot;\" office:value-type=\"string\" "
+        "office:string-value=\"\"/><table:table-cell table:formula=\"of:=1\" "
+        "office:value-type=\"float\" office:value=\"1\"/></table:table-row>";
+    EXPECT_EQ(Rows(OdsParts({{"T", rows}})), (Lines{"1: R|R|R|N2|V|T|N1"}));
 }
 
 TEST_F(WorkbookReaderTest, OdsTablesByName) {

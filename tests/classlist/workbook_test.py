@@ -46,6 +46,10 @@ HEADER = ["Name", "Student ID", "Mark"]
 # Dates, times and a duration in the mark column, and a mark that is missing.
 DATES = [["Name", "Mark"], ["Ann", "34.8"], ["Bob", "2024-03-01"], ["Cid", "12:30"],
          ["Dan", "absent"], ["Eve", "01/03/2024"], ["Fay", "1:30:00"]]
+# Marks kept as percentages, which a spreadsheet reads from CSV as numbers
+# under a percent format (0.87 shown as 87.00%).
+PERCENTS = [["Name", "Mark"], ["Ann", "87%"], ["Bob", "97.3%"], ["Cid", "0.5%"], ["Dan", "100%"],
+            ["Eve", "absent"], ["Fay", "59.99%"], ["Gus", "12.345%"]]
 XLSX_MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
 RELS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 
@@ -196,19 +200,29 @@ def setUpModule():
     write_csv(csv_path, rows)
     dates_path = os.path.join(WORK, "dates.csv")
     write_csv(dates_path, DATES)
+    percent_path = os.path.join(WORK, "percent.csv")
+    write_csv(percent_path, PERCENTS)
     made = os.path.join(WORK, "made")
     os.mkdir(made)
     # LibreOffice: both formats, one run each.
     for target in ("xlsx", "ods"):
         # Read as UTF-8 CSV whatever the locale: comma, double quote, UTF-8, line 1.
-        soffice(target, [csv_path, dates_path], made, ["--infilter=CSV:44,34,76,1"])
-        for name in ("class", "dates"):
+        soffice(target, [csv_path, dates_path, percent_path], made, ["--infilter=CSV:44,34,76,1"])
+        for name in ("class", "dates", "percent"):
             os.rename(os.path.join(made, f"{name}.{target}"),
-                      os.path.join(made, f"lo{'' if name == 'class' else '-dates'}.{target}"))
+                      os.path.join(made, f"lo{'' if name == 'class' else '-' + name}.{target}"))
     for target in ("xlsx", "ods"):
-        for source, name in ((csv_path, "gnumeric"), (dates_path, "gnumeric-dates")):
+        for source, name in ((csv_path, "gnumeric"), (dates_path, "gnumeric-dates"),
+                             # Gnumeric keeps no format of a CSV's percentages in an .ods:
+                             # its percent sheet is LibreOffice's workbook, saved again.
+                             (os.path.join(made, "lo-percent.xlsx"), "gnumeric-percent")):
             subprocess.run(["ssconvert", source, os.path.join(made, f"{name}.{target}")],
                            check=True, capture_output=True, timeout=120)
+    # The percent sheet as LibreOffice exports it to CSV: the texts it shows.
+    exported = os.path.join(WORK, "exported")
+    os.mkdir(exported)
+    soffice("csv:Text - txt - csv (StarCalc):44,34,76,1", [os.path.join(made, "lo-percent.xlsx")],
+            exported)
     import datetime
     import openpyxl
     book = openpyxl.Workbook()
@@ -227,6 +241,18 @@ def setUpModule():
     other.append(HEADER)
     other.append(["Ann", "S1", 20])
     book.save(os.path.join(made, "openpyxl.xlsx"))
+    # A school system's export: totals as formulas without their results,
+    # as openpyxl writes them, and a percentage as its value under "0%".
+    book = openpyxl.Workbook()
+    sheet = book.active
+    sheet.title = "Marks"
+    sheet.append(["Name", "Test 1", "Test 2", "Total", "Share"])
+    for i in range(10):
+        sheet.append([f"S{i}", 30 + i, 40 + i, f"=B{i + 2}+C{i + 2}", f"=D{i + 2}/200"])
+    sheet.append(["S10", 50, 50, 100, 0.5])
+    for row in range(2, 13):
+        sheet.cell(row, 5).number_format = "0%"
+    book.save(os.path.join(made, "school.xlsx"))
 
 
 def tearDownModule():
@@ -293,11 +319,10 @@ class Workbooks(unittest.TestCase):
                         f'<row>{inline("Ann")}<c><v>34.799999999999997</v></c></row>'
                         f'<row>{inline("Bob")}<c><v>26.000000000000004</v></c></row>'),
              "Name,Mark\nAnn,34.8\nBob,26.000000000000004\n"),
-            ("a formula with its value and one without",
+            ("a formula with its value",
              xlsx_bytes(f'<row>{inline("Name")}{inline("Mark")}</row>'
-                        f'<row>{inline("Ann")}<c><f>20+14.8</f><v>34.8</v></c></row>'
-                        f'<row>{inline("Bob")}<c><f>20+6</f></c></row>'),
-             "Name,Mark\nAnn,34.8\nBob,\n"),
+                        f'<row>{inline("Ann")}<c><f>20+14.8</f><v>34.8</v></c></row>'),
+             "Name,Mark\nAnn,34.8\n"),
             ("a date, a boolean, an error",
              xlsx_bytes(f'<row>{inline("Name")}{inline("Mark")}</row>'
                         f'<row>{inline("Ann")}<c s="1"><v>30</v></c></row>'
@@ -347,6 +372,84 @@ class Workbooks(unittest.TestCase):
                 self.assertEqual(code, want_code, err)
                 grades = lambda rows: [row[len(rows[0]) - 5:] for row in rows]
                 self.assertEqual(grades(got), grades(want))
+
+    def test_percent_cells_grade_as_the_sheet_exported_to_csv(self):
+        # LibreOffice shows 0.87 as "87.00%" and exports that text; the
+        # workbook's cell is the exact percentage, 87%, graded the same.
+        exported = os.path.join(WORK, "exported", "lo-percent.csv")
+        self.assertEqual(read_csv(exported)[1], ["Ann", "87.00%"])
+        want_code, want_err, want = self.graded_as_csv(exported, ("--full-mark", "100"))
+        self.assertEqual(want_code, 0, want_err)
+        results = lambda rows: [row[2:] for row in rows]
+        marks = ["Mark", "87%", "97.3%", "0.5%", "100%", "absent", "59.99%", "12.345%"]
+        for name in ("lo-percent.xlsx", "lo-percent.ods", "gnumeric-percent.xlsx",
+                     "gnumeric-percent.ods"):
+            with self.subTest(workbook=name):
+                code, err, got = self.graded_as_csv(os.path.join(WORK, "made", name),
+                                                    ("--full-mark", "100"))
+                self.assertEqual((code, err), (want_code, want_err))
+                self.assertEqual([row[1] for row in got], marks)
+                self.assertEqual(results(got), results(want))
+                self.assertEqual(got[1][2:4], ["87 %", "A-"])
+        # A percentage in a full-mark column is the full mark it shows.
+        book = os.path.join(WORK, "made", "school.xlsx")
+        code, err, got = self.graded_as_csv(book, ("--mark", "Test 1", "--full-mark-column",
+                                                   "Share"))
+        self.assertEqual(got[11][5:7], ["100 %", "A+"])  # 50 out of 50%
+
+    def test_formulas_without_saved_results_are_told_not_taken_for_absent(self):
+        book = os.path.join(WORK, "made", "school.xlsx")
+        note = ("kestavo-grade: 10 mark cells are formulas with no saved result (lines 2–11): "
+                "open and save the workbook in a spreadsheet program, or export it as CSV\n")
+        for args in (["--full-mark", "200"], ["--full-mark", "200", "--missing-as-zero"]):
+            with self.subTest(args=args):
+                code, err, got = self.graded_as_csv(book, ["--mark", "Total"] + args)
+                self.assertEqual((code, err), (1, note))
+                self.assertEqual([row[5:] for row in got[1:11]], [[""] * 5] * 10)
+                self.assertEqual(got[11][5:7], ["50 %", "F"])
+        # Saved by a spreadsheet program, the totals are there.
+        saved = os.path.join(self.dir.name, "saved")
+        os.mkdir(saved)
+        soffice("xlsx", [book], saved)
+        code, err, got = self.graded_as_csv(os.path.join(saved, "school.xlsx"),
+                                            ("--mark", "Total", "--full-mark", "200"))
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(got[1][3:7], ["70", "35%", "35 %", "F"])
+        # The same in OpenDocument: a formula with no value; one in the full-mark column.
+        source = self.path("list.ods")
+        with open(source, "wb") as f:
+            f.write(ods_bytes([("Class", "<table:table-row>" +
+                                "".join(ods_cell(text=t, kind="string") for t in
+                                        ("Name", "Mark", "Out of")) + "</table:table-row>"
+                                "<table:table-row>" + ods_cell(text="Ann", kind="string") +
+                                '<table:table-cell table:formula="of:=1+1"/>' + ods_cell("40") +
+                                "</table:table-row><table:table-row>" +
+                                ods_cell(text="Bob", kind="string") + ods_cell("20") +
+                                '<table:table-cell table:formula="of:=20*2" '
+                                'office:value-type="float"/></table:table-row>')]))
+        code, err, got = self.graded_as_csv(source, ("--full-mark-column", "Out of"))
+        self.assertEqual(code, 1)
+        self.assertEqual(err, "kestavo-grade: 1 row is not graded: the full mark is a formula "
+                              "with no saved result (line 3)\n"
+                              "kestavo-grade: 1 mark cell is a formula with no saved result "
+                              "(line 2): open and save the workbook in a spreadsheet program, "
+                              "or export it as CSV\n")
+        self.assertEqual([row[3:] for row in got[1:]], [[""] * 5] * 2)
+
+    def test_decimal_commas_go_into_a_workbook_as_numbers(self):
+        source = self.path("list.csv")
+        with open(source, "w") as f:
+            f.write("Name;ID;Mark\nAnn;007;34,8\nBob;S0002;41\nCid;0003;1.234,5\n")
+        graded = self.path("graded.xlsx")
+        code, _, err = run(["--full-mark", "50", "-o", graded, source])
+        self.assertEqual(code, 0, err)
+        import openpyxl
+        sheet = openpyxl.load_workbook(graded)["Graded"]
+        self.assertEqual([[c.value for c in row][:3] for row in sheet.iter_rows(min_row=2)],
+                         [["Ann", "007", 34.8], ["Bob", "S0002", 41], ["Cid", "0003", 1234.5]])
+        # LibreOffice computes with them: AVERAGE takes every mark.
+        with zipfile.ZipFile(graded) as z:
+            self.assertIn(b"<v>34.8</v>", z.read("xl/worksheets/sheet1.xml"))
 
     def test_our_workbook_in_the_spreadsheet_programs(self):
         source = os.path.join(WORK, "made", "lo.xlsx")

@@ -3,8 +3,8 @@
 // holds the figures. (The spreadsheet programs' own view of the file is
 // tested by workbook_test.py.)
 #include "classlist/xlsx/xlsx_writer.h"
-#include "classlist/workbook_module/open_workbook.h"
 #include "classlist/workbook/zip_archive.h"
+#include "classlist/workbook_module/open_workbook.h"
 #include "tests/classlist/fake_sink.h"
 
 #include <fcntl.h>
@@ -28,7 +28,7 @@ std::string Show(const Row& row) {
     std::string shown = std::to_string(row.line) + ":";
     for (std::size_t i = 0; i < row.cells.size(); ++i) {
         shown += i == 0 ? " " : "|";
-        shown += "TNEV"[int(row.cells[i].kind)];
+        shown += "TNEVDPR"[int(row.cells[i].kind)];
         shown += row.cells[i].text;
     }
     return shown;
@@ -129,21 +129,21 @@ TEST_F(XlsxWriterTest, CellsKeepTheirTypesAndResultsAreNumbers) {
 
     EXPECT_EQ(WrittenRows(), (std::vector<std::string>{
                                  "1: TName|TMark|TBorn|TPercentage|TGrade|TCGPA|TComment|TClass",
-                                 "2: TAnn|N34.8|T2010-03-01|N0.87|TA-|N3.7|TVery Good|TFirst Class",
+                                 "2: TAnn|N34.8|T2010-03-01|P87%|TA-|N3.7|TVery Good|TFirst Class",
                                  "3: TBob|Tabsent|E|E|E|E|E|E",
-                                 "4:", "5: TEve|N2|E|N0.6667|TD+|N1.3|TPassing|TNo Class"}));
+                                 "4:", "5: TEve|N2|E|P66.67%|TD+|N1.3|TPassing|TNo Class"}));
     const auto summary = WrittenRows("Summary");
     ASSERT_GE(summary.size(), 30u);
     EXPECT_EQ(summary[0], "1: TMark column|TMark");
     EXPECT_EQ(summary[1], "2: TGrade|TCount|TShare");
-    EXPECT_EQ(summary[2], "3: TA+|N0|N0");
-    EXPECT_EQ(summary[4], "5: TA-|N1|N0.5");
-    EXPECT_EQ(summary[13], "14: TF|N0|N0");
+    EXPECT_EQ(summary[2], "3: TA+|N0|P0%");
+    EXPECT_EQ(summary[4], "5: TA-|N1|P50%");
+    EXPECT_EQ(summary[13], "14: TF|N0|P0%");
     EXPECT_EQ(summary[15], "16: TClass|TCount|TShare");
-    EXPECT_EQ(summary[16], "17: TFirst Class|N1|N0.5");
+    EXPECT_EQ(summary[16], "17: TFirst Class|N1|P50%");
     EXPECT_EQ(summary[14], "15:");
     EXPECT_EQ(summary[23], "24: Tno mark|N1");
-    EXPECT_EQ(summary[29], "30: Tmean|N0.7684");
+    EXPECT_EQ(summary[29], "30: Tmean|P76.84%");
 }
 
 // A CSV list's texts that are plain numbers become numbers; others, such as
@@ -175,6 +175,45 @@ TEST_F(XlsxWriterTest, PlainNumbersOfTextsBecomeNumbers) {
             "1: T34.8|TID",
             "2: T007|N34.8|N-0.5|T26.000000000000004|T1e5|N34.8|TS1|N12345678901234|T5.|N0.25|"
             "TA\x01nn\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDM\xC3\xBCller"}));
+}
+
+// A list read with decimal commas: its marks are numbers with the comma as
+// the decimal point, and with grouping points; codes stay texts. The same
+// texts of a list read with the decimal point are texts.
+TEST_F(XlsxWriterTest, DecimalCommaTextsBecomeNumbers) {
+    const std::vector<Cell> texts = {{"34,8"}, {"41"},    {"1.234,5"}, {"-0,5"},
+                                     {"007"},  {"0,25"},  {"S0001"},   {"1,2,3"},
+                                     {"34.8"}, {"1.234"}, {",5"},      {"7,"}};
+    for (const bool decimalComma : {true, false}) {
+        FakeSink sink;
+        sink.setScratchDirectory(dir_.string());
+        auto writer = xlsx::XlsxRowWriter::Create(sink, {.decimalComma = decimalComma});
+        ASSERT_TRUE(writer);
+        const std::vector<Cell> header = {{"34,8"}};
+        (*writer)->header({header, 1, {}}, {});
+        (*writer)->row({texts, 2, {}}, {});
+        ASSERT_TRUE((*writer)->finish());
+        std::ofstream(path_, std::ios::binary) << sink.bytes();
+        EXPECT_EQ(RowsOf(path_, std::nullopt),
+                  (std::vector<std::string>{
+                      "1: T34,8",
+                      decimalComma ? "2: N34.8|N41|N1234.5|N-0.5|T007|N0.25|TS0001|T1,2,3|N34.8|"
+                                     "N1234|T,5|T7,"
+                                   : "2: T34,8|N41|T1.234,5|T-0,5|T007|T0,25|TS0001|T1,2,3|N34.8|"
+                                     "N1.234|T,5|T7,"}))
+            << decimalComma;
+    }
+}
+
+// A workbook's percentage stays a number that shows as many decimals as
+// its text; it reads back as the same percentage.
+TEST_F(XlsxWriterTest, PercentCellsStayPercentages) {
+    const auto percent = [](const char* text, double value) {
+        return Cell{.text = text, .number = value, .kind = CellKind::Percent};
+    };
+    EXPECT_EQ(OneRowBack({percent("87%", 0.87), percent("97.3%", 0.973), percent("0.00001%", 1e-7),
+                          percent("1e-298%", 1e-300)}),
+              (std::vector<std::string>{"1: TH", "2: P87%|P97.3%|P0.00001%|P1e-298%"}));
 }
 
 TEST_F(XlsxWriterTest, AWorkbookNeverFinishedIsNeverWritten) {

@@ -86,22 +86,38 @@ inline std::vector<Part> XlsxParts(const std::vector<std::pair<std::string, std:
     return parts;
 }
 
+// The namespaces of an OpenDocument part's root element.
+inline constexpr char kOdsNamespaces[] =
+    "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+    "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+    "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+    "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+    "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\"";
+
 // The parts of an OpenDocument spreadsheet, the tables' XML given inside
-// <table:table>.
-inline std::vector<Part> OdsParts(const std::vector<std::pair<std::string, std::string>>& tables) {
+// <table:table>; the content's automatic styles and a styles.xml of
+// common styles only where given.
+inline std::vector<Part> OdsParts(const std::vector<std::pair<std::string, std::string>>& tables,
+                                  const std::string& automaticStyles = {},
+                                  const std::string& commonStyles = {}) {
     std::string content =
-        "<?xml version=\"1.0\"?><office:document-content "
-        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-        "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
-        "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\">"
-        "<office:body><office:spreadsheet>";
+        std::string("<?xml version=\"1.0\"?><office:document-content ") + kOdsNamespaces + ">";
+    if (!automaticStyles.empty())
+        content += "<office:automatic-styles>" + automaticStyles + "</office:automatic-styles>";
+    content += "<office:body><office:spreadsheet>";
     for (const auto& [name, rows] : tables)
         content += "<table:table table:name=\"" + name + "\">" + rows + "</table:table>";
     content += "</office:spreadsheet></office:body></office:document-content>";
-    return {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", ZIP_CM_STORE},
-            {"content.xml", content}};
+    std::vector<Part> parts = {
+        {"mimetype", "application/vnd.oasis.opendocument.spreadsheet", ZIP_CM_STORE},
+        {"content.xml", content}};
+    if (!commonStyles.empty())
+        parts.push_back({"styles.xml", std::string("<office:document-styles ") + kOdsNamespaces +
+                                           "><office:styles>" + commonStyles +
+                                           "</office:styles></office:document-styles>"});
+    return parts;
 }
 
 }  // namespace classlist::testing_zip
