@@ -34,7 +34,8 @@ std::expected<std::unique_ptr<RowWriter>, Failure> WriterOf(const Request& reque
     if (request.toWorkbook) {
         const auto formats = LoadWorkbookFormats();
         if (!formats) return std::unexpected(formats.error());
-        return (*formats)->writer(output);
+        return request.workbook == WorkbookKind::Ods ? (*formats)->odsWriter(output)
+                                                     : (*formats)->writer(output);
     }
 #else
 // A workbook given to a build that reads CSV only: the CSV reader tells it

@@ -1,5 +1,6 @@
 #include "classlist/xlsx/xlsx_writer.h"
 
+#include "classlist/workbook/written_cells.h"
 #include "classlist/xlsx/written_check.h"
 #include "grading/grading.h"
 
@@ -18,40 +19,18 @@
 namespace classlist::xlsx {
 namespace {
 
+using workbook::CharacterLength;
+using workbook::Characters;
+using workbook::Fraction;
+using workbook::PercentDecimals;
+using workbook::PlainNumber;
+
 constexpr char kGradedSheet[] = "Graded";
 constexpr char kSummarySheet[] = "Summary";
 // Where libxlsxwriter puts the first sheet's cells.
 constexpr std::string_view kGradedSheetPart = "xl/worksheets/sheet1.xml";
 constexpr std::size_t kMaxCellCharacters = 32767;
 constexpr std::size_t kWidestColumn = 60;  // characters; longer texts wrap out of sight
-
-// Characters, not bytes, of UTF-8 text.
-std::size_t Characters(std::string_view text) {
-    return std::size_t(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
-// The length of the UTF-8 character at the start of `text` that XML may
-// hold, or 0 for bytes that are none (a CSV list may hold any bytes).
-std::size_t CharacterLength(std::string_view text) {
-    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead == 0) return 0;  // which would end libxlsxwriter's C string
-    if (lead < 0x80) return 1;
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || lead > 0xF4 || text.size() < length) return 0;
-    std::uint32_t code = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (byte(i) & 0x3F);
-    }
-    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
-        code == 0xFFFE || code == 0xFFFF)
-        return 0;
-    return length;
-}
 
 // Whether `text` starts with what a workbook reads as an escaped
 // character, "_x" four hexadecimal digits and "_".
@@ -78,59 +57,6 @@ std::string CellText(std::string_view text) {
         text.remove_prefix(length == 0 ? 1 : length);
     }
     return out;
-}
-
-// The decimals of a percentage text such as "66.67 %" or "87,5 %"; none
-// for a text that no number format shows the same way.
-std::optional<std::size_t> PercentDecimals(std::string_view text) {
-    if (text.ends_with(" %")) text.remove_suffix(2);
-    const std::size_t point = text.find_first_of(".,");
-    if (text.find_first_of("Ee") != std::string_view::npos) return std::nullopt;
-    const std::size_t decimals = point == std::string_view::npos ? 0 : text.size() - point - 1;
-    if (decimals > 2) return std::nullopt;
-    return decimals;
-}
-
-// A percentage as the fraction it stands for, the double nearest to the
-// decimal that the percentage's digits make: 66.67 % is 0.6667, not
-// 66.67 / 100 (0.6667000000000001).
-double Fraction(double percent) {
-    char text[48];
-    char* end = std::to_chars(text, text + sizeof text, percent, std::chars_format::scientific).ptr;
-    const std::string_view written(text, std::size_t(end - text));
-    const std::size_t e = written.find('e');
-    int exponent = 0;
-    std::from_chars(written.data() + e + (written[e + 1] == '+' ? 2 : 1), end, exponent);
-    char* at = std::to_chars(text + e + 1, text + sizeof text, exponent - 2).ptr;
-    double fraction = 0;
-    std::from_chars(text, at, fraction);
-    return fraction;
-}
-
-// A text that is a plain decimal number, as a spreadsheet takes it when
-// typed: "34.8", "-2", "13.0", not "007" (a code), "1e5", "5." or "S0001".
-// Only numbers of at most 15 significant digits, which the workbook keeps.
-std::optional<double> PlainNumber(std::string_view text) {
-    std::string_view digits = text;
-    if (digits.starts_with('-')) digits.remove_prefix(1);
-    const std::size_t point = digits.find('.');
-    const std::string_view whole = digits.substr(0, point);
-    const std::string_view fraction =
-        point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
-    const auto allDigits = [](std::string_view part) {
-        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    if (!allDigits(whole) || (point != std::string_view::npos && !allDigits(fraction)) ||
-        (whole.size() > 1 && whole.front() == '0'))
-        return std::nullopt;
-    std::string significant = std::string(whole) + std::string(fraction);
-    significant.erase(0, std::min(significant.find_first_not_of('0'), significant.size()));
-    significant.erase(std::min(significant.find_last_not_of('0') + 1, significant.size()));
-    if (significant.size() > 15) return std::nullopt;
-    double value = 0;
-    const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (read.ec != std::errc() || read.ptr != text.data() + text.size()) return std::nullopt;
-    return value;
 }
 
 std::string ProcPath(int fd) {
