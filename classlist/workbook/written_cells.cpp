@@ -110,9 +110,7 @@ std::optional<double> PlainNumber(std::string_view text) {
 }
 
 double TextWidth(std::string_view text, bool bold) {
-    std::uint32_t thousandths = 0;
-    // A line of its own for each line feed: the widest line counts.
-    std::uint32_t widest = 0;
+    std::uint32_t thousandths = 0, widest = 0;  // of the line, of the widest line
     while (!text.empty()) {
         const std::size_t length = std::max<std::size_t>(CharacterLength(text), 1);
         const std::uint32_t code = CodePoint(text, std::min(length, text.size()));
@@ -128,7 +126,8 @@ double TextWidth(std::string_view text, bool bold) {
             thousandths += IsWide(code) ? 1000 : 667;
     }
     widest = std::max(widest, thousandths);
-    return double(widest) / 1000.0 * (bold ? 1.1 : 1.0);
+    constexpr double kStandIn = 1.16;  // DejaVu Sans's widths beside Arial's
+    return double(widest) / 1000.0 * kStandIn * (bold ? 1.1 : 1.0);
 }
 
 }  // namespace classlist::workbook

@@ -33,9 +33,11 @@ double Fraction(double percent);
 std::optional<double> PlainNumber(std::string_view text);
 
 // How wide `text` prints in a proportional sans-serif font, in ems of the
-// font's size: Arial's widths, which Liberation Sans shares and Calibri
-// and Carlito undercut; a bold text a tenth wider. Never less than the
-// text needs, so that a column of this width shows it whole.
+// font's size: Arial's widths (Liberation Sans's; Calibri and Carlito are
+// narrower) and a sixth more, for DejaVu Sans, which stands in for a font
+// that is missing on Linux; a bold text a tenth wider still. The widest
+// line counts. Never less than the text needs, so that a column of this
+// width shows it whole.
 double TextWidth(std::string_view text, bool bold);
 
 }  // namespace classlist::workbook

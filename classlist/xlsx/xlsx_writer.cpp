@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -20,7 +21,6 @@ namespace classlist::xlsx {
 namespace {
 
 using workbook::CharacterLength;
-using workbook::Characters;
 using workbook::Fraction;
 using workbook::PercentDecimals;
 using workbook::PlainNumber;
@@ -30,7 +30,31 @@ constexpr char kSummarySheet[] = "Summary";
 // Where libxlsxwriter puts the first sheet's cells.
 constexpr std::string_view kGradedSheetPart = "xl/worksheets/sheet1.xml";
 constexpr std::size_t kMaxCellCharacters = 32767;
-constexpr std::size_t kWidestColumn = 60;  // characters; longer texts wrap out of sight
+constexpr double kWidestColumn = 60;  // characters; longer texts wrap out of sight
+constexpr double kNarrowestColumn = 6;
+// Calibri 11, the workbook's font: its size in points and in pixels at
+// 96 per inch, and a column's unit, the width of its digits in pixels.
+constexpr double kFontPoints = 11;
+constexpr double kFontPixels = kFontPoints * 96 / 72;
+constexpr double kColumnUnitPixels = 7;
+// Beside a text, in column units: its cell's padding, and a header's
+// filter button.
+constexpr double kCellPadding = 1.5;
+constexpr double kFilterButton = 2.5;
+
+// A column's width in units for a text of `ems`.
+double ColumnUnits(double ems) {
+    return ems * kFontPixels / kColumnUnitPixels + kCellPadding;
+}
+
+// A column of `units` as printed at full size, in points, by the program
+// that draws it widest: a unit is the width of a digit of the font that
+// draws Calibri, and where LibreOffice has neither Calibri nor Carlito,
+// that is DejaVu Sans, whose digits are a third wider (0.636 em).
+double PrintedPoints(double units) {
+    constexpr double kWidestUnitPixels = 0.636 * kFontPixels;
+    return (units * kWidestUnitPixels + 5) * 72 / 96;
+}
 
 // Whether `text` starts with what a workbook reads as an escaped
 // character, "_x" four hexadecimal digits and "_".
@@ -96,6 +120,20 @@ Failure WriteFailure(int error) {
 void PrintOnePageWide(lxw_worksheet* sheet) {
     worksheet_set_landscape(sheet);
     worksheet_fit_to_pages(sheet, 1, 0);
+}
+
+// The graded sheet printed landscape, its first column on every page
+// (the header row too, where there is one): fitted to the page's width
+// only while its text stays at 8 pt or more, else at that size, the
+// columns running onto more pages.
+void PrintLegibly(lxw_worksheet* sheet, double printedWidth) {
+    worksheet_set_landscape(sheet);
+    worksheet_repeat_columns(sheet, 0, 0);
+    const workbook::PrintFit fit = workbook::PrintFitOf(printedWidth, kFontPoints);
+    if (fit.fitToWidth)
+        worksheet_fit_to_pages(sheet, 1, 0);
+    else if (fit.scalePercent != 100)
+        worksheet_set_print_scale(sheet, std::uint16_t(fit.scalePercent));
 }
 
 }  // namespace
@@ -171,18 +209,23 @@ void XlsxRowWriter::text(std::size_t column, std::string_view text, lxw_format* 
                                      copy.c_str(), format));
         rowHasCells_ = true;
     }
-    if (column >= widths_.size()) widths_.resize(column + 1, 0);
-    widths_[column] = std::max(widths_[column], Characters(text));
+    widen(column, text, format == bold_);
 }
 
-void XlsxRowWriter::number(std::size_t column, double value, std::size_t shownWidth,
+void XlsxRowWriter::widen(std::size_t column, std::string_view shown, bool header) {
+    if (column >= widths_.size()) widths_.resize(column + 1, 0);
+    const double units =
+        ColumnUnits(workbook::TextWidth(shown, header)) + (header ? kFilterButton : 0);
+    widths_[column] = std::max(widths_[column], units);
+}
+
+void XlsxRowWriter::number(std::size_t column, double value, std::string_view shown,
                            lxw_format* format) {
     check(worksheet_write_number(sheet_, lxw_row_t(row_),
                                  lxw_col_t(std::min<std::size_t>(column, LXW_COL_MAX)), value,
                                  format));
     rowHasCells_ = true;
-    if (column >= widths_.size()) widths_.resize(column + 1, 0);
-    widths_[column] = std::max(widths_[column], shownWidth);
+    widen(column, shown, format == bold_);
 }
 
 void XlsxRowWriter::cells(const Row& row, lxw_format* format, std::size_t resultColumns) {
@@ -193,9 +236,9 @@ void XlsxRowWriter::cells(const Row& row, lxw_format* format, std::size_t result
         const std::optional<double> plain =
             cell.kind == CellKind::Text ? PlainNumber(cell.text) : std::nullopt;
         if (cell.kind == CellKind::Number)
-            number(i, cell.number, cell.text.size(), format);
+            number(i, cell.number, cell.text, format);
         else if (plain && format == nullptr)  // a CSV list's numbers; a header stays text
-            number(i, *plain, cell.text.size(), format);
+            number(i, *plain, cell.text, format);
         else
             text(i, cell.text, format);
     }
@@ -226,7 +269,7 @@ void XlsxRowWriter::header(const Row& row, std::span<const std::string> addedNam
 void XlsxRowWriter::percentage(std::size_t column, std::string_view shown, double percent) {
     const std::optional<std::size_t> decimals = PercentDecimals(shown);
     if (!decimals) return text(column, shown);
-    number(column, Fraction(percent), Characters(shown), percent_[*decimals]);
+    number(column, Fraction(percent), shown, percent_[*decimals]);
 }
 
 void XlsxRowWriter::results(const Results& results) {
@@ -234,7 +277,7 @@ void XlsxRowWriter::results(const Results& results) {
         percentage(column_, *results.percentageText, results.percentage);
     if (results.state == Results::State::Graded) {
         text(column_ + 1, results.grade);
-        number(column_ + 2, results.cgpa, results.cgpaText.size(), cgpa_);
+        number(column_ + 2, results.cgpa, results.cgpaText, cgpa_);
         text(column_ + 3, results.comment);
         text(column_ + 4, results.classText);
     }
@@ -387,12 +430,16 @@ void XlsxRowWriter::summary(std::span<const ColumnSummary> columns) {
 
 std::expected<void, Failure> XlsxRowWriter::finish() {
     if (failure_) return std::unexpected(*failure_);
-    for (std::size_t i = 0; i < widths_.size() && i <= LXW_COL_MAX; ++i)
-        worksheet_set_column(sheet_, lxw_col_t(i), lxw_col_t(i),
-                             double(std::clamp<std::size_t>(widths_[i] + 2, 6, kWidestColumn)),
-                             nullptr);
+    double printed = 0;
+    for (std::size_t i = 0; i < widths_.size() && i <= LXW_COL_MAX; ++i) {
+        // Tenths of a unit, so that the printed width is the one estimated.
+        const double units =
+            std::ceil(std::clamp(widths_[i], kNarrowestColumn, kWidestColumn) * 10) / 10;
+        worksheet_set_column(sheet_, lxw_col_t(i), lxw_col_t(i), units, nullptr);
+        printed += PrintedPoints(units);
+    }
     worksheet_gridlines(sheet_, LXW_SHOW_ALL_GRIDLINES);  // printed too: no text runs into the next
-    PrintOnePageWide(sheet_);
+    PrintLegibly(sheet_, printed);
     if (headerSeen_) {  // a list without a header has no row to hold still or filter by
         worksheet_freeze_panes(sheet_, 1, 0);
         worksheet_repeat_rows(sheet_, 0, 0);
