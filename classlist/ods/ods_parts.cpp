@@ -312,8 +312,14 @@ std::string ChartObject(std::string_view table, std::string_view markColumn, std
            R"(<style:chart-properties chart:display-label="true"/></style:style>)"
            R"(<style:style style:name="KgChartBars" style:family="chart">)"
            R"(<style:graphic-properties draw:stroke="none" draw:fill-color="#4f81bd"/>)"
-           R"(</style:style></office:automatic-styles><office:body><office:chart>)"
-           R"(<chart:chart svg:width="15cm" svg:height="7.5cm" chart:class="chart:bar">)"
+           R"(</style:style><style:style style:name="KgChartArea" style:family="chart">)"
+           R"(<style:graphic-properties draw:stroke="solid" svg:stroke-color="#d9d9d9" )"
+           R"(draw:fill="solid" draw:fill-color="#ffffff"/></style:style>)"
+           R"(<style:style style:name="KgChartWall" style:family="chart">)"
+           R"(<style:graphic-properties draw:stroke="none" draw:fill="none"/></style:style>)"
+           R"(</office:automatic-styles><office:body><office:chart>)"
+           R"(<chart:chart svg:width="15cm" svg:height="7.5cm" chart:class="chart:bar" )"
+           R"(chart:style-name="KgChartArea">)"
            R"(<chart:title chart:style-name="KgChartTitle"><text:p>Grades: )";
     AppendEscaped(out, markColumn);
     out += R"(</text:p></chart:title><chart:plot-area table:cell-range-address=")";
@@ -330,7 +336,7 @@ std::string ChartObject(std::string_view table, std::string_view markColumn, std
            R"(chart:values-cell-range-address=")";
     AppendEscaped(out, values);
     out += R"("><chart:data-point chart:repeated=")" + std::to_string(counts.size()) +
-           R"("/></chart:series></chart:plot-area>)";
+           R"("/></chart:series><chart:wall chart:style-name="KgChartWall"/></chart:plot-area>)";
     // The figures cached in the object, as the spreadsheet programs keep them.
     out += R"(<table:table table:name="local-table"><table:table-header-columns>)"
            R"(<table:table-column/></table:table-header-columns><table:table-columns>)"
