@@ -252,7 +252,9 @@ std::string OdsRowWriter::styles() const {
            "</office:master-styles></office:document-styles>";
 }
 
-// The view: the graded table shown first, its header row frozen.
+// The view: the graded table shown first, its header row frozen. Both
+// splits are frozen, the one between columns at the first (so none), as
+// Gnumeric reads a frozen row only so; LibreOffice reads it either way.
 std::string OdsRowWriter::settings() const {
     const auto item = [](std::string_view name, std::string_view type, std::string_view value) {
         return R"(<config:config-item config:name=")" + std::string(name) + R"(" config:type=")" +
@@ -263,7 +265,7 @@ std::string OdsRowWriter::settings() const {
         frozen =
             R"(<config:config-item-map-named config:name="Tables">)"
             R"(<config:config-item-map-entry config:name="Graded">)" +
-            item("HorizontalSplitMode", "short", "0") + item("VerticalSplitMode", "short", "2") +
+            item("HorizontalSplitMode", "short", "2") + item("VerticalSplitMode", "short", "2") +
             item("HorizontalSplitPosition", "int", "0") +
             item("VerticalSplitPosition", "int", "1") + item("ActiveSplitRange", "short", "2") +
             item("PositionLeft", "int", "0") + item("PositionRight", "int", "0") +
