@@ -193,7 +193,7 @@ void AppendTextCell(std::string& out, std::string_view text, std::string_view st
     }
     out += "<table:table-cell";
     AppendStyleName(out, style);
-    out += R"( office:value-type="string" calcext:value-type="string">)";
+    out += R"( office:value-type="string">)";
     AppendParagraphs(out, text);
     out += "</table:table-cell>";
 }
@@ -204,7 +204,7 @@ void AppendNumberCell(std::string& out, double value, std::string_view style,
     AppendStyleName(out, style);
     out += R"( office:value-type="float" office:value=")";
     AppendNumber(out, value);
-    out += R"(" calcext:value-type="float"><text:p>)";
+    out += R"("><text:p>)";
     if (shown.empty())
         AppendNumber(out, value);
     else
@@ -228,7 +228,7 @@ void AppendPercentageCell(std::string& out, std::string_view shown, double perce
     AppendStyleName(out, PercentStyle(*decimals));
     out += R"( office:value-type="percentage" office:value=")";
     AppendNumber(out, workbook::Fraction(percent));
-    out += R"(" calcext:value-type="percentage"><text:p>)";
+    out += R"("><text:p>)";
     AppendEscaped(out, shown);
     out += "</text:p></table:table-cell>";
 }

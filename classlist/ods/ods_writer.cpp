@@ -4,6 +4,7 @@
 #include "classlist/workbook/sheet_rows.h"
 #include "classlist/workbook/written_cells.h"
 #include "classlist/workbook/written_check.h"
+#include "classlist/workbook/zip_archive.h"
 #include "classlist/workbook/zip_writer.h"
 
 #include <algorithm>
@@ -20,6 +21,9 @@ constexpr std::string_view kGradedTable = "Graded";
 constexpr std::string_view kSummaryTable = "Summary";
 constexpr std::string_view kMediaType = "application/vnd.oasis.opendocument.spreadsheet";
 constexpr std::size_t kFlushBytes = std::size_t(1) << 16;
+// The rows' XML in content.xml, leaving room for the rest of the part
+// (styles, columns, the Summary) below what a workbook's part may expand to.
+constexpr std::uint64_t kMostRowsBytes = workbook::kMaxPartBytes - (std::uint64_t(8) << 20);
 // The Summary's columns and its chart beside them, in points: the labels,
 // two of figures, an empty one (LibreOffice's default width), the chart.
 constexpr double kSummaryWidth = (3.4 + 1.9 + 1.9 + 2.258 + 15) / 2.54 * 72;
@@ -108,6 +112,10 @@ void OdsRowWriter::endRow() {
     buffer_ += "</table:table-row>";
     ++rows_;
     if (buffer_.size() >= kFlushBytes) flush();
+    // A part no reader takes, ours included, is never written.
+    if (rowsBytes_ + buffer_.size() > kMostRowsBytes)
+        fail(Failure::Of(Failure::Kind::WorkbookLimit, "bytes of XML")
+                 .withCount(workbook::kMaxPartBytes));
 }
 
 void OdsRowWriter::cell(const Cell& cell, std::size_t column, bool header) {

@@ -737,7 +737,7 @@ class Workbooks(unittest.TestCase):
             ("big.xlsx", big_book, 2),
         ]
         for name, data, status in lists:
-            for output in ("graded.csv", "graded.xlsx"):
+            for output in ("graded.csv", "graded.xlsx", "graded.ods"):
                 with self.subTest(name, output=output):
                     source, target = self.path(name), self.path(output)
                     with open(source, "wb") as f:
