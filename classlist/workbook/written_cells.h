@@ -55,7 +55,7 @@ struct PrintFit {
 
 // The width a landscape page prints, in points: US Letter's, the narrower
 // of the usual papers (A4 is wider), less margins of 0.7 inches.
-inline constexpr double kPrintableWidthPoints = (11.0 - 2 * 0.7) * 72;
+inline constexpr double kPrintableWidthPoints = 691.2;  // (11 - 2 * 0.7) * 72
 
 // `width`: the printed width of the sheet's columns at full size, in
 // points; `fontPoints`: the size of its text.

@@ -5,6 +5,7 @@
 // nothing written. (LibreOffice's and Gnumeric's view of the file is
 // tested by workbook_test.py.)
 #include "classlist/ods/ods_writer.h"
+#include "classlist/workbook/written_cells.h"
 #include "classlist/workbook/zip_archive.h"
 #include "classlist/workbook/zip_writer.h"
 #include "classlist/workbook_module/open_workbook.h"
@@ -382,6 +383,27 @@ TEST_F(OdsWriterTest, WhatASheetCannotHoldIsToldAtItsLine) {
         EXPECT_EQ(finished.error().detail, "columns");
         EXPECT_EQ(finished.error().line, 2u);
         EXPECT_EQ(sink.bytes(), "");
+    }
+}
+
+// How a sheet prints, from its width at full size: a landscape Letter page
+// prints 9.6 inches (691.2 points) between margins of 0.7 inches; a 10 pt
+// text may shrink to 80 % and an 11 pt one to 73 % (8.03 pt), no further.
+TEST(PrintFitTest, FittedToTheWidthOnlyWhileTheTextStaysAt8Points) {
+    const struct {
+        double width, font;
+        bool fitted;
+        int percent;
+    } cases[] = {
+        {600, 10, false, 100},  {691.1, 10, false, 100}, {691.3, 10, true, 100},
+        {863.9, 10, true, 100}, {864.1, 10, false, 80},  {5000, 10, false, 80},
+        {950.3, 11, true, 100}, {950.5, 11, false, 73},  {700, 8, false, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " points at " << c.font << " pt");
+        const workbook::PrintFit fit = workbook::PrintFitOf(c.width, c.font);
+        EXPECT_EQ(fit.fitToWidth, c.fitted);
+        EXPECT_EQ(fit.scalePercent, c.percent);
     }
 }
 
