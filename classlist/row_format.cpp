@@ -34,7 +34,8 @@ std::expected<std::unique_ptr<RowWriter>, Failure> WriterOf(const Request& reque
     if (request.toWorkbook) {
         const auto formats = LoadWorkbookFormats();
         if (!formats) return std::unexpected(formats.error());
-        return (*formats)->writer(output, decimalComma);
+        return request.workbook == WorkbookKind::Ods ? (*formats)->odsWriter(output, decimalComma)
+                                                     : (*formats)->writer(output, decimalComma);
     }
 #else
 // A workbook given to a build that reads CSV only: the CSV reader tells it

@@ -1,7 +1,7 @@
 #pragma once
 
 // The workbook formats as the grading run meets them: a reader of a
-// workbook's rows and a writer of an .xlsx. In the installed program they
+// workbook's rows and the writers of an .xlsx and of an .ods. In the installed program they
 // stand in a module of their own, loaded only for a run that reads or
 // writes a workbook, so that a CSV run never loads the libraries they use
 // (zip, XML, the .xlsx writer and what those load in turn). Other builds
@@ -20,7 +20,7 @@ namespace classlist {
 
 struct WorkbookFormats {
     // The module and the program agree on this table where both hold the same number.
-    static constexpr int kVersion = 3;
+    static constexpr int kVersion = 4;
     int version = kVersion;
     // The rows of the first sheet of the workbook of a seekable
     // descriptor, or of the sheet of that name.
@@ -30,6 +30,9 @@ struct WorkbookFormats {
     // read as numbers with decimal commas where `decimalComma` says so.
     std::expected<std::unique_ptr<RowWriter>, Failure> (*writer)(ByteSink& sink,
                                                                  bool decimalComma) = nullptr;
+    // An .ods written into a sink, likewise.
+    std::expected<std::unique_ptr<RowWriter>, Failure> (*odsWriter)(ByteSink& sink,
+                                                                    bool decimalComma) = nullptr;
 };
 
 // The formats, from the module or linked in; a failure where the module

@@ -57,7 +57,8 @@ class XlsxRowWriter final : public RowWriter {
     void cells(const Row& row, lxw_format* format, std::size_t resultColumns);
     void results(const Results& results);
     void text(std::size_t column, std::string_view text, lxw_format* format = nullptr);
-    void number(std::size_t column, double value, std::size_t shownWidth, lxw_format* format);
+    void number(std::size_t column, double value, std::string_view shown, lxw_format* format);
+    void widen(std::size_t column, std::string_view shown, bool header);
     void percentage(std::size_t column, std::string_view text, double percent);
     // A workbook's percentage cell, shown with as many decimals as its text.
     void percentCell(std::size_t column, const Cell& cell);
@@ -77,11 +78,11 @@ class XlsxRowWriter final : public RowWriter {
     XlsxWriteOptions options_;
     std::vector<lxw_format*> markPercent_;  // by decimals, made as cells ask: "0%", "0.0%", ...
     lxw_format* scientificPercent_ = nullptr;
-    std::vector<std::size_t> widths_;  // in characters, by column
-    std::size_t row_ = 0;              // the next row of the sheet, 0-based
-    std::size_t column_ = 0;           // of the next cell in the row
-    std::size_t columns_ = 0;          // the header's, with the added names
-    std::size_t resultsAt_ = 0;        // where the first added column stands
+    std::vector<double> widths_;  // in the workbook's units (a digit's width), by column
+    std::size_t row_ = 0;         // the next row of the sheet, 0-based
+    std::size_t column_ = 0;      // of the next cell in the row
+    std::size_t columns_ = 0;     // the header's, with the added names
+    std::size_t resultsAt_ = 0;   // where the first added column stands
     bool headerSeen_ = false;
     std::size_t line_ = 0;  // of the row being written, for a failure
     bool rowHasCells_ = false;
