@@ -32,6 +32,7 @@ struct MarkGrade {
     bool outside = false;          // graded, at a mark above the full mark or below 0
     bool goesOn = false;           // the mark or full mark text goes on after its number
     bool date = false;             // the mark cell holds a date or a time: no mark
+    bool excused = false;          // the mark cell says the student is excused: no mark
     std::size_t groupedTexts = 0;  // the mark and full mark read with grouping points
 };
 

@@ -1,5 +1,6 @@
 #include "classlist/mark_grader.h"
 
+#include "classlist/columns.h"
 #include "classlist/grouping_points.h"
 #include "classlist/mark_text.h"
 #include "grading/number_text.h"
@@ -33,6 +34,14 @@ bool HoldsNoNumber(const Cell& cell, bool decimalComma) {
     std::string asPoint(cell.text);
     ReadCommaAsPoint(asPoint);
     return !grading::StartsWithNumber(asPoint);
+}
+
+// "EX", "EXC" or "Excused": a student let off the test, not one whose mark
+// is missing.
+bool SaysExcused(const Cell& cell) {
+    return cell.kind == CellKind::Text &&
+           (SameName(cell.text, "EX") || SameName(cell.text, "EXC") ||
+            SameName(cell.text, "Excused"));
 }
 
 // Whether a text cell's text, as read into the request, goes on after the
@@ -146,9 +155,12 @@ void MarkGrader::fill(GradeCache::Entry& entry, const Cell& mark, const Cell* fu
     graded = MarkGrade{};
     graded.results.key = entry.filling;
     entry.markFilled();
-    // A date is no mark, whatever --missing-as-zero says: its serial or year is no mark either.
+    // A date is no mark, whatever --missing-as-zero says: its serial or year is no mark
+    // either; nor is an excused student's mark 0.
     graded.date = mark.kind == CellKind::Date;
-    if (graded.date || (!missingAsZero_ && HoldsNoNumber(mark, decimalComma_))) return;
+    graded.excused = SaysExcused(mark);
+    if (graded.date || graded.excused || (!missingAsZero_ && HoldsNoNumber(mark, decimalComma_)))
+        return;
     std::size_t grouped = 0;
     const bool commaCut = readTexts(mark, fullMark, grouped);
     const bool markReadsOn = ReadsOn(mark, markText_);

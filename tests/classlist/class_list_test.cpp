@@ -366,6 +366,12 @@ TEST_P(StopsWithNothingWritten, AndTheOldOutputStays) {
 
 const std::string kList = "Name,Mark,Out of\nAnn,80,100\n";
 
+// Without a header, no row of full marks can give them.
+void NoFullMarkNorHeader(Options& options) {
+    options.fullMarks.clear();
+    options.header = false;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Failures, StopsWithNothingWritten,
     testing::Values(
@@ -377,7 +383,9 @@ INSTANTIATE_TEST_SUITE_P(
                     [](Options& o) { UseFullMarkColumn(o, "Total"); }, Kind::UnknownColumn, 1},
         FailureCase{"BothFullMarks", kList, [](Options& o) { o.fullMarkColumns = {"Out of"}; },
                     Kind::Usage, 0},
-        FailureCase{"NoFullMark", kList, [](Options& o) { o.fullMarks.clear(); }, Kind::Usage, 0},
+        FailureCase{"NoFullMark", kList, [](Options& o) { o.fullMarks.clear(); }, Kind::NoFullMark,
+                    0},
+        FailureCase{"NoFullMarkNorHeader", kList, NoFullMarkNorHeader, Kind::Usage, 0},
         FailureCase{"FullMarkForty", kList, [](Options& o) { o.fullMarks = {"forty"}; },
                     Kind::FullMarkNoNumber, 0},
         FailureCase{"FullMarkZero", kList, [](Options& o) { o.fullMarks = {"0"}; },
@@ -1275,7 +1283,7 @@ TEST_F(ClassListTest, SummaryCsvHoldsEveryFigure) {
               "T1;grade;D;0\nT1;grade;F;0\n"
               "T1;class;First Class;2\nT1;class;Second Class;0\nT1;class;Third Class;0\n"
               "T1;class;No Class;0\n"
-              "T1;rows;graded;2\nT1;rows;no mark;1\nT1;rows;not graded;0\n"
+              "T1;rows;graded;2\nT1;rows;no mark;1\nT1;rows;excused;0\nT1;rows;not graded;0\n"
               "T1;percentage;lowest;80,5\nT1;percentage;highest;97\nT1;percentage;mean;88,75\n"
               "T1;percentage;median;88,75\n"
               "T2;grade;A+;0\nT2;grade;A;0\nT2;grade;A-;0\nT2;grade;B+;0\nT2;grade;B;0\n"
@@ -1283,7 +1291,7 @@ TEST_F(ClassListTest, SummaryCsvHoldsEveryFigure) {
               "T2;grade;D;0\nT2;grade;F;1\n"
               "T2;class;First Class;0\nT2;class;Second Class;0\nT2;class;Third Class;0\n"
               "T2;class;No Class;1\n"
-              "T2;rows;graded;1\nT2;rows;no mark;1\nT2;rows;not graded;1\n"
+              "T2;rows;graded;1\nT2;rows;no mark;1\nT2;rows;excused;0\nT2;rows;not graded;1\n"
               "T2;percentage;lowest;50\nT2;percentage;highest;50\nT2;percentage;mean;50\n"
               "T2;percentage;median;50\n");
     EXPECT_EQ(Files(), (std::vector<std::string>{"graded.csv", "list.csv", "summary.csv"}));

@@ -94,8 +94,9 @@ class KestavoGrade(unittest.TestCase):
              "(line 2)\n"),
             (["--full-mark", "100", "--mark", "Score"], "Name,Student ID,Mark\n", 2,
              'kestavo-grade: line 1: no column "Score" among "Name", "Student ID", "Mark"\n'),
-            ([], "Name,Mark\n", 2, "kestavo-grade: give the full mark: --full-mark NUMBER or "
-                                   "--full-mark-column COLUMN\n"
+            ([], "Name,Mark\n", 2, "kestavo-grade: give the full mark: --full-mark NUMBER, "
+                                   "--full-mark-column COLUMN, or a row \"Out of\" under the "
+                                   "header\n"
                                    "kestavo-grade: run with --help for the options\n"),
             (["--full-mark", "1", "--full-mark-column", "Mark"], "", 2,
              "kestavo-grade: give either --full-mark or --full-mark-column, not both\n"
@@ -448,28 +449,36 @@ class KestavoGrade(unittest.TestCase):
 
     def test_summary_table_and_csv(self):
         summary = os.path.join(self.dir.name, "summary.csv")
-        stdin = b"Name,Mark\nA,97\nB,80\nC,\nD,20\n"
-        code, out, err = run(["--full-mark", "100", "--summary", "--summary-csv", summary], stdin)
+        # An excused student is counted apart from one without a mark, and
+        # never as 0.
+        stdin = b"Name,Mark\nA,97\nB,80\nC,\nD,20\nE, Excused\n"
+        code, out, err = run(["--full-mark", "100", "--summary", "--summary-csv", summary,
+                              "--missing-as-zero"], stdin)
         self.assertEqual(code, 0)
+        self.assertTrue(out.endswith("\nE, Excused,,,,,\n"), out)
         lines = err.splitlines()
-        self.assertEqual(lines[0], "kestavo-grade: 1 row has no mark (line 4); its results are "
+        self.assertEqual(lines[0], "kestavo-grade: 1 row is excused (line 6); its results are "
                                    "left empty")
-        self.assertEqual(lines[1], 'Summary of "Mark": 3 graded, 1 no mark, 0 not graded')
-        self.assertEqual(lines[2], "  A+                 1   33.3 %  " + "\u2588" * 40)
-        self.assertEqual(lines[13], "  F                  1   33.3 %  " + "\u2588" * 40)
-        self.assertEqual(lines[14], "  First Class        2   66.7 %  " + "\u2588" * 40)
-        self.assertEqual(lines[17], "  No Class           1   33.3 %  " + "\u2588" * 20)
-        self.assertEqual(lines[-1], "  percentage: lowest 20 %, highest 97 %, mean 65.67 %, "
-                                    "median 80 %")
+        self.assertEqual(lines[1], 'Summary of "Mark": 4 graded, 0 no mark, 1 excused, '
+                                   '0 not graded')
+        self.assertEqual(lines[2], "  A+                 1     25 %  " + "\u2588" * 20)
+        self.assertEqual(lines[13], "  F                  2     50 %  " + "\u2588" * 40)
+        self.assertEqual(lines[14], "  First Class        2     50 %  " + "\u2588" * 40)
+        self.assertEqual(lines[17], "  No Class           2     50 %  " + "\u2588" * 40)
+        self.assertEqual(lines[-2], "  no mark 0, excused 1, not graded 0")
+        self.assertEqual(lines[-1], "  percentage: lowest 0 %, highest 97 %, mean 49.25 %, "
+                                    "median 50 %")
         with open(summary, encoding="utf-8") as f:
             figures = f.read().splitlines()
         self.assertEqual(figures[0], "Mark column,Kind,Name,Value")
         self.assertIn("Mark,grade,A+,1", figures)
         self.assertIn("Mark,class,First Class,2", figures)
-        self.assertIn("Mark,rows,no mark,1", figures)
-        self.assertEqual(figures[-4:], ["Mark,percentage,lowest,20", "Mark,percentage,highest,97",
-                                        "Mark,percentage,mean,65.67",
-                                        "Mark,percentage,median,80"])
+        self.assertIn("Mark,rows,no mark,0", figures)
+        self.assertEqual(figures[-5], "Mark,rows,not graded,0")
+        self.assertEqual(figures[-6], "Mark,rows,excused,1")
+        self.assertEqual(figures[-4:], ["Mark,percentage,lowest,0", "Mark,percentage,highest,97",
+                                        "Mark,percentage,mean,49.25",
+                                        "Mark,percentage,median,50"])
 
     def test_unreadable_input_and_output_that_is_the_input(self):
         code, _, err = run(["--full-mark", "1", os.path.join(self.dir.name, "none.csv")])
