@@ -71,7 +71,7 @@ bool IsFullMarkLabel(const Cell& cell) {
                        [&cell](std::string_view label) { return SameName(cell.text, label); });
 }
 
-// A full mark's number as the grader reads its text.
+// A full mark's number as the grader reads its text; none without one.
 std::optional<double> FullMarkValue(const Cell& cell, bool decimalComma) {
     if (cell.kind == CellKind::Number) return cell.number;
     if (cell.kind != CellKind::Text) return std::nullopt;
@@ -80,6 +80,7 @@ std::optional<double> FullMarkValue(const Cell& cell, bool decimalComma) {
         DropGroupingPoints(text);
         std::replace(text.begin(), text.end(), ',', '.');
     }
+    if (!grading::StartsWithNumber(text)) return std::nullopt;
     const auto value = grading::ParseLeadingNumber(text);
     return value ? std::optional(*value) : std::nullopt;
 }
@@ -179,7 +180,8 @@ class ClassRun {
     void above(const Row& row) {
         ++rowsAbove_;
         widestAbove_ = std::max(widestAbove_, FilledCells(row));
-        if (searched_) {
+        // Above --header-row's line, a row may hold the name as well.
+        if (searched_ && !request_.headerRow) {
             const std::size_t names = NameCells(row);
             if (!unfound_ || names > mostNames_) {
                 mostNames_ = names;
@@ -288,27 +290,24 @@ class ClassRun {
         return std::nullopt;
     }
 
-    // What the row of full marks is to the run: where the options give the
-    // full marks, it agrees with them, or holds a number of its own.
+    // What the row of full marks is to the run where the options give the
+    // full marks: a row to grade where it holds a full mark of its own in
+    // the full-mark column, or a number that is not --full-mark's.
     FullMarkRow::Use usedFullMarks(const Row& row) {
         const MarkColumn& first = request_.marks.front();
         if (!first.fullMark && !first.fullMarkColumn) return FullMarkRow::Use::FullMarks;
         for (std::size_t i = 0; i < places_.size(); ++i) {
-            const Cell* cell = CellAt(row, places_[i].mark);
+            const MarkColumn& column = request_.marks[i];
+            const Cell* cell = CellAt(row, places_[i].fullMark.value_or(places_[i].mark));
             const auto value = cell != nullptr ? FullMarkValue(*cell, decimalComma_) : std::nullopt;
             if (!value) continue;
-            // Its own full mark in the full-mark column: a row to grade.
-            const Cell* own = places_[i].fullMark ? CellAt(row, *places_[i].fullMark) : nullptr;
-            const MarkColumn& column = request_.marks[i];
-            const auto given = column.fullMark
-                                   ? FullMarkValue(Cell{.text = *column.fullMark}, decimalComma_)
-                               : own != nullptr ? FullMarkValue(*own, decimalComma_)
-                                                : std::nullopt;
-            if (given && *given != *value) {
-                fullMarkRow_.differing = std::string(TrimBlanks(cell->text));
-                fullMarkRow_.column = i;
-                return FullMarkRow::Use::Graded;
-            }
+            if (column.fullMark &&
+                *value == FullMarkValue(Cell{.text = *column.fullMark}, decimalComma_))
+                continue;
+            fullMarkRow_.differing = std::string(TrimBlanks(cell->text));
+            fullMarkRow_.column = i;
+            fullMarkRow_.ownFullMark = column.fullMarkColumn.has_value();
+            return FullMarkRow::Use::Graded;
         }
         return FullMarkRow::Use::Ungraded;
     }

@@ -69,15 +69,17 @@ struct FullMarkRow {
         None,       // there is none
         FullMarks,  // it gives the full marks that no option gives; not graded
         Ungraded,   // the options give them; it is not graded all the same
-        // It holds a number that is not the full mark --full-mark gives: it may be a
-        // student's ("Max"), and is graded as one.
+        // It holds a number that is not the full mark --full-mark gives, or a full
+        // mark of its own in the full-mark column: it may be a student's ("Max"),
+        // and is graded as one.
         Graded,
     };
     Use use = Use::None;
     std::size_t line = 0;
-    std::string label;       // the cell that names it, as written
-    std::string differing;   // Graded: the first number that is not the full mark given
-    std::size_t column = 0;  // Graded: of that number's mark column
+    std::string label;         // the cell that names it, as written
+    std::string differing;     // Graded: that number, as written
+    std::size_t column = 0;    // Graded: of that number's mark column
+    bool ownFullMark = false;  // Graded: the number stands in the full-mark column
     bool taken() const { return use == Use::FullMarks || use == Use::Ungraded; }
 };
 

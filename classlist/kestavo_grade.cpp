@@ -640,10 +640,13 @@ void TellHeader(const classlist::Outcome& outcome) {
 void TellFullMarkRowGraded(const classlist::Outcome& outcome) {
     const classlist::FullMarkRow& row = outcome.fullMarkRow;
     if (row.use != classlist::FullMarkRow::Use::Graded) return;
+    const std::string column = Quoted(outcome.columns.at(row.column).name);
     Say("line " + Number(row.line) + " begins with " + Quoted(row.label) +
-        " as a row of full marks does, but holds " + Quoted(row.differing) + " in " +
-        Quoted(outcome.columns.at(row.column).name) +
-        ", which is not the full mark given: it is graded as a student's row");
+        " as a row of full marks does, but holds " +
+        (row.ownFullMark
+             ? "a full mark of its own, " + Quoted(row.differing) + ", for " + column
+             : Quoted(row.differing) + " in " + column + ", which is not the full mark given") +
+        ": it is graded as a student's row");
 }
 
 void TellOutcome(const classlist::Outcome& outcome, bool quiet, bool header) {
