@@ -1377,7 +1377,9 @@ INSTANTIATE_TEST_SUITE_P(
                     RowsCase{"NotAStudentNamedMark",
                              "First,Last,Score\nAnn,Byrne,3\nMark,Smith,4\n", FullMarkForty, "", 0,
                              0, Kind::HeaderRowUnsure, 3},
-                    RowsCase{"NotARowWithANumber", "Term 2\nName,Mark,2024\nAnn,34,1\n",
+                    RowsCase{"NotAStudentWithoutAMark", "Name,Surname,Score\nMark,Smith,absent\n",
+                 FullMarkForty, "", 0, 0, Kind::HeaderRowUnsure, 2},
+        RowsCase{"NotARowWithANumber", "Term 2\nName,Mark,2024\nAnn,34,1\n",
                              FullMarkForty, "", 0, 0, Kind::HeaderRowUnsure, 2},
                     RowsCase{"GivenBelowARowThatHoldsTheName", "Mark,Smith\nName,Mark\nAnn,34\n",
                              [](Options& o) {
