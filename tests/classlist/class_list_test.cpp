@@ -1600,6 +1600,10 @@ struct ExcusedCase {
     bool excused;
 };
 
+void PrintTo(const ExcusedCase& c, std::ostream* out) {
+    *out << '"' << c.cell << '"';
+}
+
 class TellsExcusedFromMissing : public ClassListTest,
                                 public testing::WithParamInterface<ExcusedCase> {};
 
