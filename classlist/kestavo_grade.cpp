@@ -742,7 +742,9 @@ constexpr HelpEntry kHelp[] = {
     {"--mark COLUMN",
      "the column of the marks, by header or 1-based number (default: Mark); give it again to "
      "grade more columns, each with its own five results"},
-    {"--full-mark NUMBER", "the full mark of every row: once, or once for each --mark"},
+    {"--full-mark NUMBER",
+     "the full mark of every row: once, or once for each --mark (default: the numbers of a row "
+     "\"Out of\" or \"Points Possible\" under the header)"},
     {"--full-mark-column COLUMN",
      "the column of each row's full mark: once, or once for each --mark"},
     {"--force", "replace the output file even where it is write-protected"},
