@@ -1,12 +1,15 @@
 #include "classlist/class_list.h"
 
 #include "classlist/columns.h"
+#include "classlist/grouping_points.h"
 #include "classlist/input_file.h"
 #include "classlist/mark_like.h"
+#include "classlist/mark_text.h"
 #include "classlist/output/output_file.h"
 #include "classlist/row_format.h"
 #include "classlist/run_files.h"
 #include "classlist/summary_csv.h"
+#include "grading/number_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,23 +37,81 @@ bool AllEmpty(const Row& row) {
     return true;
 }
 
+// The header is looked for among the first rows, as many as a sheet's
+// title block could take.
+constexpr std::size_t kHeaderSearchRows = 50;
+
+// What the name-like cell of a row of full marks reads, without case and
+// surrounding blanks.
+constexpr std::array<std::string_view, 5> kFullMarkLabels = {"Out of", "Full mark", "Max",
+                                                             "Maximum", "Points Possible"};
+
+std::size_t FilledCells(const Row& row) {
+    return std::size_t(std::count_if(row.cells.begin(), row.cells.end(),
+                                     [](const Cell& cell) { return !cell.text.empty(); }));
+}
+
+// A workbook's number or date, or a text that is a number and nothing more.
+bool IsNumber(const Cell& cell) {
+    if (cell.kind == CellKind::Number || cell.kind == CellKind::Date) return true;
+    const std::string_view text = TrimBlanks(cell.text);
+    return cell.kind == CellKind::Text && grading::StartsWithNumber(text) &&
+           !GoesOnAfterNumber(text);
+}
+
+// Texts that name things, as a header's cells do and a data row's marks do not.
+std::size_t NameCells(const Row& row) {
+    return std::size_t(std::count_if(row.cells.begin(), row.cells.end(), [](const Cell& cell) {
+        return cell.kind == CellKind::Text && !TrimBlanks(cell.text).empty() && !IsNumber(cell);
+    }));
+}
+
+bool IsFullMarkLabel(const Cell& cell) {
+    return cell.kind == CellKind::Text &&
+           std::any_of(kFullMarkLabels.begin(), kFullMarkLabels.end(),
+                       [&cell](std::string_view label) { return SameName(cell.text, label); });
+}
+
+// A full mark's number as the grader reads its text; none without one.
+std::optional<double> FullMarkValue(const Cell& cell, bool decimalComma) {
+    if (cell.kind == CellKind::Number) return cell.number;
+    if (cell.kind != CellKind::Text) return std::nullopt;
+    std::string text(cell.text);
+    if (decimalComma) {
+        DropGroupingPoints(text);
+        std::replace(text.begin(), text.end(), ',', '.');
+    }
+    if (!grading::StartsWithNumber(text)) return std::nullopt;
+    const auto value = grading::ParseLeadingNumber(text);
+    return value ? std::optional(*value) : std::nullopt;
+}
+
 // The run of one list: the columns from the header or the request, then
-// each row graded for every mark column and written.
+// each row graded for every mark column and written. Where there is a
+// header, the rows above it are titles, and the row under it may be one
+// of full marks.
 class ClassRun {
   public:
     ClassRun(const Request& request, bool decimalComma, RowWriter& writer, NotesCsv* notes)
         : request_(request), decimalComma_(decimalComma), writer_(writer), notes_(notes) {
         summarise_ = Summarises(request);
         cacheSets_ = request.reuseGrades ? GradeCache::SetsFor(request.marks.size()) : 0;
+        for (const MarkColumn& column : request.marks)
+            if (!IsColumnNumber(column.mark)) {
+                searched_ = column.mark;
+                break;
+            }
     }
 
     std::optional<Failure> take(const Row& row) {
-        if (!started_) {
-            started_ = true;
-            width_ = row.cells.size();
-            if (request_.header) return header(row);
-            if (auto failure = numberedColumns()) return failure;
+        if (stage_ == Stage::Rows) [[likely]] {
+            gradeRow(row);
+            return std::nullopt;
         }
+        if (stage_ == Stage::UnderHeader) return underHeader(row);
+        if (request_.header) return seekHeader(row);
+        width_ = row.cells.size();
+        if (auto failure = numberedColumns()) return failure;
         gradeRow(row);
         return std::nullopt;
     }
@@ -58,16 +119,22 @@ class ClassRun {
     // After the last row: a list without even a header is no class list;
     // columns by number are checked where there is no row.
     std::optional<Failure> finishStart() {
-        if (started_) return std::nullopt;
-        if (request_.header) return Failure::Of(Failure::Kind::EmptyList);
-        started_ = true;
-        return numberedColumns();
+        if (stage_ == Stage::Rows) return std::nullopt;
+        if (stage_ == Stage::UnderHeader) return startGrading(nullptr);
+        if (!request_.header) return numberedColumns();
+        if (request_.headerRow && rowsAbove_ > 0) return HeaderRowMissing(*request_.headerRow);
+        if (unfound_) return unknownColumn();
+        return Failure::Of(Failure::Kind::EmptyList);
     }
 
     Outcome finish() {
         Outcome outcome{.rows = rows_,
                         .blankRows = blankRows_,
                         .longerRows = longerRows_,
+                        .headerLine = headerLine_,
+                        .rowsAbove = rowsAbove_,
+                        .headerFound = request_.header && !request_.headerRow,
+                        .fullMarkRow = fullMarkRow_,
                         .decimalComma = decimalComma_,
                         .columns = columns_,
                         .written = {}};
@@ -78,11 +145,75 @@ class ClassRun {
 
     // The columns found before a column was not: no suggestion names one.
     std::span<const std::size_t> taken() const { return taken_; }
+    // Whether a failure of an unknown column has its suggestion already.
+    bool suggested() const { return suggested_; }
 
   private:
+    enum class Stage : std::uint8_t {
+        Start,        // before the header, or the first row without one
+        UnderHeader,  // the row under the header may be one of full marks
+        Rows,
+    };
+
+    static Failure HeaderRowMissing(std::size_t line) {
+        return Failure::Of(Failure::Kind::HeaderRowMissing).atLine(line);
+    }
+
+    // Until the header: --header-row's line, the first row without a named
+    // mark column, else the first row that holds its name. A row that
+    // holds it below others that are as wide, or that holds a number, may
+    // be a student's ("Mark" is a name too): it is not taken unasked.
+    std::optional<Failure> seekHeader(const Row& row) {
+        if (request_.headerRow) {
+            if (row.line == *request_.headerRow) return header(row);
+            if (row.line > *request_.headerRow) return HeaderRowMissing(*request_.headerRow);
+        } else if (!searched_) {
+            return header(row);
+        } else if (HoldsName(row, *searched_)) {
+            const bool titlesAbove =
+                widestAbove_ == 0 || (FilledCells(row) > widestAbove_ &&
+                                      std::none_of(row.cells.begin(), row.cells.end(), IsNumber));
+            if (titlesAbove) return header(row);
+            return Failure::Of(Failure::Kind::HeaderRowUnsure, *searched_).atLine(row.line);
+        }
+        above(row);
+        if (!request_.headerRow && rowsAbove_ >= kHeaderSearchRows) return unknownColumn();
+        return std::nullopt;
+    }
+
+    // No row holds the column: the failure lists the row with the most
+    // names, and suggests the most mark-like column by the rows under it.
+    Failure unknownColumn() {
+        Failure failure = *unfound_;
+        const std::optional<std::size_t> best = suggestion_ ? suggestion_->best() : std::nullopt;
+        failure.count = best ? *best + 1 : 0;
+        suggested_ = true;
+        return failure;
+    }
+
+    // A row above the header, written back as it came. The one with the
+    // most names is the one an unknown column's failure lists.
+    void above(const Row& row) {
+        ++rowsAbove_;
+        widestAbove_ = std::max(widestAbove_, FilledCells(row));
+        // Above --header-row's line, a row may hold the name as well.
+        if (searched_ && !request_.headerRow) {
+            const std::size_t names = NameCells(row);
+            if (!unfound_ || names > mostNames_) {
+                mostNames_ = names;
+                unfound_ = FindColumn(*searched_, row).error();
+                suggestion_.emplace(unfound_->texts, MarkLikeColumns::Wanted::Marks,
+                                    std::span<const std::size_t>());
+            } else if (!suggestion_->lookedEnough()) {
+                suggestion_->look(row);
+            }
+        }
+        writer_.aboveHeader(row);
+    }
+
     // Each mark column's places, found by `find`; `name` names it in notes.
     template <class Find, class Name>
-    std::optional<Failure> takeColumns(Find find, Name name) {
+    std::optional<Failure> findColumns(Find find, Name name) {
         for (const MarkColumn& column : request_.marks) {
             const auto mark = find(column.mark);
             if (!mark) return mark.error();
@@ -90,22 +221,18 @@ class ClassRun {
             MarkPlaces places{.mark = *mark, .fullMark = std::nullopt};
             if (column.fullMarkColumn) {
                 auto fullMark = find(*column.fullMarkColumn);
+                if (!fullMark && fullMark.error().kind == Failure::Kind::MarkColumnTwice)
+                    fullMark.error().kind = Failure::Kind::FullMarkColumnTwice;
                 if (!fullMark) return OfFullMark(std::move(fullMark.error()));
                 taken_.push_back(*fullMark);
                 places.fullMark = *fullMark;
             }
             markColumns_.push_back(*mark);
-            graders_.emplace_back(column, places, request_.scale, decimalComma_,
-                                  request_.missingAsZero, cacheSets_);
+            places_.push_back(places);
             ColumnOutcome outcome;
             outcome.name = name(*mark);
-            outcome.fullMark = column.fullMark;
-            outcome.fullMarkCommaCut = graders_.back().fullMarkCommaCut();
-            outcome.fullMarkGrouped = graders_.back().fullMarkGrouped();
             columns_.push_back(std::move(outcome));
-            if (summarise_) counters_.emplace_back();
         }
-        results_.resize(graders_.size());
         return std::nullopt;
     }
 
@@ -116,20 +243,146 @@ class ClassRun {
     }
 
     std::optional<Failure> numberedColumns() {
-        return takeColumns(NumberedColumn, [](std::size_t column) {
-            return "column " + std::to_string(column + 1);
-        });
+        stage_ = Stage::Rows;
+        if (auto failure = findColumns(NumberedColumn, [](std::size_t column) {
+                return "column " + std::to_string(column + 1);
+            }))
+            return failure;
+        return startGrading(nullptr);
     }
 
     std::optional<Failure> header(const Row& row) {
+        headerLine_ = row.line;
+        stage_ = Stage::UnderHeader;
         const auto named = [&row](std::string_view wanted) { return FindColumn(wanted, row); };
         const auto name = [&row](std::size_t column) {
             const std::string_view text = TrimBlanks(row.cells[column].text);
             return text.empty() ? "column " + std::to_string(column + 1) : std::string(text);
         };
-        if (auto failure = takeColumns(named, name)) return failure;
+        if (auto failure = findColumns(named, name)) return failure;
+        width_ = row.cells.size();
         const std::vector<std::string> added = AddedNames(row.cells, markColumns_);
         writer_.header(row, added);
+        return std::nullopt;
+    }
+
+    bool isMarkPlace(std::size_t column) const {
+        return std::any_of(places_.begin(), places_.end(), [column](const MarkPlaces& places) {
+            return places.mark == column || places.fullMark == column;
+        });
+    }
+
+    // Whether the row's first name-like cell, outside the mark columns,
+    // calls it a row of full marks. Where a text stands beside it before
+    // the marks (a surname, an ID), it is a student's row: "Max" is a name.
+    bool namesFullMarks(const Row& row) const {
+        const std::size_t firstMark = *std::min_element(markColumns_.begin(), markColumns_.end());
+        std::optional<std::size_t> label;
+        for (std::size_t i = 0; i < row.cells.size(); ++i) {
+            const Cell& cell = row.cells[i];
+            if (isMarkPlace(i) || TrimBlanks(cell.text).empty()) continue;
+            if (!label) {
+                if (!IsFullMarkLabel(cell)) return false;
+                label = i;
+            } else if (i < firstMark && !IsNumber(cell)) {
+                return false;
+            }
+        }
+        return label.has_value();
+    }
+
+    std::string_view labelOf(const Row& row) const {
+        for (std::size_t i = 0; i < row.cells.size(); ++i)
+            if (!isMarkPlace(i) && IsFullMarkLabel(row.cells[i])) return row.cells[i].text;
+        return {};
+    }
+
+    // The row under the header: a row of full marks, or the first data row.
+    std::optional<Failure> underHeader(const Row& row) {
+        if (!namesFullMarks(row)) {
+            if (auto failure = startGrading(nullptr)) return failure;
+            gradeRow(row);
+            return std::nullopt;
+        }
+        fullMarkRow_.line = row.line;
+        fullMarkRow_.label = std::string(TrimBlanks(labelOf(row)));
+        fullMarkRow_.use = usedFullMarks(row);
+        if (auto failure = startGrading(&row)) return failure;
+        if (fullMarkRow_.use == FullMarkRow::Use::Graded) {
+            gradeRow(row);
+            return std::nullopt;
+        }
+        if (row.cells.size() > width_) longerRows_.add(row.line);
+        const std::vector<Results> empty(graders_.size());
+        writer_.fullMarks(row, empty);
+        return std::nullopt;
+    }
+
+    // What the row of full marks is to the run where the options give the
+    // full marks: a row to grade where it holds a full mark of its own in
+    // the full-mark column, or a number that is not --full-mark's.
+    FullMarkRow::Use usedFullMarks(const Row& row) {
+        const MarkColumn& first = request_.marks.front();
+        if (!first.fullMark && !first.fullMarkColumn) return FullMarkRow::Use::FullMarks;
+        for (std::size_t i = 0; i < places_.size(); ++i) {
+            const MarkColumn& column = request_.marks[i];
+            const Cell* cell = CellAt(row, places_[i].fullMark.value_or(places_[i].mark));
+            const auto value = cell != nullptr ? FullMarkValue(*cell, decimalComma_) : std::nullopt;
+            if (!value) continue;
+            if (column.fullMark &&
+                *value == FullMarkValue(Cell{.text = *column.fullMark}, decimalComma_))
+                continue;
+            fullMarkRow_.differing = std::string(TrimBlanks(cell->text));
+            fullMarkRow_.column = i;
+            fullMarkRow_.ownFullMark = column.fullMarkColumn.has_value();
+            return FullMarkRow::Use::Graded;
+        }
+        return FullMarkRow::Use::Ungraded;
+    }
+
+    static const Cell* CellAt(const Row& row, std::size_t column) {
+        return column < row.cells.size() ? &row.cells[column] : nullptr;
+    }
+
+    // The full mark of a mark column that no option gives, from the row of
+    // full marks: its cell's text, a workbook's number with the decimal
+    // separator that the texts are read with.
+    std::expected<std::string, Failure> fullMarkFrom(const Row* row, std::size_t i) const {
+        Failure none = Failure::Of(Failure::Kind::NoFullMark, columns_[i].name);
+        if (row == nullptr) return std::unexpected(none);
+        none.atLine(row->line);
+        const Cell* cell = CellAt(*row, places_[i].mark);
+        none.texts = {cell != nullptr ? std::string(TrimBlanks(cell->text)) : std::string()};
+        if (cell == nullptr || (cell->kind != CellKind::Number && cell->kind != CellKind::Text))
+            return std::unexpected(none);
+        std::string text(TrimBlanks(cell->text));
+        if (cell->kind == CellKind::Number && decimalComma_)
+            std::replace(text.begin(), text.end(), '.', ',');
+        if (FullMarkFailure(text)) return std::unexpected(none);
+        return text;
+    }
+
+    // A grader for each mark column, once the full marks are known.
+    std::optional<Failure> startGrading(const Row* fullMarks) {
+        stage_ = Stage::Rows;
+        for (std::size_t i = 0; i < request_.marks.size(); ++i) {
+            MarkColumn column = request_.marks[i];
+            ColumnOutcome& outcome = columns_[i];
+            if (!column.fullMark && !column.fullMarkColumn) {
+                auto fullMark = fullMarkFrom(
+                    fullMarkRow_.use == FullMarkRow::Use::FullMarks ? fullMarks : nullptr, i);
+                if (!fullMark) return fullMark.error();
+                column.fullMark = std::move(*fullMark);
+                outcome.fullMarkFromRow = true;
+            }
+            graders_.emplace_back(column, places_[i], request_.scale, decimalComma_,
+                                  request_.missingAsZero, cacheSets_);
+            outcome.fullMark = column.fullMark;
+            outcome.fullMarkCommaCut = graders_.back().fullMarkCommaCut();
+            outcome.fullMarkGrouped = graders_.back().fullMarkGrouped();
+            if (summarise_) counters_.emplace_back();
+        }
+        results_.resize(graders_.size());
         return std::nullopt;
     }
 
@@ -157,7 +410,8 @@ class ClassRun {
         if (summarise_) {
             const Results::State state = graded.results.state;
             if (state == Results::State::Graded) counters_[i].graded(graders_[i].outcome());
-            if (state == Results::State::NoMark) counters_[i].noMark();
+            if (state == Results::State::NoMark)
+                graded.excused ? counters_[i].excused() : counters_[i].noMark();
             if (state == Results::State::NotGraded) counters_[i].notGraded();
         }
         return graded.results;
@@ -187,6 +441,8 @@ class ClassRun {
             add(column.dates, NoteKind::Date);
         else if (graded.noResult)
             add(column.noResults, NoteKind::NoResult);
+        else if (graded.excused)
+            add(column.excused, NoteKind::Excused);
         else if (graded.results.state == Results::State::NoMark)
             add(column.noMark, NoteKind::NoMark);
     }
@@ -197,13 +453,25 @@ class ClassRun {
     NotesCsv* notes_;  // none without --notes-csv
     bool summarise_ = false;
     std::size_t cacheSets_ = 0;  // of each mark column's table of grades
-    bool started_ = false;
+    Stage stage_ = Stage::Start;
+    std::optional<std::string> searched_;  // the first mark column given by name
+    // Before the header: the rows above it, the most cells any of them fills,
+    // and the failure of the one with the most names, where none holds the name.
+    std::size_t rowsAbove_ = 0;
+    std::size_t widestAbove_ = 0;
+    std::size_t mostNames_ = 0;
+    std::optional<Failure> unfound_;
+    std::optional<MarkLikeColumns> suggestion_;  // by the rows under unfound_'s
+    bool suggested_ = false;
+    std::size_t headerLine_ = 0;
+    FullMarkRow fullMarkRow_;
     std::size_t rows_ = 0;
     std::size_t blankRows_ = 0;
     std::size_t width_ = 0;  // of the header, or of the first row without one
     NoteLines longerRows_;
     std::vector<std::size_t> markColumns_;
     std::vector<std::size_t> taken_;  // the mark and full-mark columns found
+    std::vector<MarkPlaces> places_;
     std::vector<MarkGrader> graders_;
     std::vector<ColumnOutcome> columns_;
     std::vector<SummaryCounter> counters_;
@@ -331,12 +599,14 @@ std::size_t ColumnOutcome::notGraded() const {
 }
 
 bool ColumnOutcome::mayBeWrong() const {
+    // A row of full marks that marks go beyond may be a student's ("Max").
     return notGraded() > 0 || commaCut.count > 0 || fullMarkCommaCut || goesOn.count > 0 ||
-           dates.count > 0 || noResults.count > 0;
+           dates.count > 0 || noResults.count > 0 || (fullMarkFromRow && outside.count > 0);
 }
 
 bool Outcome::mayBeWrong() const {
-    return std::any_of(columns.begin(), columns.end(),
+    return fullMarkRow.use == FullMarkRow::Use::Graded ||
+           std::any_of(columns.begin(), columns.end(),
                        [](const ColumnOutcome& column) { return column.mayBeWrong(); });
 }
 
@@ -349,7 +619,8 @@ std::expected<Outcome, Failure> GradeRows(const Request& request, bool decimalCo
         if (rows->empty()) break;
         for (std::size_t i = 0; i < rows->size(); ++i) {
             if (auto failure = run.take((*rows)[i])) {
-                SuggestColumn(*failure, run.taken(), rows->subspan(i + 1), reader);
+                if (!run.suggested())
+                    SuggestColumn(*failure, run.taken(), rows->subspan(i + 1), reader);
                 return std::unexpected(*failure);
             }
             // The first failed write ends the run: nothing after it would reach the output.

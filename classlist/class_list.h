@@ -59,13 +59,16 @@ struct ColumnOutcome {
     NoteLines goesOn;              // the mark or full mark text goes on after its number
     NoteLines dates;               // the mark cell holds a date or a time: no mark
     NoteLines noResults;           // the mark cell is a formula without a saved result
+    NoteLines excused;             // the mark cell says the student is excused: no mark
     NoteLines grouped;             // rows whose mark or full mark was read with grouping separators
     NoteLines roundedUp;           // the percentage shown reaches a lowest mark the grade does not
     std::size_t groupedTexts = 0;  // how many texts of them
     bool fullMarkGrouped = false;  // --full-mark itself
     std::array<NoteLines, kUngradedKinds> ungraded;
     bool fullMarkCommaCut = false;  // in --full-mark itself
+    // The --full-mark text, or the cell of the row of full marks that gave it.
     std::optional<std::string> fullMark;
+    bool fullMarkFromRow = false;
     std::optional<Summary> summary;
 
     std::size_t notGraded() const;
@@ -81,12 +84,41 @@ struct WrittenFile {
     bool discarded = false;      // the system's null device, on purpose
 };
 
+// A row directly under the header that a name-like cell calls a row of
+// full marks ("Out of", "Points Possible").
+struct FullMarkRow {
+    enum class Use : std::uint8_t {
+        None,       // there is none
+        FullMarks,  // it gives the full marks that no option gives; not graded
+        Ungraded,   // the options give them; it is not graded all the same
+        // It holds a number that is not the full mark --full-mark gives, or a full
+        // mark of its own in the full-mark column: it may be a student's ("Max"),
+        // and is graded as one.
+        Graded,
+    };
+    Use use = Use::None;
+    std::size_t line = 0;
+    std::string label;         // the cell that names it, as written
+    std::string differing;     // Graded: that number, as written
+    std::size_t column = 0;    // Graded: of that number's mark column
+    bool ownFullMark = false;  // Graded: the number stands in the full-mark column
+    bool taken() const { return use == Use::FullMarks || use == Use::Ungraded; }
+};
+
 struct Outcome {
     std::size_t rows = 0;       // data rows written, blank ones too
     std::size_t blankRows = 0;  // rows whose every cell is empty, written back as they came
     // Rows longer than the header (or the first row, without one): their
     // extra fields are written after the results.
     NoteLines longerRows;
+    // The header's line, 0 without one; the rows above it (titles, blank rows),
+    // written back as they came and neither graded nor counted; whether it was
+    // found by its mark column's name rather than given by --header-row.
+    std::size_t headerLine = 0;
+    std::size_t rowsAbove = 0;
+    bool headerFound = false;
+    // Not a data row where taken(): written with empty results, counted in no figure.
+    FullMarkRow fullMarkRow;
     bool decimalComma = false;
     std::vector<ColumnOutcome> columns;
     std::vector<WrittenFile> written;  // only those with something to say

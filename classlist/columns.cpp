@@ -60,7 +60,29 @@ std::string FreeName(const TakenNames& names, const std::string& base,
     return name;
 }
 
+// Two columns or more that hold one name, by number and header.
+Failure NamedTwice(std::string_view wanted, const Row& header,
+                   const std::vector<std::size_t>& columns) {
+    Failure failure = Failure::Of(Failure::Kind::MarkColumnTwice, std::string(wanted));
+    failure.atLine(header.line);
+    for (const std::size_t column : columns) {
+        failure.numbers.push_back(column + 1);
+        failure.texts.emplace_back(header.cells[column].text);
+    }
+    return failure;
+}
+
 }  // namespace
+
+bool HoldsName(const Row& row, std::string_view wanted) {
+    for (const Cell& cell : row.cells)
+        if (SameName(cell.text, wanted)) return true;
+    return false;
+}
+
+bool IsColumnNumber(std::string_view wanted) {
+    return ColumnNumber(wanted).has_value();
+}
 
 std::string_view TrimBlanks(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -79,8 +101,11 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 std::expected<std::size_t, Failure> FindColumn(std::string_view wanted, const Row& header) {
+    std::vector<std::size_t> named;
     for (std::size_t i = 0; i < header.cells.size(); ++i)
-        if (SameName(header.cells[i].text, wanted)) return i;
+        if (SameName(header.cells[i].text, wanted)) named.push_back(i);
+    if (named.size() == 1) return named[0];
+    if (named.size() > 1) return std::unexpected(NamedTwice(wanted, header, named));
     const std::optional<std::size_t> number = ColumnNumber(wanted);
     if (number && *number < header.cells.size()) return *number;
     std::vector<std::string> columns;

@@ -28,8 +28,15 @@ std::string_view TrimBlanks(std::string_view text);
 bool SameName(std::string_view a, std::string_view b);
 
 // The index of a column, by a header's name first, else by its 1-based
-// number; a failure lists the header's columns.
+// number; a failure lists the header's columns. A name that two columns
+// hold is MarkColumnTwice: the user picks one by its number.
 std::expected<std::size_t, Failure> FindColumn(std::string_view wanted, const Row& header);
+
+// Whether a cell of the row holds the name, as FindColumn compares it.
+bool HoldsName(const Row& row, std::string_view wanted);
+
+// Whether a column as given is a 1-based number, not a name.
+bool IsColumnNumber(std::string_view wanted);
 
 // A column given by its number, where there is no header to name it.
 std::expected<std::size_t, Failure> NumberedColumn(std::string_view wanted);

@@ -88,6 +88,23 @@ struct Failure {
         WorkbooksNotBuilt,
         // The module of the workbook formats could not be loaded: `detail` says why.
         WorkbookModule,
+        // The header and the full marks, as the list's rows give them.
+        // `detail`: the name given to --mark (or --full-mark-column) that more than one
+        // column of the header at `line` holds; `numbers`: their 1-based numbers,
+        // `texts`: their headers.
+        MarkColumnTwice,
+        FullMarkColumnTwice,
+        // The row at `line` holds the mark column `detail`, but it holds a number too, or
+        // a row above it is as wide: it may be a student's, and is not taken unasked.
+        HeaderRowUnsure,
+        HeaderRowMissing,  // no row of the list starts at --header-row's line, `line`
+        // A mark column `detail` without a full mark: none given, and no row of full
+        // marks under the header (`line` 0), or that row's cell holds none (`texts[0]`).
+        NoFullMark,
+        // Sheets: every sheet is hidden (`texts`: their names); --sheet `detail` names
+        // each of `texts` but for case.
+        NoVisibleSheet,
+        SheetNameAmbiguous,
     };
     Kind kind = Kind::Usage;
     std::string detail;
@@ -97,6 +114,9 @@ struct Failure {
     // More texts the message names: the header's columns of an unknown column, the
     // sheets of a workbook without the one asked for.
     std::vector<std::string> texts;
+    // More numbers the message names: the columns of a name that two hold,
+    // and the places in `texts` of the hidden sheets of a workbook.
+    std::vector<std::size_t> numbers;
     std::pair<FileRole, FileRole> roles{};
 
     static Failure Of(Kind kind, std::string detail = {}) {

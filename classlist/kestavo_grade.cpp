@@ -232,6 +232,53 @@ std::string DescribeOptions(const Failure& failure) {
     return failure.detail;  // Usage: the words say which options do not go together
 }
 
+// "column 3 and column 7", each with its header where that is not the name
+// as given.
+std::string NumberedColumns(const Failure& failure) {
+    std::string list;
+    const std::size_t count = failure.numbers.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string header = Trimmed(failure.texts.at(i));
+        list += (i == 0           ? ""
+                 : i + 1 == count ? " and "
+                                  : ", ") +
+                std::string("column ") + Number(failure.numbers[i]) +
+                (header == Trimmed(failure.detail) ? "" : " (" + Quoted(Printable(header)) + ")");
+    }
+    return list;
+}
+
+// The header's and the full marks' failures, found in the list's rows.
+std::string DescribeColumns(const Failure& failure) {
+    using Kind = Failure::Kind;
+    const Kind kind = failure.kind;
+    if (kind == Kind::MarkColumnTwice || kind == Kind::FullMarkColumnTwice)
+        return AtLine(failure.line) + Number(failure.numbers.size()) + " columns are named " +
+               Quoted(Printable(failure.detail)) + ": " + NumberedColumns(failure) +
+               "; give the one " +
+               (kind == Kind::MarkColumnTwice ? "to grade" : "of the full marks") +
+               " by its number, as " +
+               (kind == Kind::MarkColumnTwice ? "--mark " : "--full-mark-column ") +
+               Number(failure.numbers.at(0));
+    if (kind == Kind::HeaderRowUnsure)
+        return AtLine(failure.line) + "the row holds " + Quoted(Printable(failure.detail)) +
+               " but may be a student's, not the header: it holds a number, or a row above it "
+               "is as wide; give --header-row " +
+               Number(failure.line) + " if it is the header, or the marks' column with --mark";
+    if (kind == Kind::HeaderRowMissing)
+        return "--header-row " + Number(failure.line) + ": no row of the list starts at line " +
+               Number(failure.line);
+    if (failure.line == 0)  // NoFullMark, and no row of full marks
+        return "give the full mark: --full-mark NUMBER, --full-mark-column COLUMN, or a row "
+               "\"Out of\" under the header";
+    const std::string& cell = failure.texts.at(0);
+    return AtLine(failure.line) + "the row of full marks holds none for " +
+           Quoted(Printable(failure.detail)) +
+           (cell.empty() ? std::string(" (its cell is empty)")
+                         : " (" + Quoted(Printable(cell)) + ")") +
+           "; give the full mark with --full-mark";
+}
+
 // A file of the run, as a message names it: "the summary file \"s.csv\"".
 std::string FileNamed(classlist::FileRole role, const std::string& shown) {
     using classlist::FileRole;
@@ -324,9 +371,13 @@ std::string DescribeCsvText(const Failure& failure, const std::string& input) {
            "the text is not valid UTF-16 (half a character, or an unpaired surrogate)";
 }
 
-std::string SheetList(const std::vector<std::string>& names) {
+// The sheets' names, each hidden one said to be.
+std::string SheetList(const std::vector<std::string>& names,
+                      const std::vector<std::size_t>& hidden = {}) {
     std::string sheets;
-    for (const std::string& name : names) sheets += (sheets.empty() ? "" : ", ") + Quoted(name);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        sheets += (i == 0 ? "" : ", ") + Quoted(names[i]) +
+                  (std::find(hidden.begin(), hidden.end(), i) != hidden.end() ? " (hidden)" : "");
     return sheets.empty() ? std::string("none") : sheets;
 }
 
@@ -351,7 +402,14 @@ std::string DescribeWorkbook(const Failure& failure, const std::string& input) {
         return "the zip archive holds no spreadsheet workbook (.xlsx or .ods)";
     if (kind == Kind::MissingSheet)
         return "no sheet " + Quoted(failure.detail) + "; the workbook's sheets are " +
-               SheetList(failure.texts);
+               SheetList(failure.texts, failure.numbers);
+    if (kind == Kind::NoVisibleSheet)
+        return "every sheet of the workbook is hidden: " + SheetList(failure.texts) +
+               "; name the one to grade with --sheet";
+    if (kind == Kind::SheetNameAmbiguous)
+        return "--sheet " + Quoted(failure.detail) +
+               " matches more than one sheet but for case: " + SheetList(failure.texts) +
+               "; rename one of them, so that no two names differ only in case";
     if (kind == Kind::WorkbookRowTooLong)
         return "row " + Number(failure.line) + " of the sheet holds more than " +
                Number(failure.count >> 20) + " MiB of text, the most a row may hold";
@@ -440,6 +498,12 @@ std::string Describe(const Failure& failure, const std::string& input) {
         case Kind::FullMarkGoesOn:
         case Kind::FullMarkIsDate:
             return DescribeOptions(failure);
+        case Kind::MarkColumnTwice:
+        case Kind::FullMarkColumnTwice:
+        case Kind::HeaderRowUnsure:
+        case Kind::HeaderRowMissing:
+        case Kind::NoFullMark:
+            return DescribeColumns(failure);
         case Kind::OutputIsInput:
         case Kind::CannotRead:
         case Kind::CannotWrite:
@@ -465,6 +529,8 @@ std::string Describe(const Failure& failure, const std::string& input) {
         case Kind::WorkbookEntity:
         case Kind::NotAWorkbook:
         case Kind::MissingSheet:
+        case Kind::NoVisibleSheet:
+        case Kind::SheetNameAmbiguous:
         case Kind::WorkbookRowTooLong:
         case Kind::WorkbookLimit:
         case Kind::SheetPastLimit:
@@ -534,7 +600,16 @@ const char* Why(classlist::Ungraded why) {
 }
 
 // What makes the exit status 1: rows not graded, or perhaps graded wrong.
-void TellFailedRows(const classlist::ColumnOutcome& column, const std::string& in) {
+void TellFailedRows(const classlist::ColumnOutcome& column, const std::string& in,
+                    std::size_t fullMarkLine) {
+    if (column.outside.count > 0 && column.fullMarkFromRow)
+        Say(Rows(column.outside.count, "has", "have") + " a mark above the full mark of line " +
+            Number(fullMarkLine) + " or below 0" + in + " " + Lines(column.outside) +
+            (column.outside.count == 1 ? "; it is graded as the window grades it"
+                                       : "; they are graded as the window grades them") +
+            ", but line " + Number(fullMarkLine) +
+            " may be a student's row, not one of full marks: then give the full mark with "
+            "--full-mark");
     for (std::size_t kind = 0; kind < classlist::kUngradedKinds; ++kind) {
         const NoteLines& lines = column.ungraded[kind];
         if (lines.count > 0)
@@ -604,7 +679,12 @@ void TellNotes(const classlist::ColumnOutcome& column, const std::string& in, bo
             Lines(column.noMark) +
             (column.noMark.count == 1 ? "; its results are left empty"
                                       : "; their results are left empty"));
-    if (column.outside.count > 0)
+    if (column.excused.count > 0)
+        Say(Rows(column.excused.count, "is", "are") + " excused" + in + " " +
+            Lines(column.excused) +
+            (column.excused.count == 1 ? "; its results are left empty"
+                                       : "; their results are left empty"));
+    if (column.outside.count > 0 && !column.fullMarkFromRow)
         Say(Rows(column.outside.count, "has", "have") + " a mark above the full mark or below 0" +
             in + " " + Lines(column.outside) +
             (column.outside.count == 1 ? "; it is graded as the window grades it"
@@ -642,14 +722,54 @@ void TellWritten(const classlist::WrittenFile& file) {
         " what it held before");
 }
 
+// The header found below titles, and the row of full marks under it.
+void TellHeader(const classlist::Outcome& outcome) {
+    if (outcome.headerFound && outcome.rowsAbove > 0)
+        Say("the header is line " + Number(outcome.headerLine) + "; " +
+            (outcome.rowsAbove == 1 ? std::string("the row above it is written back as it is")
+                                    : "the " + Number(outcome.rowsAbove) +
+                                          " rows above it are written back as they are") +
+            ", and not graded");
+    const classlist::FullMarkRow& row = outcome.fullMarkRow;
+    const std::string line = "line " + Number(row.line) + " (" + Quoted(row.label) + ")";
+    const std::string kept = "; it is not graded, and counted in no figure";
+    if (row.use == classlist::FullMarkRow::Use::Ungraded)
+        Say(line + " holds full marks, not a student's marks" + kept);
+    if (row.use != classlist::FullMarkRow::Use::FullMarks) return;
+    if (outcome.columns.size() == 1) {
+        Say(line + " gives the full mark, " + outcome.columns[0].fullMark.value_or("") + kept);
+        return;
+    }
+    std::string marks;
+    for (const classlist::ColumnOutcome& column : outcome.columns)
+        marks += (marks.empty() ? "" : ", ") + column.fullMark.value_or("") + " for " +
+                 Quoted(column.name);
+    Say(line + " gives the full marks: " + marks + kept);
+}
+
+// A row that reads as one of full marks but holds others than those given.
+void TellFullMarkRowGraded(const classlist::Outcome& outcome) {
+    const classlist::FullMarkRow& row = outcome.fullMarkRow;
+    if (row.use != classlist::FullMarkRow::Use::Graded) return;
+    const std::string column = Quoted(outcome.columns.at(row.column).name);
+    Say("line " + Number(row.line) + " begins with " + Quoted(row.label) +
+        " as a row of full marks does, but holds " +
+        (row.ownFullMark
+             ? "a full mark of its own, " + Quoted(row.differing) + ", for " + column
+             : Quoted(row.differing) + " in " + column + ", which is not the full mark given") +
+        ": it is graded as a student's row");
+}
+
 void TellOutcome(const classlist::Outcome& outcome, bool quiet, bool header) {
     if (!quiet)
         for (const classlist::WrittenFile& file : outcome.written) TellWritten(file);
+    if (!quiet) TellHeader(outcome);
+    TellFullMarkRowGraded(outcome);
     if (!quiet) TellLongerRows(outcome.longerRows, header);
     for (const classlist::ColumnOutcome& column : outcome.columns) {
         const std::string in = outcome.columns.size() > 1 ? " in " + Quoted(column.name) : "";
         if (!quiet) TellNotes(column, in, outcome.decimalComma);
-        TellFailedRows(column, in);
+        TellFailedRows(column, in, outcome.fullMarkRow.line);
     }
 }
 
@@ -692,7 +812,8 @@ void PrintBars(const std::vector<Line>& lines, std::size_t graded) {
 void PrintSummary(const std::string& column, const classlist::Summary& summary) {
     const grading::GradeScale& scale = grading::GetGradeScale();
     std::fputs(("Summary of " + Quoted(column) + ": " + Number(summary.graded) + " graded, " +
-                Number(summary.noMark) + " no mark, " + Number(summary.notGraded) + " not graded\n")
+                Number(summary.noMark) + " no mark, " + Number(summary.excused) + " excused, " +
+                Number(summary.notGraded) + " not graded\n")
                    .c_str(),
                stderr);
     std::vector<Line> grades;
@@ -704,8 +825,9 @@ void PrintSummary(const std::string& column, const classlist::Summary& summary) 
         classes.push_back({std::string(scale.classBands[band].classText), summary.classes[band]});
     classes.push_back({std::string(scale.noClassText), summary.classes[grading::kClassBandCount]});
     PrintBars(classes, summary.graded);
-    std::string figures = "  no mark " + Number(summary.noMark) + ", not graded " +
-                          Number(summary.notGraded) + "\n  percentage: ";
+    std::string figures = "  no mark " + Number(summary.noMark) + ", excused " +
+                          Number(summary.excused) + ", not graded " + Number(summary.notGraded) +
+                          "\n  percentage: ";
     if (!summary.lowest) {
         figures += "none graded";
     } else {
@@ -731,7 +853,9 @@ constexpr HelpEntry kHelp[] = {
     {"--mark COLUMN",
      "the column of the marks, by header or 1-based number (default: Mark); give it again to "
      "grade more columns, each with its own five results"},
-    {"--full-mark NUMBER", "the full mark of every row: once, or once for each --mark"},
+    {"--full-mark NUMBER",
+     "the full mark of every row: once, or once for each --mark (default: the numbers of a row "
+     "\"Out of\" or \"Points Possible\" under the header)"},
     {"--full-mark-column COLUMN",
      "the column of each row's full mark: once, or once for each --mark"},
     {"--force", "replace the output file even where it is write-protected"},
@@ -749,12 +873,17 @@ constexpr HelpEntry kHelp[] = {
      "fields"},
     {"--decimal-point", "read \"7,5\" as 7, even where \";\" separates the fields"},
     {"--no-header", "the first line is data; give columns by number"},
+    {"--header-row LINE",
+     "the header's line; the rows above it are written back as they are (default: the first of "
+     "the first 50 rows that holds the first mark column's name)"},
     {"--summary", "after the notes, a table of the grades and classes on standard error"},
     {"--summary-csv FILE", "the same figures as CSV in FILE, replaced only once it is whole"},
     {"--notes-csv FILE",
      "every row that a note names, one line for each note, as CSV in FILE (Line,Kind,Column,Text), "
      "replaced only once it is whole"},
-    {"--sheet NAME", "the sheet of a workbook to grade (default: the first)"},
+    {"--sheet NAME",
+     "the sheet of a workbook to grade, by its name, or without case where none is the same "
+     "(default: the first sheet that is not hidden)"},
     {"--to FORMAT",
      "xlsx, ods or csv: the output's format (default: xlsx for an output named *.xlsx, ods for "
      "*.ods, else CSV)"},
@@ -833,6 +962,7 @@ void DefineOptions(CLI::App& app, CommandLine& line) {
     app.add_flag("--decimal-comma", options.decimalComma);
     app.add_flag("--decimal-point", options.decimalPoint);
     app.add_flag("--no-header", line.noHeader);
+    app.add_option("--header-row", options.headerRow)->type_name("LINE");
     app.add_flag("--summary", options.summary);
     app.add_option("--summary-csv", options.summaryCsv)->type_name("FILE");
     app.add_option("--notes-csv", options.notesCsv)->type_name("FILE");
@@ -861,7 +991,9 @@ std::optional<int> Parse(CLI::App& app, int argc, char** argv) {
 
 int Fail(const Failure& failure, const std::string& input) {
     Say(Describe(failure, input));
-    if (failure.kind == Failure::Kind::Usage) Say("run with --help for the options");
+    if (failure.kind == Failure::Kind::Usage ||
+        (failure.kind == Failure::Kind::NoFullMark && failure.line == 0))
+        Say("run with --help for the options");
     return kUsageOrInputError;
 }
 

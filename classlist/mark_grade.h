@@ -34,6 +34,7 @@ struct MarkGrade {
     bool goesOn = false;    // the mark or full mark text goes on after its number
     bool date = false;      // the mark cell holds a date or a time: no mark
     bool noResult = false;  // the mark cell is a formula without a saved result
+    bool excused = false;   // the mark cell says the student is excused: no mark
     // The percentage shown, rounded, reaches the lowest mark of the grade
     // above the one given, which the exact percentage does not ("87 %", B+).
     bool roundedUp = false;

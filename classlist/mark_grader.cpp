@@ -1,5 +1,6 @@
 #include "classlist/mark_grader.h"
 
+#include "classlist/columns.h"
 #include "classlist/grouping_points.h"
 #include "classlist/mark_text.h"
 #include "grading/number_text.h"
@@ -35,6 +36,14 @@ bool HoldsNoNumber(const Cell& cell, bool decimalComma) {
     std::string asPoint(cell.text);
     ReadCommaAsPoint(asPoint);
     return !grading::StartsWithNumber(asPoint);
+}
+
+// "EX", "EXC" or "Excused": a student let off the test, not one whose mark
+// is missing.
+bool SaysExcused(const Cell& cell) {
+    return cell.kind == CellKind::Text &&
+           (SameName(cell.text, "EX") || SameName(cell.text, "EXC") ||
+            SameName(cell.text, "Excused"));
 }
 
 // Whether a text cell's text, as read into the request, goes on after the
@@ -167,10 +176,12 @@ void MarkGrader::fill(GradeCache::Entry& entry, const Cell& mark, const Cell* fu
     graded.results.key = entry.filling;
     entry.markFilled();
     // A date is no mark, whatever --missing-as-zero says: its serial or year is no mark either;
-    // nor is a formula that was never computed.
+    // nor is a formula that was never computed, nor an excused student's mark 0.
     graded.date = mark.kind == CellKind::Date;
     graded.noResult = mark.kind == CellKind::NoResult;
-    if (graded.date || graded.noResult || (!missingAsZero_ && HoldsNoNumber(mark, decimalComma_)))
+    graded.excused = SaysExcused(mark);
+    if (graded.date || graded.noResult || graded.excused ||
+        (!missingAsZero_ && HoldsNoNumber(mark, decimalComma_)))
         return;
     std::size_t grouped = 0;
     const bool commaCut = readTexts(mark, fullMark, grouped);

@@ -15,6 +15,7 @@ enum class NoteKind : std::uint8_t {
     NoMark,     // the mark cell holds no number
     Date,       // the mark cell holds a date or a time
     NoResult,   // the mark cell is a formula without a saved result
+    Excused,    // the mark cell says the student is excused
     GoesOn,     // the mark or full mark goes on after its number
     Outside,    // graded at a mark above the full mark or below 0
     CommaCut,   // a comma cut the mark or full mark short
@@ -24,8 +25,8 @@ enum class NoteKind : std::uint8_t {
     Longer,     // the row is longer than the header
 };
 
-inline constexpr std::array<std::string_view, 10> kNoteKindNames = {
-    "no mark",   "date",    "no result",  "goes on",    "outside",
+inline constexpr std::array<std::string_view, 11> kNoteKindNames = {
+    "no mark",   "date",    "no result",  "excused",    "goes on", "outside",
     "comma cut", "grouped", "not graded", "rounded up", "longer",
 };
 

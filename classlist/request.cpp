@@ -24,17 +24,24 @@ std::optional<Failure> CheckExclusions(const Options& options) {
         return UsageFailure("give either --thresholds or --scale, not both");
     if (!options.fullMarks.empty() && !options.fullMarkColumns.empty())
         return UsageFailure("give either --full-mark or --full-mark-column, not both");
-    if (options.fullMarks.empty() && options.fullMarkColumns.empty())
+    // With a header, a row of full marks under it may give them.
+    if (options.fullMarks.empty() && options.fullMarkColumns.empty() && !options.header)
         return UsageFailure("give the full mark: --full-mark NUMBER or --full-mark-column COLUMN");
+    if (options.headerRow && !options.header)
+        return UsageFailure("give either --header-row or --no-header, not both");
+    if (options.headerRow == std::size_t(0))
+        return UsageFailure("--header-row takes the header's line, counted from 1");
     return std::nullopt;
 }
 
-// A --full-mark that could grade nothing, or grade wrong: no number, a
+}  // namespace
+
+// A full mark that could grade nothing, or grade wrong: no number, a
 // date, a text that goes on after its number with the comma read every
 // way (as the point, with grouping points, "1.234,5", or as grouping,
 // "1,234.5"), or one that reads 0 or beyond the range of numbers even with
 // a comma read as the point.
-std::optional<Failure> CheckFullMark(const std::string& text) {
+std::optional<Failure> FullMarkFailure(const std::string& text) {
     std::string generous = text;
     std::replace(generous.begin(), generous.end(), ',', '.');
     if (!grading::StartsWithNumber(generous))
@@ -54,6 +61,8 @@ std::optional<Failure> CheckFullMark(const std::string& text) {
     return std::nullopt;
 }
 
+namespace {
+
 // Each mark column with its full mark: one full mark for all, or one each.
 std::expected<std::vector<MarkColumn>, Failure> MarkColumns(const Options& options) {
     std::vector<std::string> marks = options.marks;
@@ -61,6 +70,13 @@ std::expected<std::vector<MarkColumn>, Failure> MarkColumns(const Options& optio
     const bool byColumn = !options.fullMarkColumns.empty();
     const std::vector<std::string>& fullMarks =
         byColumn ? options.fullMarkColumns : options.fullMarks;
+    if (fullMarks.empty()) {  // each from the row of full marks
+        std::vector<MarkColumn> columns;
+        for (const std::string& mark : marks)
+            columns.push_back(
+                {.mark = mark, .fullMark = std::nullopt, .fullMarkColumn = std::nullopt});
+        return columns;
+    }
     if (fullMarks.size() != 1 && fullMarks.size() != marks.size())
         return std::unexpected(
             UsageFailure(std::string(byColumn ? "--full-mark-column" : "--full-mark") +
@@ -74,7 +90,7 @@ std::expected<std::vector<MarkColumn>, Failure> MarkColumns(const Options& optio
         if (byColumn) {
             column.fullMarkColumn = fullMark;
         } else {
-            if (auto failure = CheckFullMark(fullMark)) return std::unexpected(*failure);
+            if (auto failure = FullMarkFailure(fullMark)) return std::unexpected(*failure);
             column.fullMark = fullMark;
         }
         columns.push_back(std::move(column));
@@ -178,6 +194,7 @@ std::expected<Request, Failure> MakeRequest(const Options& options) {
         .delimiter = *delimiter,
         .decimals = DecimalsOf(options),
         .header = options.header,
+        .headerRow = options.headerRow,
         .missingAsZero = options.missingAsZero,
         .summary = options.summary,
         .summaryCsv = options.summaryCsv,

@@ -26,11 +26,12 @@ struct Options {
     bool decimalComma = false;
     bool decimalPoint = false;
     bool header = true;
+    std::optional<std::size_t> headerRow;  // the header's 1-based line; none: found
     bool missingAsZero = false;
     bool summary = false;
     std::optional<std::string> summaryCsv;
     std::optional<std::string> notesCsv;  // every noted row
-    std::optional<std::string> sheet;     // of a workbook; none: the first
+    std::optional<std::string> sheet;     // of a workbook; none: the first visible one
     std::optional<std::string> to;        // "xlsx", "ods" or "csv"; none: by the output's name
     bool force = false;                   // replace a write-protected output file all the same
 };
@@ -47,7 +48,8 @@ enum class WorkbookKind {
     Ods,
 };
 
-// One mark column and where its full mark comes from: a text or a column.
+// One mark column and where its full mark comes from: a text or a column;
+// neither where a row of full marks under the header gives it.
 struct MarkColumn {
     std::string mark;
     std::optional<std::string> fullMark;
@@ -63,6 +65,7 @@ struct Request {
     std::optional<char> delimiter;
     Decimals decimals = Decimals::ByDelimiter;
     bool header = true;
+    std::optional<std::size_t> headerRow;  // 1-based; none: the header is found
     bool missingAsZero = false;
     bool summary = false;
     std::optional<std::string> summaryCsv;
@@ -80,5 +83,10 @@ struct Request {
 std::expected<Scale, Failure> ScaleOf(const Options& options);
 
 std::expected<Request, Failure> MakeRequest(const Options& options);
+
+// Why a full mark's text could grade nothing, or grade wrong (FullMarkNoNumber,
+// FullMarkIsDate, FullMarkGoesOn, FullMarkOutOfRange, FullMarkReadsZero); none
+// where it is sound.
+std::optional<Failure> FullMarkFailure(const std::string& text);
 
 }  // namespace classlist

@@ -99,8 +99,16 @@ struct Results {
 class RowWriter {
   public:
     virtual ~RowWriter() = default;
+    // A row above the header (a title, a blank row), written back as it
+    // came, before the header.
+    virtual void aboveHeader(const Row& row) { this->row(row, {}); }
     // The header row, with the names of the added columns after its cells.
     virtual void header(const Row& row, std::span<const std::string> addedNames) = 0;
+    // The row of full marks under the header, with the empty results of each
+    // mark column: no student's, and graded for none.
+    virtual void fullMarks(const Row& row, std::span<const Results> results) {
+        this->row(row, results);
+    }
     // A data row and the results of each mark column; none for a row that
     // is written back as it came (a row whose every cell is empty).
     virtual void row(const Row& row, std::span<const Results> results) = 0;

@@ -20,6 +20,7 @@ struct Summary {
     std::array<std::size_t, grading::kClassBandCount + 1> classes{};    // the bands, No Class
     std::size_t graded = 0;
     std::size_t noMark = 0;
+    std::size_t excused = 0;  // left empty as no mark is, but counted apart from it
     std::size_t notGraded = 0;
     // Of the graded rows' percentages, rounded to two places as the window
     // shows them; none without a graded row.
@@ -47,6 +48,7 @@ class SummaryCounter {
     SummaryCounter();
     void graded(const grading::GradingOutcome& outcome);
     void noMark() { ++summary_.noMark; }
+    void excused() { ++summary_.excused; }
     void notGraded() { ++summary_.notGraded; }
     Summary finish() const;
 

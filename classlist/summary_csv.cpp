@@ -48,6 +48,7 @@ void WriteFigures(CsvRowWriter& writer, const ColumnSummary& column, bool decima
     out.figure("class", scale.noClassText, Count(s.classes[grading::kClassBandCount]));
     out.figure("rows", "graded", Count(s.graded));
     out.figure("rows", "no mark", Count(s.noMark));
+    out.figure("rows", "excused", Count(s.excused));
     out.figure("rows", "not graded", Count(s.notGraded));
     out.percentage("lowest", s.lowest);
     out.percentage("highest", s.highest);

@@ -33,7 +33,10 @@ bool IsInputFailure(Failure::Kind kind) {
            kind == Failure::Kind::WorkbookSheets || kind == Failure::Kind::WorkbookNesting ||
            kind == Failure::Kind::SharedStringsTooLarge ||
            kind == Failure::Kind::WorkbookEntityReference ||
-           kind == Failure::Kind::WorkbookEncrypted;
+           kind == Failure::Kind::WorkbookEncrypted ||
+           // The header and the row of full marks, as the list's rows give them.
+           kind == Failure::Kind::MarkColumnTwice || kind == Failure::Kind::FullMarkColumnTwice ||
+           kind == Failure::Kind::HeaderRowUnsure || kind == Failure::Kind::NoVisibleSheet;
 }
 
 std::size_t Sum(const auto& counts) {
@@ -42,7 +45,7 @@ std::size_t Sum(const auto& counts) {
 
 void CheckColumn(const classlist::Outcome& outcome, const classlist::ColumnOutcome& column) {
     FUZZ_CHECK(column.noMark.count + column.dates.count + column.noResults.count +
-                   column.notGraded() <=
+                   column.excused.count + column.notGraded() <=
                outcome.rows);
     const classlist::NoteLines& noMark = column.noMark;
     FUZZ_CHECK(noMark.keptRows <= noMark.count && noMark.runCount <= noMark.kKept);
@@ -54,8 +57,10 @@ void CheckColumn(const classlist::Outcome& outcome, const classlist::ColumnOutco
     FUZZ_CHECK(Sum(summary.grades) == summary.graded);
     FUZZ_CHECK(Sum(summary.classes) == summary.graded);
     FUZZ_CHECK(summary.noMark == column.noMark.count + column.dates.count + column.noResults.count);
+    FUZZ_CHECK(summary.excused == column.excused.count);
     FUZZ_CHECK(summary.notGraded == column.notGraded());
-    FUZZ_CHECK(summary.graded + summary.noMark + summary.notGraded + outcome.blankRows ==
+    FUZZ_CHECK(summary.graded + summary.noMark + summary.excused + summary.notGraded +
+                   outcome.blankRows ==
                outcome.rows);
     FUZZ_CHECK(summary.lowest.has_value() == (summary.graded > 0));
     if (summary.median)
@@ -89,17 +94,19 @@ bool AllEmpty(const Fields& fields) {
 }
 
 // The graded list read back: each input field where it belongs, unchanged.
-// A row keeps its fields up to the first row's width, then (shorter rows
-// filled up to it) the results, then its fields beyond that width.
+// The rows above the header come back as they were. A row keeps its fields
+// up to the header's (or the first row's) width, then (shorter rows filled
+// up to it) the results, then its fields beyond that width.
 void CheckRoundTrip(int input, int output, std::optional<char> delimiter, bool header,
-                    std::size_t added) {
+                    std::size_t added, std::size_t above) {
     char found = ',';
     const std::vector<Fields> in = ReadRows(input, delimiter, &found);
     const std::vector<Fields> out = ReadRows(output, found);
     FUZZ_CHECK(in.size() == out.size());
-    const std::size_t width = in.empty() ? 0 : in[0].size();
+    FUZZ_CHECK(above < in.size() || in.empty());
+    const std::size_t width = in.empty() ? 0 : in[above].size();
     for (std::size_t i = 0; i < in.size(); ++i) {
-        if (AllEmpty(in[i]) && !(header && i == 0)) {  // written back as it came
+        if (i < above || (AllEmpty(in[i]) && !(header && i == above))) {  // as it came
             FUZZ_CHECK(out[i] == in[i]);
             continue;
         }
@@ -135,7 +142,8 @@ void CheckSameLines(const classlist::NoteLines& a, const classlist::NoteLines& b
 // A run that reuses the grades of repeated requests tells what a run that
 // grades every row afresh tells.
 void CheckSameOutcome(const classlist::Outcome& reused, const classlist::Outcome& fresh) {
-    FUZZ_CHECK(reused.rows == fresh.rows && reused.blankRows == fresh.blankRows);
+    FUZZ_CHECK(reused.rows == fresh.rows && reused.blankRows == fresh.blankRows &&
+               reused.rowsAbove == fresh.rowsAbove);
     FUZZ_CHECK(reused.columns.size() == fresh.columns.size());
     for (std::size_t i = 0; i < reused.columns.size(); ++i) {
         const classlist::ColumnOutcome &a = reused.columns[i], &b = fresh.columns[i];
@@ -144,6 +152,7 @@ void CheckSameOutcome(const classlist::Outcome& reused, const classlist::Outcome
         CheckSameLines(a.commaCut, b.commaCut);
         CheckSameLines(a.goesOn, b.goesOn);
         CheckSameLines(a.dates, b.dates);
+        CheckSameLines(a.excused, b.excused);
         CheckSameLines(a.grouped, b.grouped);
         for (std::size_t kind = 0; kind < classlist::kUngradedKinds; ++kind)
             CheckSameLines(a.ungraded[kind], b.ungraded[kind]);
@@ -213,8 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool workbook = classlist::workbook::LooksLikeZip(
             std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
         if (!workbook)
-            CheckRoundTrip(fd, graded, request->delimiter, options.header,
-                           5 * options.marks.size());
+            CheckRoundTrip(fd, graded, request->delimiter, options.header, 5 * options.marks.size(),
+                           outcome->rowsAbove);
     }
     ::close(fd);
     ::close(graded);

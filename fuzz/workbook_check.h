@@ -28,7 +28,8 @@ inline bool IsWorkbookFailure(classlist::Failure::Kind kind) {
            kind == Kind::MissingSheet || kind == Kind::SheetPastLimit ||
            kind == Kind::WorkbookSheets || kind == Kind::WorkbookNesting ||
            kind == Kind::SharedStringsTooLarge || kind == Kind::WorkbookEntityReference ||
-           kind == Kind::WorkbookEncrypted;
+           kind == Kind::WorkbookEncrypted || kind == Kind::NoVisibleSheet ||
+           kind == Kind::SheetNameAmbiguous;
 }
 
 inline void CheckRows(classlist::RowReader& reader) {

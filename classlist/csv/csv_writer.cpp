@@ -55,7 +55,7 @@ CsvRowWriter::CsvRowWriter(ByteSink& sink, const CsvLayout& layout, CsvWriteOpti
 }
 
 void CsvRowWriter::header(const Row& row, std::span<const std::string> addedNames) {
-    if (!widthKnown_) width_ = row.cells.size();
+    width_ = row.cells.size();  // whatever the rows above it set
     widthKnown_ = true;
     cells(row.cells);
     for (const std::string& name : addedNames) field(name);

@@ -30,9 +30,10 @@ struct CsvWriteOptions {
 // LF (and a row of one empty field, which would read as a blank line, and
 // a first field that would read as a byte-order mark or a PDF's start, or
 // in UTF-16 as the mark of UTF-32).
-// Rows shorter than the first row written get empty fields up to its width
-// before their results, so that the results stand under their headers; a
-// longer row's fields beyond that width follow its results.
+// Rows shorter than the header (or the first row written, without one) get
+// empty fields up to its width before their results, so that the results
+// stand under their headers; a longer row's fields beyond that width follow
+// its results.
 // Whole rows are buffered: nothing is written in the middle of a row.
 class CsvRowWriter final : public RowWriter {
   public:

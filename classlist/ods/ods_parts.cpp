@@ -403,6 +403,7 @@ class SummaryBuilder {
         heading("Rows", "Count", {});
         counted("graded", figures.graded, 0);
         counted("no mark", figures.noMark, 0);
+        counted("excused", figures.excused, 0);
         counted("not graded", figures.notGraded, 0);
         blank();
         heading("Percentage", {}, {});

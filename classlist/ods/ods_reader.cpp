@@ -14,11 +14,11 @@ using workbook::ZipArchive;
 constexpr std::string_view kTable = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 constexpr std::string_view kOffice = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
 constexpr std::string_view kText = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+constexpr std::string_view kStyle = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
 constexpr std::string_view kDrawing = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0";
 constexpr std::string_view kCalcExtension =
     "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
 constexpr std::string_view kManifest = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
-constexpr std::string_view kStyle = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
 constexpr std::string_view kNumber = "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0";
 // The style of a cell that names none, and of a column without a default.
 constexpr std::string_view kDefaultStyle = "Default";
@@ -143,14 +143,38 @@ std::expected<std::unique_ptr<OdsRowReader>, Failure> OdsRowReader::Open(
     return reader;
 }
 
+// A table style that hides its tables: <style:table-properties
+// table:display="false"> inside <style:style style:family="table">.
+void OdsRowReader::startStyle(XmlName name, const XmlAttributes& attributes) {
+    if (name.is(kStyle, "style")) {
+        tableStyle_.reset();
+        if (attributes.find(kStyle, "family") == "table")
+            tableStyle_ = std::string(attributes.find(kStyle, "name").value_or(""));
+    } else if (name.is(kStyle, "table-properties") && tableStyle_ &&
+               attributes.find(kTable, "display") == "false" &&
+               hidingStyles_.size() < workbook::kMaxSheets) {
+        hidingStyles_.push_back(*tableStyle_);
+    }
+}
+
 void OdsRowReader::startTable(XmlStream& stream, const XmlAttributes& attributes) {
     if (names_.size() == workbook::kMaxSheets)
         return stream.fail(Failure::Of(Failure::Kind::WorkbookSheets, stream.partName())
                                .withCount(workbook::kMaxSheets));
     std::string name(attributes.find(kTable, "name").value_or(""));
-    inTable_ = !found_ && (!wanted_ || *wanted_ == name);
-    found_ = found_ || inTable_;
-    names_.push_back(std::move(name));
+    const auto style = attributes.find(kTable, "style-name");
+    const bool hidden = style && std::find(hidingStyles_.begin(), hidingStyles_.end(), *style) !=
+                                     hidingStyles_.end();
+    const bool alike = wanted_ && workbook::SameButCase(name, *wanted_);
+    if (alike_ && alike)
+        return stream.fail(workbook::SheetsAlike(*wanted_, {names_[taken_].name, name}));
+    inTable_ = !found_ && (wanted_ ? alike : !hidden);
+    if (inTable_) {
+        found_ = true;
+        alike_ = wanted_ && name != *wanted_;
+        taken_ = names_.size();
+    }
+    names_.push_back({std::move(name), hidden});
     line_ = 1;
     percentColumns_.clear();
 }
@@ -181,7 +205,10 @@ bool OdsRowReader::shownAsPercent(std::optional<std::string_view> style) const {
 void OdsRowReader::start(XmlStream& stream, XmlName name, const XmlAttributes& attributes) {
     if (inCell_) return startInParagraph(stream, name, attributes);
     if (name.is(kTable, "table")) return startTable(stream, attributes);
-    if (!inTable_) return styles_.takeCellStyle(name, attributes);  // automatic styles come first
+    if (!inTable_) {  // automatic styles come first
+        if (name.space == kStyle) startStyle(name, attributes);
+        return styles_.takeCellStyle(name, attributes);
+    }
     if (name.is(kTable, "table-column")) {
         startColumn(attributes);
     } else if (name.is(kTable, "table-row")) {
@@ -269,11 +296,18 @@ void OdsRowReader::end(XmlStream& stream, XmlName name) {
         line_ = std::min(line_ + rowRepeats_, kCountCeiling);
     } else if (name.is(kTable, "table") && inTable_) {
         inTable_ = false;
-        sheetEnded(stream);
-    } else if (name.is(kOffice, "spreadsheet") && wanted_ && !found_) {
-        Failure missing = Failure::Of(Failure::Kind::MissingSheet, wanted_.value_or(""));
-        missing.texts = names_;
-        stream.fail(std::move(missing));
+        // The names of the tables after it are read too, where it was named but for case.
+        if (!alike_) sheetEnded(stream);
+    } else if (name.is(kOffice, "spreadsheet")) {
+        endSpreadsheet(stream);
+    }
+}
+
+void OdsRowReader::endSpreadsheet(XmlStream& stream) {
+    if (found_) {
+        if (alike_) sheetEnded(stream);
+    } else if (wanted_ || !names_.empty()) {
+        stream.fail(workbook::NoSheetFor(wanted_, names_));
     }
 }
 

@@ -62,7 +62,8 @@ class PercentStyles {
 
 class OdsRowReader final : public workbook::SheetRows {
   public:
-    // The first table, or the one of that name; a missing name is found
+    // The first table that is not hidden, or the one of that name (else the
+    // first that is the same but for case); a missing name is found
     // missing when the rows are read (MissingSheet lists the names there).
     static std::expected<std::unique_ptr<OdsRowReader>, Failure> Open(
         std::unique_ptr<workbook::ZipArchive> archive, const std::optional<std::string>& sheet);
@@ -85,14 +86,24 @@ class OdsRowReader final : public workbook::SheetRows {
     void endCell(workbook::XmlStream& stream);
     std::optional<CellKind> cellKind();
 
+    void startStyle(workbook::XmlName name, const workbook::XmlAttributes& attributes);
+    void endSpreadsheet(workbook::XmlStream& stream);
+
     std::optional<std::string> wanted_;
-    std::vector<std::string> names_;  // of the tables passed, for a missing sheet
-    bool inTable_ = false;            // the table being read
+    std::vector<workbook::SheetName> names_;  // of the tables passed, for a missing sheet
+    // The table styles that hide a table, and the table style being read.
+    std::vector<std::string> hidingStyles_;
+    std::optional<std::string> tableStyle_;
+    bool inTable_ = false;  // the table being read
     bool found_ = false;
     PercentStyles styles_;
     // The table's columns whose default cell style is a percentage style,
     // as runs: where each run ends, and whether it is one; none past the last column.
     std::vector<std::pair<std::uint64_t, bool>> percentColumns_;
+    // The table read is named as asked but for case: another that is named
+    // so, found after it, makes the name ambiguous.
+    bool alike_ = false;
+    std::size_t taken_ = 0;  // the table read, in `names_`
 
     std::uint64_t line_ = 1;  // of the row being read
     std::uint64_t rowRepeats_ = 1;

@@ -77,6 +77,27 @@ std::string PercentText(double value) {
     return shown;
 }
 
+bool SameButCase(std::string_view name, std::string_view wanted) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return name.size() == wanted.size() &&
+           std::equal(name.begin(), name.end(), wanted.begin(),
+                      [&lower](char a, char b) { return lower(a) == lower(b); });
+}
+
+Failure NoSheetFor(const std::optional<std::string>& wanted, const std::vector<SheetName>& sheets) {
+    Failure failure = Failure::Of(
+        wanted ? Failure::Kind::MissingSheet : Failure::Kind::NoVisibleSheet, wanted.value_or(""));
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        failure.texts.push_back(sheets[i].name);
+        if (sheets[i].hidden) failure.numbers.push_back(i);
+    }
+    return failure;
+}
+
+Failure SheetsAlike(const std::string& wanted, std::vector<std::string> names) {
+    return Failure::Of(Failure::Kind::SheetNameAmbiguous, wanted).withTexts(std::move(names));
+}
+
 void RowBuilder::clear() {
     texts_.clear();
     cells_.clear();

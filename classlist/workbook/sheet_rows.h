@@ -29,6 +29,23 @@ inline constexpr std::size_t kMaxSheets = 4096;
 // across the sheet, or spaces repeated in a cell, never take more.
 inline constexpr std::size_t kMaxRowTextBytes = std::size_t(64) << 20;
 
+// A sheet as the workbook lists it.
+struct SheetName {
+    std::string name;
+    bool hidden = false;  // hidden or "very hidden": graded only when named
+};
+
+// Whether a sheet's name is the one asked for but for the case of ASCII
+// letters: spreadsheet programs never give two sheets such names.
+bool SameButCase(std::string_view name, std::string_view wanted);
+
+// Why no sheet is graded: the one asked for is missing (MissingSheet), or
+// every sheet is hidden (NoVisibleSheet).
+Failure NoSheetFor(const std::optional<std::string>& wanted, const std::vector<SheetName>& sheets);
+
+// --sheet that names several sheets but for case (SheetNameAmbiguous).
+Failure SheetsAlike(const std::string& wanted, std::vector<std::string> names);
+
 // The shortest text that reads back to the same double; none for a text
 // that is not a finite number.
 std::optional<double> ReadXmlNumber(std::string_view text);

@@ -187,6 +187,7 @@ std::optional<std::string> WorkbookPart(const ZipArchive& archive) {
 
 struct SheetEntry {
     std::string name, id;
+    bool hidden = false;
 };
 
 class WorkbookHandler final : public workbook::XmlHandler {
@@ -199,8 +200,10 @@ class WorkbookHandler final : public workbook::XmlHandler {
                                    .withCount(workbook::kMaxSheets));
         auto id = attributes.find(kRelationshipsTransitional, "id");
         if (!id) id = attributes.find(kRelationshipsStrict, "id");
-        sheets.push_back(
-            {std::string(attributes.find({}, "name").value_or("")), std::string(id.value_or(""))});
+        const auto state = attributes.find({}, "state");
+        sheets.push_back({std::string(attributes.find({}, "name").value_or("")),
+                          std::string(id.value_or("")),
+                          state == "hidden" || state == "veryHidden"});
     }
     void end(XmlStream&, XmlName) override {}
     std::vector<SheetEntry> sheets;
@@ -423,17 +426,27 @@ std::string DateText(double serial, bool from1904) {
     return std::string(text, end);
 }
 
-// The first sheet, or the one of that name; none in a workbook without sheets.
+// The first sheet that is not hidden, or the one of that name: the same,
+// else the one that is the same but for case; none in a workbook without
+// sheets.
 std::expected<const SheetEntry*, Failure> ChosenSheet(const std::vector<SheetEntry>& sheets,
                                                       const std::optional<std::string>& wanted) {
-    if (!wanted) return sheets.empty() ? nullptr : &sheets.front();
-    const SheetEntry* chosen = nullptr;
-    for (const SheetEntry& sheet : sheets)
-        if (sheet.name == *wanted) chosen = &sheet;
-    if (chosen != nullptr) return chosen;
-    Failure missing = Failure::Of(Failure::Kind::MissingSheet, *wanted);
-    for (const SheetEntry& sheet : sheets) missing.texts.push_back(sheet.name);
-    return std::unexpected(missing);
+    if (sheets.empty() && !wanted) return nullptr;
+    std::vector<const SheetEntry*> alike;
+    for (const SheetEntry& sheet : sheets) {
+        if (!wanted && !sheet.hidden) return &sheet;
+        if (wanted && sheet.name == *wanted) return &sheet;
+        if (wanted && workbook::SameButCase(sheet.name, *wanted)) alike.push_back(&sheet);
+    }
+    if (alike.size() == 1) return alike.front();
+    if (alike.size() > 1) {
+        std::vector<std::string> names;
+        for (const SheetEntry* sheet : alike) names.push_back(sheet->name);
+        return std::unexpected(workbook::SheetsAlike(*wanted, std::move(names)));
+    }
+    std::vector<workbook::SheetName> names;
+    for (const SheetEntry& sheet : sheets) names.push_back({sheet.name, sheet.hidden});
+    return std::unexpected(workbook::NoSheetFor(wanted, names));
 }
 
 }  // namespace

@@ -292,6 +292,7 @@ void XlsxRowWriter::header(const Row& row, std::span<const std::string> addedNam
     resultsAt_ = row.cells.size();
     cells(row, bold_, 0);
     headerSeen_ = true;
+    headerRow_ = row_;
     for (std::size_t i = 0; i < addedNames.size(); ++i) text(resultsAt_ + i, addedNames[i], bold_);
     columns_ = resultsAt_ + addedNames.size();
     endRow();
@@ -375,6 +376,7 @@ class SummarySheet {
         heading("Rows", "Count", {});
         counted("graded", figures.graded, 0);
         counted("no mark", figures.noMark, 0);
+        counted("excused", figures.excused, 0);
         counted("not graded", figures.notGraded, 0);
         ++row_;
         heading("Percentage", {}, {});
@@ -472,10 +474,11 @@ std::expected<void, Failure> XlsxRowWriter::finish() {
     worksheet_gridlines(sheet_, LXW_SHOW_ALL_GRIDLINES);  // printed too: no text runs into the next
     PrintLegibly(sheet_, printed);
     if (headerSeen_) {  // a list without a header has no row to hold still or filter by
-        worksheet_freeze_panes(sheet_, 1, 0);
-        worksheet_repeat_rows(sheet_, 0, 0);
+        const auto header = lxw_row_t(headerRow_);
+        worksheet_freeze_panes(sheet_, header + 1, 0);
+        worksheet_repeat_rows(sheet_, header, header);
         if (columns_ > 0)
-            worksheet_autofilter(sheet_, 0, 0, lxw_row_t(row_ - 1), lxw_col_t(columns_ - 1));
+            worksheet_autofilter(sheet_, header, 0, lxw_row_t(row_ - 1), lxw_col_t(columns_ - 1));
     }
     return close();
 }

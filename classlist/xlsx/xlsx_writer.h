@@ -84,7 +84,8 @@ class XlsxRowWriter final : public RowWriter {
     std::size_t columns_ = 0;     // the header's, with the added names
     std::size_t resultsAt_ = 0;   // where the first added column stands
     bool headerSeen_ = false;
-    std::size_t line_ = 0;  // of the row being written, for a failure
+    std::size_t headerRow_ = 0;  // 0-based: titles may stand above it
+    std::size_t line_ = 0;       // of the row being written, for a failure
     bool rowHasCells_ = false;
     std::size_t rowsWithCells_ = 0;  // the rows that the sheet's part holds
     std::optional<Failure> failure_;

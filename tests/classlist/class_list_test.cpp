@@ -370,6 +370,12 @@ TEST_P(StopsWithNothingWritten, AndTheOldOutputStays) {
 
 const std::string kList = "Name,Mark,Out of\nAnn,80,100\n";
 
+// Without a header, no row of full marks can give them.
+void NoFullMarkNorHeader(Options& options) {
+    options.fullMarks.clear();
+    options.header = false;
+}
+
 INSTANTIATE_TEST_SUITE_P(Failures, StopsWithNothingWritten,
                          testing::
                              Values(
@@ -386,8 +392,10 @@ INSTANTIATE_TEST_SUITE_P(Failures, StopsWithNothingWritten,
                                              [](Options& o) { o.fullMarkColumns = {"Out of"}; },
                                              Kind::Usage, 0},
                                  FailureCase{"NoFullMark", kList,
-                                             [](Options& o) { o.fullMarks.clear(); }, Kind::Usage,
-                                             0},
+                                             [](Options& o) { o.fullMarks.clear(); },
+                                             Kind::NoFullMark, 0},
+                                 FailureCase{"NoFullMarkNorHeader", kList, NoFullMarkNorHeader,
+                                             Kind::Usage, 0},
                                  FailureCase{"FullMarkForty", kList,
                                              [](Options& o) { o.fullMarks = {"forty"}; },
                                              Kind::FullMarkNoNumber, 0},
@@ -468,7 +476,6 @@ INSTANTIATE_TEST_SUITE_P(Failures, StopsWithNothingWritten,
                                  FailureCase{"NotesCsvIsTheInput", kList,
                                              [](Options& o) { o.notesCsv = o.input; },
                                              Kind::OutputIsInput, 0},
-
                                  FailureCase{"TenThresholds", kList,
                                              [](Options& o) {
                                                  o.thresholds = "97,90,87,83,80,77,73,70,67,63";
@@ -490,8 +497,8 @@ INSTANTIATE_TEST_SUITE_P(Failures, StopsWithNothingWritten,
                                              [](Options&) {}, Kind::UnterminatedQuote, 3},
                                  FailureCase{"QuoteInsideAField", kList + "Bob,5\nCid \"C\",6\n",
                                              [](Options&) {}, Kind::MisplacedQuote, 4},
-                                 FailureCase{"UnreadableInput", kList,
-                                             [](Options& o) { o.input += ".missing"; },
+                                 FailureCase{"UnreadableInput",
+                                             kList, [](Options& o) { o.input += ".missing"; },
                                              Kind::CannotRead, 0},
                                  FailureCase{"OutputIsTheInput", kList,
                                              [](Options& o) { o.output = o.input; },
@@ -1586,7 +1593,7 @@ TEST_F(ClassListTest, SummaryCsvHoldsEveryFigure) {
               "T1;grade;D;0\nT1;grade;F;0\n"
               "T1;class;First Class;2\nT1;class;Second Class;0\nT1;class;Third Class;0\n"
               "T1;class;No Class;0\n"
-              "T1;rows;graded;2\nT1;rows;no mark;1\nT1;rows;not graded;0\n"
+              "T1;rows;graded;2\nT1;rows;no mark;1\nT1;rows;excused;0\nT1;rows;not graded;0\n"
               "T1;percentage;lowest;80,5\nT1;percentage;highest;97\nT1;percentage;mean;88,75\n"
               "T1;percentage;median;88,75\n"
               "T2;grade;A+;0\nT2;grade;A;0\nT2;grade;A-;0\nT2;grade;B+;0\nT2;grade;B;0\n"
@@ -1594,7 +1601,7 @@ TEST_F(ClassListTest, SummaryCsvHoldsEveryFigure) {
               "T2;grade;D;0\nT2;grade;F;1\n"
               "T2;class;First Class;0\nT2;class;Second Class;0\nT2;class;Third Class;0\n"
               "T2;class;No Class;1\n"
-              "T2;rows;graded;1\nT2;rows;no mark;1\nT2;rows;not graded;1\n"
+              "T2;rows;graded;1\nT2;rows;no mark;1\nT2;rows;excused;0\nT2;rows;not graded;1\n"
               "T2;percentage;lowest;50\nT2;percentage;highest;50\nT2;percentage;mean;50\n"
               "T2;percentage;median;50\n");
     EXPECT_EQ(Files(), (std::vector<std::string>{"graded.csv", "list.csv", "summary.csv"}));
@@ -1607,6 +1614,356 @@ TEST_F(ClassListTest, AFailedRunLeavesTheOldSummaryCsv) {
     ASSERT_FALSE(Run(options).has_value());
     EXPECT_EQ(Read(dir_ / "summary.csv"), "old\n");
     EXPECT_EQ(Files(), (std::vector<std::string>{"list.csv", "summary.csv"}));
+}
+
+// ---------------------------------------------------------------------------
+// The header below titles, a row of full marks under it, excused marks.
+
+// A list's graded bytes, or the failure that stopped it.
+struct RowsCase {
+    const char* name;
+    std::string csv;
+    void (*change)(Options&);
+    std::string graded;  // empty: the run fails
+    std::size_t rowsAbove = 0;
+    std::size_t headerLine = 1;
+    Kind kind = Kind::Usage;  // of a failure
+    std::size_t line = 0;     // of a failure
+};
+
+void PrintTo(const RowsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FindsTheHeader : public ClassListTest, public testing::WithParamInterface<RowsCase> {};
+
+TEST_P(FindsTheHeader, BelowTheRowsAboveIt) {
+    const RowsCase& c = GetParam();
+    Options options = For(c.csv);
+    c.change(options);
+    const auto outcome = Run(options);
+    if (c.graded.empty()) {
+        ASSERT_FALSE(outcome.has_value());
+        EXPECT_EQ(outcome.error().kind, c.kind);
+        EXPECT_EQ(outcome.error().line, c.line);
+        return;
+    }
+    ASSERT_TRUE(outcome.has_value()) << int(outcome.error().kind);
+    EXPECT_EQ(Graded(), c.graded);
+    EXPECT_EQ(outcome->rowsAbove, c.rowsAbove);
+    EXPECT_EQ(outcome->headerLine, c.headerLine);
+    EXPECT_EQ(outcome->rows, 1u);  // Ann's alone: rows above are not the list's
+}
+
+const std::string kAnn = "Ann,34" + std::string(",") + WindowTexts("34", "40", UsualThresholds());
+const std::string kResults = std::string(kHeaderResults).substr(1);
+
+std::string Titles(int count) {
+    std::string rows;
+    for (int i = 0; i < count; ++i) rows += "Title " + std::to_string(i) + "\n";
+    return rows;
+}
+
+void FullMarkForty(Options& o) {
+    o.fullMarks = {"40"};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, FindsTheHeader,
+    testing::Values(RowsCase{"InTheFirstRow", "Name,Mark\nAnn,34\n", FullMarkForty,
+                             "Name,Mark," + kResults + kAnn + "\n", 0, 1},
+                    // A blank line holds no row; a row of empty fields is a row.
+                    RowsCase{"BelowTitlesABlankLineAndEmptyFields",
+                             "Greenfield High - Gradebook export\n\n,,\nName,ID,Mark\nAnn,S1,34\n",
+                             FullMarkForty,
+                             "Greenfield High - Gradebook export\n,,\nName,ID,Mark," + kResults +
+                                 "Ann,S1,34," + WindowTexts("34", "40", UsualThresholds()) + "\n",
+                             2, 4},
+                    RowsCase{"OnTheFiftiethRow", Titles(49) + "Name,Mark\nAnn,34\n", FullMarkForty,
+                             Titles(49) + "Name,Mark," + kResults + kAnn + "\n", 49, 50},
+                    RowsCase{"NotPastTheFiftiethRow", Titles(50) + "Name,Mark\nAnn,34\n",
+                             FullMarkForty, "", 0, 0, Kind::UnknownColumn, 1},
+                    // "Mark" is a name too: a student's row is no header.
+                    RowsCase{"NotAStudentNamedMark",
+                             "First,Last,Score\nAnn,Byrne,3\nMark,Smith,4\n", FullMarkForty, "", 0,
+                             0, Kind::HeaderRowUnsure, 3},
+                    RowsCase{"NotAStudentWithoutAMark", "Name,Surname,Score\nMark,Smith,absent\n",
+                             FullMarkForty, "", 0, 0, Kind::HeaderRowUnsure, 2},
+                    RowsCase{"NotARowWithANumber", "Term 2\nName,Mark,2024\nAnn,34,1\n",
+                             FullMarkForty, "", 0, 0, Kind::HeaderRowUnsure, 2},
+                    RowsCase{"GivenBelowARowThatHoldsTheName", "Mark,Smith\nName,Mark\nAnn,34\n",
+                             [](Options& o) {
+                                 FullMarkForty(o);
+                                 o.headerRow = 2;
+                             },
+                             "Mark,Smith\nName,Mark," + kResults + kAnn + "\n", 1, 2},
+                    RowsCase{"GivenAtABlankLine", "Title\n\nName,Mark\nAnn,34\n",
+                             [](Options& o) {
+                                 FullMarkForty(o);
+                                 o.headerRow = 2;
+                             },
+                             "", 0, 0, Kind::HeaderRowMissing, 2},
+                    RowsCase{"GivenPastTheEnd", "Name,Mark\nAnn,34\n",
+                             [](Options& o) {
+                                 FullMarkForty(o);
+                                 o.headerRow = 9;
+                             },
+                             "", 0, 0, Kind::HeaderRowMissing, 9},
+                    // Columns by number: the first row is the header, whatever it holds.
+                    RowsCase{"ByNumberTheFirstRow", "Marks of 7B,\nAnn,34\n",
+                             [](Options& o) {
+                                 FullMarkForty(o);
+                                 o.marks = {"2"};
+                             },
+                             "Marks of 7B,," + kResults + kAnn + "\n", 0, 1},
+                    RowsCase{"TwoColumnsOfTheName", "Name,Mark,Notes, mark \nAnn,34,,1\n",
+                             FullMarkForty, "", 0, 0, Kind::MarkColumnTwice, 1},
+                    RowsCase{"OneOfThemByNumber", "Name,Mark,Notes,Mark\nAnn,34,,1\n",
+                             [](Options& o) {
+                                 FullMarkForty(o);
+                                 o.marks = {"2"};
+                             },
+                             "Name,Mark,Notes,Mark," + kResults + "Ann,34,,1," +
+                                 WindowTexts("34", "40", UsualThresholds()) + "\n",
+                             0, 1},
+                    RowsCase{"TwoFullMarkColumns", "Name,Mark,Out of,out of\nAnn,34,40,50\n",
+                             [](Options& o) { UseFullMarkColumn(o, "Out of"); }, "", 0, 0,
+                             Kind::FullMarkColumnTwice, 1}),
+    [](const testing::TestParamInfo<RowsCase>& info) { return info.param.name; });
+
+TEST_F(ClassListTest, TwoColumnsOfTheNameAreNamedByNumberAndHeader) {
+    const auto outcome = Run(For("Name,Mark,Notes, mark \nAnn,34,,1\n"));
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().detail, "Mark");
+    EXPECT_EQ(outcome.error().numbers, (std::vector<std::size_t>{2, 4}));
+    EXPECT_EQ(outcome.error().texts, (std::vector<std::string>{"Mark", " mark "}));
+}
+
+// An unknown column lists the row most like a header, not a title above it.
+TEST_F(ClassListTest, AnUnknownColumnBelowTitlesListsTheRowOfMostNames) {
+    Options options = For("Gradebook\nName,Vorname,Punkte\nAnn,A,34\nBob,B,30\n");
+    const auto outcome = Run(options);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().kind, Kind::UnknownColumn);
+    EXPECT_EQ(outcome.error().line, 2u);
+    EXPECT_EQ(outcome.error().texts, (std::vector<std::string>{"Name", "Vorname", "Punkte"}));
+}
+
+struct FullMarkRowCase {
+    const char* name;
+    std::string csv;  // its last row is the one graded: Ann's
+    std::vector<std::string> fullMarks;
+    FullMarkRow::Use use;
+    std::string annGraded;  // Ann's results, as the window gives them
+    bool mayBeWrong = false;
+    std::size_t rows = 1;  // counted in the figures
+};
+
+void PrintTo(const FullMarkRowCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::string SecondLine(const std::string& text) {
+    const std::size_t start = text.find('\n') + 1;
+    return text.substr(start, text.find('\n', start) - start);
+}
+
+class TakesARowOfFullMarks : public ClassListTest,
+                             public testing::WithParamInterface<FullMarkRowCase> {};
+
+TEST_P(TakesARowOfFullMarks, UnderTheHeader) {
+    const FullMarkRowCase& c = GetParam();
+    Options options = For(c.csv);
+    options.fullMarks = c.fullMarks;
+    options.summary = true;
+    const auto outcome = Run(options);
+    ASSERT_TRUE(outcome.has_value()) << int(outcome.error().kind);
+    EXPECT_EQ(outcome->fullMarkRow.use, c.use);
+    const std::string graded = Graded();
+    const std::string last = graded.substr(graded.rfind('\n', graded.size() - 2) + 1);
+    EXPECT_EQ(last, c.annGraded + "\n");
+    EXPECT_EQ(outcome->mayBeWrong(), c.mayBeWrong);
+    EXPECT_EQ(outcome->rows, c.rows);
+    const Summary& summary = *outcome->columns.at(0).summary;
+    EXPECT_EQ(summary.graded + summary.noMark + summary.notGraded, c.rows);
+    if (c.use == FullMarkRow::Use::None) return;
+    EXPECT_EQ(outcome->fullMarkRow.line, 2u);
+    // Not graded, the row of full marks keeps empty results under their headers.
+    if (outcome->fullMarkRow.taken()) {
+        const char delimiter = c.csv.find(';') != std::string::npos ? ';' : ',';
+        EXPECT_EQ(SecondLine(graded), SecondLine(c.csv) + std::string(5, delimiter));
+    }
+}
+
+std::string Ann(const std::string& cells, const std::string& mark, const std::string& fullMark) {
+    return cells + "," + WindowTexts(mark, fullMark, UsualThresholds());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, TakesARowOfFullMarks,
+    testing::Values(FullMarkRowCase{"OutOf",
+                                    "Name,Mark\nOut of,50\nAnn,34\n",
+                                    {},
+                                    FullMarkRow::Use::FullMarks,
+                                    Ann("Ann,34", "34", "50")},
+                    FullMarkRowCase{"PointsPossibleAfterBlanksAndEmptyColumns",
+                                    "Student,ID,Mark\n    Points Possible,,25.00\nAnn,S1,20\n",
+                                    {},
+                                    FullMarkRow::Use::FullMarks,
+                                    Ann("Ann,S1,20", "20", "25.00")},
+                    FullMarkRowCase{"WithoutCase",
+                                    "Name,Mark\n FULL MARK\t,40\nAnn,34\n",
+                                    {},
+                                    FullMarkRow::Use::FullMarks,
+                                    Ann("Ann,34", "34", "40")},
+                    FullMarkRowCase{"MaximumWithADecimalComma",
+                                    "Name;Mark\nMaximum;40,5\nAnn;34\n",
+                                    {},
+                                    FullMarkRow::Use::FullMarks,
+                                    "Ann;34;83,95 %;B+;3,30;Good;First Class"},
+                    FullMarkRowCase{"TheSameAsTheOption",
+                                    "Name,Mark\nMax,40\nAnn,34\n",
+                                    {"40.0"},
+                                    FullMarkRow::Use::Ungraded,
+                                    Ann("Ann,34", "34", "40")},
+                    FullMarkRowCase{"NoNumberBesideTheOption",
+                                    "Name,Mark\nOut of,\nAnn,34\n",
+                                    {"40"},
+                                    FullMarkRow::Use::Ungraded,
+                                    Ann("Ann,34", "34", "40")},
+                    // "Max" may be a student: where the option says otherwise, the row is graded.
+                    FullMarkRowCase{"AnotherNumberThanTheOption",
+                                    "Name,Mark\nMax,34\nAnn,34\n",
+                                    {"40"},
+                                    FullMarkRow::Use::Graded,
+                                    Ann("Ann,34", "34", "40"),
+                                    true,
+                                    2},
+                    FullMarkRowCase{"AStudentWithASurname",
+                                    "First,Last,Mark\nMax,Smith,34\nAnn,Byrne,34\n",
+                                    {"40"},
+                                    FullMarkRow::Use::None,
+                                    Ann("Ann,Byrne,34", "34", "40"),
+                                    false,
+                                    2},
+                    FullMarkRowCase{"NotDirectlyUnderTheHeader",
+                                    "Name,Mark\nBob,30\nOut of,40\nAnn,34\n",
+                                    {"40"},
+                                    FullMarkRow::Use::None,
+                                    Ann("Ann,34", "34", "40"),
+                                    false,
+                                    3},
+                    // Marks above the full mark of the row: the row may be a student's.
+                    FullMarkRowCase{"MarksAboveIt",
+                                    "Name,Mark\nMax,30\nAnn,34\n",
+                                    {},
+                                    FullMarkRow::Use::FullMarks,
+                                    Ann("Ann,34", "34", "30"),
+                                    true}),
+    [](const testing::TestParamInfo<FullMarkRowCase>& info) { return info.param.name; });
+
+TEST_F(ClassListTest, EachMarkColumnTakesItsOwnFullMarkFromTheRow) {
+    Options options = For("Name,T1,T2\nOut of,10,20\nAnn,5,5\n");
+    options.fullMarks.clear();
+    options.marks = {"T2", "T1"};
+    const auto outcome = Run(options);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->columns.at(0).fullMark, "20");
+    EXPECT_EQ(outcome->columns.at(1).fullMark, "10");
+    EXPECT_TRUE(outcome->columns[0].fullMarkFromRow);
+    EXPECT_EQ(Graded().substr(Graded().rfind("Ann")),
+              "Ann,5,5," + WindowTexts("5", "20", UsualThresholds()) + "," +
+                  WindowTexts("5", "10", UsualThresholds()) + "\n");
+}
+
+TEST_F(ClassListTest, ARowOfFullMarksWithoutOneIsNoFullMark) {
+    Options options = For("Name,T1,T2\nOut of,10,n/a\nAnn,5,5\n");
+    options.fullMarks.clear();
+    options.marks = {"T1", "T2"};
+    const auto outcome = Run(options);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().kind, Kind::NoFullMark);
+    EXPECT_EQ(outcome.error().detail, "T2");
+    EXPECT_EQ(outcome.error().line, 2u);
+    EXPECT_EQ(outcome.error().texts, std::vector<std::string>{"n/a"});
+}
+
+// A row's own full mark in the full-mark column makes it a row to grade.
+TEST_F(ClassListTest, ARowOfFullMarksBesideAFullMarkColumn) {
+    Options options = For("Name,Mark,Total\nOut of,40,\nAnn,34,40\n");
+    UseFullMarkColumn(options, "Total");
+    auto outcome = Run(options);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->fullMarkRow.use, FullMarkRow::Use::Ungraded);
+    EXPECT_EQ(outcome->rows, 1u);
+    Write(dir_ / "list.csv", "Name,Mark,Total\nMax,40,40\nAnn,34,40\n");
+    outcome = Run(options);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->fullMarkRow.use, FullMarkRow::Use::Graded);
+    EXPECT_TRUE(outcome->fullMarkRow.ownFullMark);
+    EXPECT_EQ(outcome->rows, 2u);
+    EXPECT_TRUE(outcome->mayBeWrong());
+}
+
+struct ExcusedCase {
+    const char* cell;
+    bool excused;
+};
+
+void PrintTo(const ExcusedCase& c, std::ostream* out) {
+    *out << '"' << c.cell << '"';
+}
+
+class TellsExcusedFromMissing : public ClassListTest,
+                                public testing::WithParamInterface<ExcusedCase> {};
+
+// Graded twice, with the grades of repeated rows kept and afresh.
+TEST_P(TellsExcusedFromMissing, EvenAsZero) {
+    const std::string cell = GetParam().cell;
+    const std::string list = "Name,Mark\nAnn,80\nBob," + cell + "\nCid," + cell + "\n";
+    for (const bool reuse : {true, false}) {
+        Options options = For(list);
+        options.missingAsZero = true;
+        options.summary = true;
+        auto request = MakeRequest(options);
+        ASSERT_TRUE(request.has_value());
+        request->reuseGrades = reuse;
+        const auto outcome = GradeClassList(*request);
+        ASSERT_TRUE(outcome.has_value());
+        const ColumnOutcome& column = outcome->columns.at(0);
+        const Summary& summary = *column.summary;
+        if (GetParam().excused) {
+            EXPECT_EQ(Graded(), std::string("Name,Mark") + kHeaderResults + "Ann,80" + kEighty +
+                                    "\nBob," + cell + ",,,,,\nCid," + cell + ",,,,,\n");
+            EXPECT_EQ(LinesOf(column.excused), (std::vector<std::size_t>{3, 4}));
+            EXPECT_EQ(summary.excused, 2u);
+            EXPECT_EQ(summary.graded, 1u);
+        } else {
+            EXPECT_EQ(column.excused.count, 0u);
+            EXPECT_EQ(summary.excused, 0u);
+            EXPECT_EQ(summary.graded, 3u);  // as 0
+        }
+        EXPECT_EQ(summary.noMark, 0u);
+        EXPECT_FALSE(outcome->mayBeWrong());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, TellsExcusedFromMissing,
+                         testing::Values(ExcusedCase{"EX", true}, ExcusedCase{"exc", true},
+                                         ExcusedCase{" Excused\t", true},
+                                         ExcusedCase{"EXAM", false}, ExcusedCase{"ex.", false},
+                                         ExcusedCase{"excused?", false}));
+
+TEST_F(ClassListTest, ExcusedIsNoMarkOnItsOwnLine) {
+    Options options = For("Name,Mark\nAnn,EX\nBob,\n");
+    options.summary = true;
+    const auto outcome = Run(options);
+    ASSERT_TRUE(outcome.has_value());
+    const ColumnOutcome& column = outcome->columns.at(0);
+    EXPECT_EQ(LinesOf(column.excused), std::vector<std::size_t>{2});
+    EXPECT_EQ(LinesOf(column.noMark), std::vector<std::size_t>{3});
+    EXPECT_EQ(column.summary->excused, 1u);
+    EXPECT_EQ(column.summary->noMark, 1u);
 }
 
 }  // namespace

@@ -96,8 +96,9 @@ class KestavoGrade(unittest.TestCase):
             (["--full-mark", "100", "--mark", "Score"], "Name,Student ID,Mark\n", 2,
              'kestavo-grade: no column "Score"; the columns are "Name", "Student ID", "Mark";\n'
              "  give the marks' column with --mark, e.g. --mark Mark\n"),
-            ([], "Name,Mark\n", 2, "kestavo-grade: give the full mark: --full-mark NUMBER or "
-                                   "--full-mark-column COLUMN\n"
+            ([], "Name,Mark\n", 2, "kestavo-grade: give the full mark: --full-mark NUMBER, "
+                                   "--full-mark-column COLUMN, or a row \"Out of\" under the "
+                                   "header\n"
                                    "kestavo-grade: run with --help for the options\n"),
             (["--full-mark", "1", "--full-mark-column", "Mark"], "", 2,
              "kestavo-grade: give either --full-mark or --full-mark-column, not both\n"
@@ -333,6 +334,73 @@ class KestavoGrade(unittest.TestCase):
                             "--full-mark", "50", "--full-mark", "60"], stdin)
         self.assertEqual(code, 2)
         self.assertIn("--full-mark is given once, or once for each --mark (2), not 3 times", err)
+
+    def test_title_rows_full_mark_rows_excused_marks_and_names_two_columns_hold(self):
+        p = "kestavo-grade: "
+        title = "Greenfield High - Gradebook export\nClass 7B\n"
+        cases = [
+            # arguments, input, status, what standard error says
+            (["--full-mark", "40"], title + "Name,Mark\nAnn,34\n", 0,
+             p + "the header is line 3; the 2 rows above it are written back as they are, and "
+                 "not graded\n"),
+            (["--full-mark", "40", "-q"], title + "Name,Mark\nAnn,34\n", 0, ""),
+            (["--full-mark", "40"], "Title\nName,Mark\nAnn,34\n", 0,
+             p + "the header is line 2; the row above it is written back as it is, and not "
+                 "graded\n"),
+            (["--full-mark", "40", "--header-row", "2"], "Mark,Smith\nName,Mark\nAnn,34\n", 0, ""),
+            (["--full-mark", "40", "--header-row", "4"], "Name,Mark\nAnn,34\n", 2,
+             p + "--header-row 4: no row of the list starts at line 4\n"),
+            (["--full-mark", "40", "--header-row", "2", "--no-header"], "Name,Mark\n", 2,
+             p + "give either --header-row or --no-header, not both\n" +
+             p + "run with --help for the options\n"),
+            (["--full-mark", "40"], "First,Last,Score\nAnn,Byrne,3\nMark,Smith,4\n", 2,
+             p + 'line 3: the row holds "Mark" but may be a student\'s, not the header: it holds '
+                 "a number, or a row above it is as wide; give --header-row 3 if it is the "
+                 "header, or the marks' column with --mark\n"),
+            ([], "Name,Mark\nOut of,40\nAnn,34\n", 0,
+             p + 'line 2 ("Out of") gives the full mark, 40; it is not graded, and counted in no '
+                 "figure\n"),
+            (["--mark", "T1", "--mark", "T2"],
+             "Student,ID,T1,T2\n    Points Possible,,10.00,20\nAnn,S1,5,10\n", 0,
+             p + 'line 2 ("Points Possible") gives the full marks: 10.00 for "T1", 20 for "T2"; '
+                 "it is not graded, and counted in no figure\n"),
+            (["--full-mark", "40"], "Name,Mark\nOut of,40\nAnn,34\n", 0,
+             p + 'line 2 ("Out of") holds full marks, not a student\'s marks; it is not graded, '
+                 "and counted in no figure\n"),
+            (["--full-mark", "40"], "Name,Mark\nMax,34\nAnn,34\n", 1,
+             p + 'line 2 begins with "Max" as a row of full marks does, but holds "34" in "Mark", '
+                 "which is not the full mark given: it is graded as a student's row\n"),
+            (["--full-mark-column", "Total"], "Name,Mark,Total\nMax,34,40\nAnn,34,40\n", 1,
+             p + 'line 2 begins with "Max" as a row of full marks does, but holds a full mark of '
+                 'its own, "40", for "Mark": it is graded as a student\'s row\n'),
+            ([], "Name,Mark\nMax,30\nAnn,34\nBob,36\n", 1,
+             p + 'line 2 ("Max") gives the full mark, 30; it is not graded, and counted in no '
+                 "figure\n" +
+             p + "2 rows have a mark above the full mark of line 2 or below 0 (lines 3, 4); they "
+                 "are graded as the window grades them, but line 2 may be a student's row, not "
+                 "one of full marks: then give the full mark with --full-mark\n"),
+            ([], "Name,Mark\nOut of,\nAnn,34\n", 2,
+             p + 'line 2: the row of full marks holds none for "Mark" (its cell is empty); give '
+                 "the full mark with --full-mark\n"),
+            (["--full-mark", "40", "--missing-as-zero"], "Name,Mark\nAnn,EX\nBob,exc\nCid,\n",
+             0, p + "2 rows are excused (lines 2, 3); their results are left empty\n"),
+            (["--full-mark", "40"], "Name,Mark,Notes,mark\nAnn,1,,2\n", 2,
+             p + 'line 1: 2 columns are named "Mark": column 2 and column 4 ("mark"); give the '
+                 "one to grade by its number, as --mark 2\n"),
+            (["--full-mark-column", "Out of"], "Name,Mark,Out of,Out of\nAnn,1,2,3\n", 2,
+             p + 'line 1: 2 columns are named "Out of": column 3 and column 4; give the one of '
+                 "the full marks by its number, as --full-mark-column 3\n"),
+            (["--full-mark", "40", "--mark", "4"], "Name,Mark,Notes,Mark\nAnn,1,,2\n", 0, ""),
+        ]
+        for args, stdin, status, said in cases:
+            with self.subTest(args=args, stdin=stdin):
+                code, out, err = run(args, stdin.encode())
+                self.assertEqual((code, err), (status, said))
+        code, out, _ = run(["--full-mark", "40"], (title + "\nName,Mark\nOut of,40\nAnn,34\n"
+                                                   "Bob,EX\n").encode())
+        self.assertEqual(out, title + "Name,Mark,Percentage,Grade,CGPA,Comment,Class\n"
+                                      "Out of,40,,,,,\nAnn,34,85 %,B+,3.30,Good,First Class\n"
+                                      "Bob,EX,,,,,\n")
 
     def test_german_lists_are_read_and_written_with_decimal_commas(self):
         stdin = "Name;Punkte;Out of\nAnn;34,8;40\nBob;7,25;8\n".encode()
@@ -661,28 +729,36 @@ class KestavoGrade(unittest.TestCase):
 
     def test_summary_table_and_csv(self):
         summary = os.path.join(self.dir.name, "summary.csv")
-        stdin = b"Name,Mark\nA,97\nB,80\nC,\nD,20\n"
-        code, out, err = run(["--full-mark", "100", "--summary", "--summary-csv", summary], stdin)
+        # An excused student is counted apart from one without a mark, and
+        # never as 0.
+        stdin = b"Name,Mark\nA,97\nB,80\nC,\nD,20\nE, Excused\n"
+        code, out, err = run(["--full-mark", "100", "--summary", "--summary-csv", summary,
+                              "--missing-as-zero"], stdin)
         self.assertEqual(code, 0)
+        self.assertTrue(out.endswith("\nE, Excused,,,,,\n"), out)
         lines = err.splitlines()
-        self.assertEqual(lines[0], "kestavo-grade: 1 row has no mark (line 4); its results are "
+        self.assertEqual(lines[0], "kestavo-grade: 1 row is excused (line 6); its results are "
                                    "left empty")
-        self.assertEqual(lines[1], 'Summary of "Mark": 3 graded, 1 no mark, 0 not graded')
-        self.assertEqual(lines[2], "  A+                 1   33.3 %  " + "\u2588" * 40)
-        self.assertEqual(lines[13], "  F                  1   33.3 %  " + "\u2588" * 40)
-        self.assertEqual(lines[14], "  First Class        2   66.7 %  " + "\u2588" * 40)
-        self.assertEqual(lines[17], "  No Class           1   33.3 %  " + "\u2588" * 20)
-        self.assertEqual(lines[-1], "  percentage: lowest 20 %, highest 97 %, mean 65.67 %, "
-                                    "median 80 %")
+        self.assertEqual(lines[1], 'Summary of "Mark": 4 graded, 0 no mark, 1 excused, '
+                                   '0 not graded')
+        self.assertEqual(lines[2], "  A+                 1     25 %  " + "\u2588" * 20)
+        self.assertEqual(lines[13], "  F                  2     50 %  " + "\u2588" * 40)
+        self.assertEqual(lines[14], "  First Class        2     50 %  " + "\u2588" * 40)
+        self.assertEqual(lines[17], "  No Class           2     50 %  " + "\u2588" * 40)
+        self.assertEqual(lines[-2], "  no mark 0, excused 1, not graded 0")
+        self.assertEqual(lines[-1], "  percentage: lowest 0 %, highest 97 %, mean 49.25 %, "
+                                    "median 50 %")
         with open(summary, encoding="utf-8") as f:
             figures = f.read().splitlines()
         self.assertEqual(figures[0], "Mark column,Kind,Name,Value")
         self.assertIn("Mark,grade,A+,1", figures)
         self.assertIn("Mark,class,First Class,2", figures)
-        self.assertIn("Mark,rows,no mark,1", figures)
-        self.assertEqual(figures[-4:], ["Mark,percentage,lowest,20", "Mark,percentage,highest,97",
-                                        "Mark,percentage,mean,65.67",
-                                        "Mark,percentage,median,80"])
+        self.assertIn("Mark,rows,no mark,0", figures)
+        self.assertEqual(figures[-5], "Mark,rows,not graded,0")
+        self.assertEqual(figures[-6], "Mark,rows,excused,1")
+        self.assertEqual(figures[-4:], ["Mark,percentage,lowest,0", "Mark,percentage,highest,97",
+                                        "Mark,percentage,mean,49.25",
+                                        "Mark,percentage,median,50"])
 
     def test_unreadable_input_and_output_that_is_the_input(self):
         code, _, err = run(["--full-mark", "1", os.path.join(self.dir.name, "none.csv")])

@@ -178,9 +178,10 @@ TEST_F(OdsWriterTest, CellsKeepTheirTypesAndResultsAreNumbers) {
     EXPECT_EQ(summary[15], "16: TClass|TCount|TShare");
     EXPECT_EQ(summary[16], "17: TFirst Class|N1|P50%");
     EXPECT_EQ(summary[23], "24: Tno mark|N1");
-    EXPECT_EQ(summary[29], "30: Tmean|P76.84%");
+    EXPECT_EQ(summary[24], "25: Texcused|N0");
+    EXPECT_EQ(summary[30], "31: Tmean|P76.84%");
     // 76.835 is a double just below it, which two places show as 76.83.
-    EXPECT_EQ(summary[30], "31: Tmedian|P76.83%");
+    EXPECT_EQ(summary[31], "32: Tmedian|P76.83%");
 
     // The chart of the grades reads the letters and counts of rows 3 to 14.
     const std::string chart = Part("Object 1/content.xml");
@@ -223,8 +224,8 @@ TEST_F(OdsWriterTest, ThePackageStartsWithItsTypeStored) {
               std::string::npos);
     EXPECT_EQ(Part("Object 3/content.xml"), "missing");
     const auto summary = WrittenRows("Summary");
-    ASSERT_GE(summary.size(), 34u);
-    EXPECT_EQ(summary[33], "34: TMark column|TTest's");
+    ASSERT_GE(summary.size(), 35u);
+    EXPECT_EQ(summary[34], "35: TMark column|TTest's");
 }
 
 // Texts come back as they were: markup, runs of spaces (which a paragraph

@@ -86,7 +86,7 @@ Text Named(const Text& kept) {
 
 TEST(TemporaryName, IsCutToFitAndNeverInsideACharacter) {
     const std::string tag = "ab12cd";
-    const std::string e = "\xC3\xA9";           // é, two bytes
+    const std::string e = "\xC3\xA9";             // é, two bytes
     const std::string face = "\xF0\x9F\x98\x80";  // four bytes
     const struct {
         const char* name;

@@ -265,6 +265,87 @@ TEST_F(WorkbookReaderTest, XlsxSheetsByName) {
     EXPECT_EQ(missing.error().texts, (std::vector<std::string>{"First", "Test 2"}));
 }
 
+// A hidden sheet is graded only when named; a name matches exactly, else
+// without case.
+TEST_F(WorkbookReaderTest, XlsxHiddenSheetsAndNamesWithoutCase) {
+    // The state stands in the <sheet> element, after the name.
+    const auto parts = XlsxParts({{"Old\" state=\"hidden", "<row><c><v>1</v></c></row>"},
+                                  {"Gone\" state=\"veryHidden", "<row><c><v>2</v></c></row>"},
+                                  {"Percent", "<row><c><v>3</v></c></row>"},
+                                  {"percent", "<row><c><v>4</v></c></row>"}});
+    EXPECT_EQ(Rows(parts), (Lines{"1: N3"}));
+    EXPECT_EQ(Rows(parts, "Old"), (Lines{"1: N1"}));
+    EXPECT_EQ(Rows(parts, "GONE"), (Lines{"1: N2"}));
+    EXPECT_EQ(Rows(parts, "percent"), (Lines{"1: N4"}));  // the same name first
+    const auto alike = Rows(parts, "PERCENT");
+    ASSERT_FALSE(alike);
+    EXPECT_EQ(alike.error().kind, Kind::SheetNameAmbiguous);
+    EXPECT_EQ(alike.error().texts, (std::vector<std::string>{"Percent", "percent"}));
+    const auto missing = Rows(parts, "Other");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, Kind::MissingSheet);
+    EXPECT_EQ(missing.error().texts,
+              (std::vector<std::string>{"Old", "Gone", "Percent", "percent"}));
+    EXPECT_EQ(missing.error().numbers, (std::vector<std::size_t>{0, 1}));
+
+    const auto hidden = Rows(XlsxParts({{"A\" state=\"hidden", "<row><c><v>1</v></c></row>"}}));
+    ASSERT_FALSE(hidden);
+    EXPECT_EQ(hidden.error().kind, Kind::NoVisibleSheet);
+    EXPECT_EQ(hidden.error().texts, std::vector<std::string>{"A"});
+}
+
+// An OpenDocument table is hidden by its table style, which content.xml
+// gives before the tables.
+std::vector<testing_zip::Part> OdsWithStyles(const std::string& tables) {
+    const std::string content =
+        "<?xml version=\"1.0\"?><office:document-content "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\">"
+        "<office:automatic-styles>"
+        "<style:style style:name=\"ta1\" style:family=\"table\">"
+        "<style:table-properties table:display=\"false\"/></style:style>"
+        "<style:style style:name=\"ta2\" style:family=\"table\">"
+        "<style:table-properties table:display=\"true\"/></style:style>"
+        // A cell style of the same name hides nothing.
+        "<style:style style:name=\"ce1\" style:family=\"table-cell\">"
+        "<style:table-properties table:display=\"false\"/></style:style>"
+        "</office:automatic-styles><office:body><office:spreadsheet>" +
+        tables + "</office:spreadsheet></office:body></office:document-content>";
+    return {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", ZIP_CM_STORE},
+            {"content.xml", content}};
+}
+
+std::string OdsTable(const std::string& name, const std::string& style, int value) {
+    return "<table:table table:name=\"" + name + "\" table:style-name=\"" + style +
+           "\"><table:table-row><table:table-cell office:value-type=\"float\" office:value=\"" +
+           std::to_string(value) + "\"/></table:table-row></table:table>";
+}
+
+TEST_F(WorkbookReaderTest, OdsHiddenTablesAndNamesWithoutCase) {
+    const auto parts = OdsWithStyles(OdsTable("Old", "ta1", 1) + OdsTable("Cells", "ce1", 2) +
+                                     OdsTable("New", "ta2", 3));
+    EXPECT_EQ(Rows(parts), (Lines{"1: N2"}));
+    EXPECT_EQ(Rows(parts, "old"), (Lines{"1: N1"}));
+    EXPECT_EQ(Rows(parts, "New"), (Lines{"1: N3"}));
+    const auto missing = Rows(parts, "Other");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, Kind::MissingSheet);
+    EXPECT_EQ(missing.error().texts, (std::vector<std::string>{"Old", "Cells", "New"}));
+    EXPECT_EQ(missing.error().numbers, std::vector<std::size_t>{0});
+
+    const auto hidden = Rows(OdsWithStyles(OdsTable("A", "ta1", 1) + OdsTable("B", "ta1", 2)));
+    ASSERT_FALSE(hidden);
+    EXPECT_EQ(hidden.error().kind, Kind::NoVisibleSheet);
+    EXPECT_EQ(hidden.error().texts, (std::vector<std::string>{"A", "B"}));
+    // Taken without case, a table is the only one of that name.
+    const auto alike = Rows(
+        OdsWithStyles(OdsTable("Percent", "ta2", 1) + OdsTable("percent", "ta2", 2)), "PERCENT");
+    ASSERT_FALSE(alike);
+    EXPECT_EQ(alike.error().kind, Kind::SheetNameAmbiguous);
+    EXPECT_EQ(alike.error().texts, (std::vector<std::string>{"Percent", "percent"}));
+}
+
 TEST_F(WorkbookReaderTest, OdsCellsReadAsTyped) {
     const std::string rows =
         "<table:table-column table:number-columns-repeated=\"1024\"/>"

@@ -45,6 +45,12 @@ MARKS = ["34.8", "26", "", "39.5", "40", "12", "ABS", "38.8", "36", "33.2", "31.
          "26.8", "25.2", "18.5", "39", "34", "33", "31", "30", "28.4", "", "24.8", "22", "38",
          "35.6", "3", "26.5"]
 HEADER = ["Name", "Student ID", "Mark"]
+# A gradebook's export: title rows (one of empty cells) above the header, a
+# row of full marks under it, an excused student and an absent one.
+TITLES = [["Greenfield High - Gradebook export"], ["Class 7B, Term 2"], ["", "", ""],
+          ["Name", "Student ID", "Quiz"], ["Out of", "", "40"], ["Okafor, Chinedu", "S0001", "34"],
+          ["Li, Wei", "S0002", "EX"], ["Smith, Ann", "S0003", "absent"],
+          ["Berg, Jonas", "S0004", "26"]]
 # Dates, times and a duration in the mark column, and a mark that is missing.
 DATES = [["Name", "Mark"], ["Ann", "34.8"], ["Bob", "2024-03-01"], ["Cid", "12:30"],
          ["Dan", "absent"], ["Eve", "01/03/2024"], ["Fay", "1:30:00"]]
@@ -204,22 +210,27 @@ def setUpModule():
     write_csv(dates_path, DATES)
     percent_path = os.path.join(WORK, "percent.csv")
     write_csv(percent_path, PERCENTS)
+    titles_path = os.path.join(WORK, "titles.csv")
+    write_csv(titles_path, TITLES)
     made = os.path.join(WORK, "made")
     os.mkdir(made)
     # LibreOffice: both formats, one run each.
     for target in ("xlsx", "ods"):
         # Read as UTF-8 CSV whatever the locale: comma, double quote, UTF-8, line 1.
-        soffice(target, [csv_path, dates_path, percent_path], made, ["--infilter=CSV:44,34,76,1"])
-        for name in ("class", "dates", "percent"):
+        soffice(target, [csv_path, dates_path, percent_path, titles_path], made,
+                ["--infilter=CSV:44,34,76,1"])
+        for name in ("class", "dates", "percent", "titles"):
             os.rename(os.path.join(made, f"{name}.{target}"),
                       os.path.join(made, f"lo{'' if name == 'class' else '-' + name}.{target}"))
     for target in ("xlsx", "ods"):
         for source, name in ((csv_path, "gnumeric"), (dates_path, "gnumeric-dates"),
                              # Gnumeric keeps no format of a CSV's percentages in an .ods:
                              # its percent sheet is LibreOffice's workbook, saved again.
-                             (os.path.join(made, "lo-percent.xlsx"), "gnumeric-percent")):
+                             (os.path.join(made, "lo-percent.xlsx"), "gnumeric-percent"),
+                             (titles_path, "gnumeric-titles")):
             subprocess.run(["ssconvert", source, os.path.join(made, f"{name}.{target}")],
                            check=True, capture_output=True, timeout=120)
+    make_hidden_first_sheets(made)
     # The percent sheet as LibreOffice exports it to CSV: the texts it shows.
     exported = os.path.join(WORK, "exported")
     os.mkdir(exported)
@@ -255,6 +266,32 @@ def setUpModule():
     for row in range(2, 13):
         sheet.cell(row, 5).number_format = "0%"
     book.save(os.path.join(made, "school.xlsx"))
+
+
+def make_hidden_first_sheets(made):
+    """Last year's marks on a hidden first sheet, this year's on the second:
+    saved by openpyxl, and from that by LibreOffice (both formats) and
+    Gnumeric (.ods: its .xlsx does not keep a sheet hidden)."""
+    import openpyxl
+    book = openpyxl.Workbook()
+    old = book.active
+    old.title = "Last year"
+    old.append(["Name", "Mark"])
+    old.append(["Zed", 4])
+    old.sheet_state = "hidden"
+    new = book.create_sheet("This year")
+    new.append(["Name", "Mark"])
+    new.append(["Ann", 34])
+    book.active = 1
+    source = os.path.join(made, "openpyxl-hidden.xlsx")
+    book.save(source)
+    for target in ("xlsx", "ods"):
+        outdir = os.path.join(made, f"lo-hidden-{target}")
+        soffice(target, [source], outdir)
+        os.rename(os.path.join(outdir, f"openpyxl-hidden.{target}"),
+                  os.path.join(made, f"lo-hidden.{target}"))
+    subprocess.run(["ssconvert", source, os.path.join(made, "gnumeric-hidden.ods")],
+                   check=True, capture_output=True, timeout=120)
 
 
 def tearDownModule():
@@ -737,6 +774,89 @@ class Workbooks(unittest.TestCase):
         code, out, err = run(["--full-mark", "40", "--sheet", "Test 3", source])
         self.assertEqual(code, 2)
         self.assertIn('no sheet "Test 3"; the workbook\'s sheets are "Class", "Test 2"', err)
+
+    def test_a_hidden_sheet_is_graded_only_when_named(self):
+        this_year = "Ann,34,85 %,B+,3.30,Good,First Class"
+        for name in ("openpyxl-hidden.xlsx", "lo-hidden.xlsx", "lo-hidden.ods",
+                     "gnumeric-hidden.ods"):
+            with self.subTest(workbook=name):
+                source = os.path.join(WORK, "made", name)
+                code, out, err = run(["--full-mark", "40", source])
+                self.assertEqual((code, err), (0, ""))
+                self.assertEqual(out.decode().splitlines()[1], this_year)
+                # Named, without case as well.
+                code, out, err = run(["--full-mark", "40", "--sheet", "LAST YEAR", source])
+                self.assertEqual((code, err), (0, ""))
+                self.assertEqual(out.decode().splitlines()[1], "Zed,4,10 %,F,0.00,Fail,No Class")
+                code, out, err = run(["--full-mark", "40", "--sheet", "Next year", source])
+                self.assertEqual(code, 2)
+                self.assertEqual(err, 'kestavo-grade: no sheet "Next year"; the workbook\'s '
+                                      'sheets are "Last year" (hidden), "This year"\n')
+
+    def test_title_rows_and_a_row_of_full_marks_grade_as_the_csv(self):
+        # The CSV's row of empty fields is a row above the header, as the
+        # workbooks' empty row is.
+        titles = os.path.join(WORK, "titles.csv")
+        want_code, want_err, want = self.graded_as_csv(titles, ("--mark", "Quiz"))
+        self.assertEqual(want_code, 0, want_err)
+        self.assertEqual(want_err,
+                         "kestavo-grade: the header is line 4; the 3 rows above it are written "
+                         "back as they are, and not graded\n"
+                         'kestavo-grade: line 5 ("Out of") gives the full mark, 40; it is not '
+                         "graded, and counted in no figure\n"
+                         "kestavo-grade: 1 row has no mark (line 8); its results are left empty\n"
+                         "kestavo-grade: 1 row is excused (line 7); its results are left "
+                         "empty\n")
+        self.assertEqual(no_trailing_blanks(want[:3]), [TITLES[0], TITLES[1], []])
+        self.assertEqual(want[3], TITLES[3] + ["Percentage", "Grade", "CGPA", "Comment", "Class"])
+        self.assertEqual(want[4], TITLES[4] + [""] * 5)
+        self.assertEqual(want[5][3:], ["85 %", "B+", "3.30", "Good", "First Class"])
+        self.assertEqual(want[6][3:], [""] * 5)
+        for name in ("lo-titles.xlsx", "lo-titles.ods", "gnumeric-titles.xlsx",
+                     "gnumeric-titles.ods"):
+            with self.subTest(workbook=name):
+                code, err, got = self.graded_as_csv(os.path.join(WORK, "made", name),
+                                                    ("--mark", "Quiz"))
+                self.assertEqual((code, err), (want_code, want_err))
+                self.assertEqual(no_trailing_blanks(got), no_trailing_blanks(want))
+        # Our workbook holds the titles still, with the header held still below them.
+        import openpyxl
+        graded = self.path("graded.xlsx")
+        code, _, err = run(["--mark", "Quiz", "-o", graded,
+                            os.path.join(WORK, "made", "lo-titles.xlsx")])
+        self.assertEqual(code, 0, err)
+        book = openpyxl.load_workbook(graded)
+        sheet = book["Graded"]
+        self.assertEqual(sheet["A1"].value, TITLES[0][0])
+        self.assertEqual(sheet.freeze_panes, "A5")
+        self.assertEqual(sheet.auto_filter.ref, "A4:H9")
+        summary = {row[0].value: row[1].value for row in book["Summary"].iter_rows()}
+        self.assertEqual((summary["graded"], summary["no mark"], summary["excused"]), (2, 1, 1))
+
+    def test_a_learning_platforms_export_with_points_possible(self):
+        # As a learning platform exports its gradebook: the full marks under
+        # the header after blanks, texts in the columns it computes.
+        rows = [["Student", "ID", "SIS User ID", "Section", "Quiz 1 (1041)", "Essay (1042)",
+                 "Current Score", "Final Score"],
+                ["    Points Possible", "", "", "", "10.00", "25.00", "(read only)",
+                 "(read only)"],
+                ["Okafor, Chinedu", "101", "S0001", "7B", "8.50", "EX", "85.00", "85.00"],
+                ["Li, Wei", "102", "S0002", "7B", "", "20.00", "80.00", "64.00"]]
+        source = self.path("export.csv")
+        write_csv(source, rows)
+        code, _, err = run(["--mark", "Quiz 1 (1041)", "--mark", "Essay (1042)", "-o",
+                            self.path("graded.csv"), source])
+        self.assertEqual(code, 0, err)
+        self.assertEqual(err.splitlines()[0],
+                         'kestavo-grade: line 2 ("Points Possible") gives the full marks: 10.00 '
+                         'for "Quiz 1 (1041)", 25.00 for "Essay (1042)"; it is not graded, and '
+                         "counted in no figure")
+        got = read_csv(self.path("graded.csv"))
+        self.assertEqual(got[1], rows[1] + [""] * 10)
+        self.assertEqual(got[2][8:], ["85 %", "B+", "3.30", "Good", "First Class", "", "", "",
+                                      "", ""])
+        self.assertEqual(got[3][8:], ["", "", "", "", "", "80 %", "B", "3.00", "Good",
+                                      "First Class"])
 
     def test_broken_and_unsafe_workbooks_leave_the_output_untouched(self):
         good = xlsx_bytes(f'<row>{inline("Name")}{inline("Mark")}</row>'

@@ -120,6 +120,7 @@ TEST_F(XlsxWriterTest, CellsKeepTheirTypesAndResultsAreNumbers) {
     figures.figures.classes[3] = 1;
     figures.figures.graded = 2;
     figures.figures.noMark = 1;
+    figures.figures.excused = 2;
     figures.figures.lowest = 66.67;
     figures.figures.highest = 87;
     figures.figures.mean = 76.84;
@@ -133,7 +134,7 @@ TEST_F(XlsxWriterTest, CellsKeepTheirTypesAndResultsAreNumbers) {
                                  "3: TBob|Tabsent|E|E|E|E|E|E",
                                  "4:", "5: TEve|N2|E|P66.67%|TD+|N1.3|TPassing|TNo Class"}));
     const auto summary = WrittenRows("Summary");
-    ASSERT_GE(summary.size(), 30u);
+    ASSERT_GE(summary.size(), 31u);
     EXPECT_EQ(summary[0], "1: TMark column|TMark");
     EXPECT_EQ(summary[1], "2: TGrade|TCount|TShare");
     EXPECT_EQ(summary[2], "3: TA+|N0|P0%");
@@ -143,7 +144,8 @@ TEST_F(XlsxWriterTest, CellsKeepTheirTypesAndResultsAreNumbers) {
     EXPECT_EQ(summary[16], "17: TFirst Class|N1|P50%");
     EXPECT_EQ(summary[14], "15:");
     EXPECT_EQ(summary[23], "24: Tno mark|N1");
-    EXPECT_EQ(summary[29], "30: Tmean|P76.84%");
+    EXPECT_EQ(summary[24], "25: Texcused|N2");
+    EXPECT_EQ(summary[30], "31: Tmean|P76.84%");
 }
 
 // A CSV list's texts that are plain numbers become numbers; others, such as
