@@ -19,7 +19,10 @@ sys.path.insert(0, str(HERE))
 import chromium  # noqa: E402
 import orca_test  # noqa: E402
 
-THRESHOLDS = orca_test.THRESHOLDS
+# The threshold boxes as the page names them, each grade's sign a word.
+THRESHOLDS = [("A-plus", "97"), ("A", "90"), ("A-minus", "87"), ("B-plus", "83"), ("B", "80"),
+              ("B-minus", "77"), ("C-plus", "73"), ("C", "70"), ("C-minus", "67"), ("D-plus", "63"),
+              ("D", "60")]
 
 STEPS = [
     ("start", [], ["Finished loading Grading - Kestavo 1.0"], []),
@@ -30,12 +33,12 @@ STEPS = [
     ("type 3", ["type", "3"], ["3"], []),
     ("Tab", ["key", "Tab"], ["Your Grade push button"], []),
     ("Space on Your Grade", ["key", "space"],
-     ["Your Grade: D+", "CGPA: 1.30", "Mark In Percent: 66.67 %", "Class: No Class",
+     ["Your Grade: D-plus", "CGPA: 1.30", "Mark In Percent: 66.67 %", "Class: No Class",
       "Grading Comment: Passing"], []),
     ("Tab", ["key", "Tab"], ["Clear push button", "Empties the marks and the results"], []),
     ("Tab", ["key", "Tab"], ["Out ! push button", "Ends the program"], []),
 ] + [
-    ("Tab", ["key", "Tab"], [f"Lowest mark of {letter}", value], [])
+    ("Tab", ["key", "Tab"], [f"Lowest mark of grade {letter}", value], [])
     for letter, value in THRESHOLDS
 ] + [
     ("Tab", ["key", "Tab"], ["Reset push button", "Puts the usual lowest marks back"], []),
@@ -46,7 +49,7 @@ STEPS = [
       "Software Studio : Talvane. For More Details See Here : https://www.talvane.example"], []),
     ("Enter on OK", ["key", "Return"], ["Studio information push button"], []),
     ("Shift+Tab", ["key", "shift+Tab"], ["Reset push button"], []),
-    ("Shift+Tab", ["key", "shift+Tab"], ["Lowest mark of D", "60"], []),
+    ("Shift+Tab", ["key", "shift+Tab"], ["Lowest mark of grade D", "60"], []),
     ("Tab", ["key", "Tab"], ["Reset push button"], []),
     ("Tab", ["key", "Tab"], ["Studio information push button"], []),
     ("Tab", ["key", "Tab"], ["Programmer information push button"], []),
