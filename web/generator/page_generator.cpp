@@ -391,12 +391,13 @@ std::string WindowStyle() {
            "{width:min(" + Pixels(kClientWidthTwips) +
            ",100%);height:" + Pixels(kClientHeightTwips) +
            ";background-color:" + Hex(kWindowBackground) + ";font:" + CssFont(kWindowFont) +
-           ";background-image:image-set(\"@@picture:" + kBannerPicture +
-           "@@\" 1x,\"@@picture:" + kBannerPicture +
-           "@2x@@\" 2x);background-size:calc(100% + 1px) auto}\n"
+           ";--banner:url(\"@@picture:" + kBannerPicture +
+           "@@\");--banner2x:url(\"@@picture:" + kBannerPicture +
+           "@2x@@\");background-image:image-set(var(--banner) 1x,var(--banner2x) 2x);"
+           "background-size:calc(100% + 1px) auto}\n"
            // Forced colours keep a picture named by url() alone.
            "@media (forced-colors: active){#" +
-           kWindowName + "{background-image:url(\"@@picture:" + kBannerPicture + "@@\")}}\n";
+           kWindowName + "{background-image:var(--banner)}}\n";
 }
 
 // On a screen narrower than the window, what spans the window's width spans
