@@ -218,8 +218,8 @@ inline constexpr std::array kPanelTables{
 // What assistive tools say for controls whose caption stands elsewhere, that
 // hold a result, or whose caption does not say what they do. The grade
 // letters are spelt as SpokenText (window_texts.h) hands them to a screen
-// reader: "A-plus", not "A+"; and "grade A", as espeak-ng reads "of A" as
-// "of a".
+// reader: "A-plus", not "A+"; and each stands before a comma or at the end,
+// as espeak-ng reads "A" before another word ("of A text") as "a".
 inline constexpr std::array kAccessibleTexts{
     AccessibleText{"cmdTalvane",       "Studio information",     nullptr},
     AccessibleText{"cmdMorvessa",      "Programmer information", nullptr},
@@ -228,17 +228,17 @@ inline constexpr std::array kAccessibleTexts{
     AccessibleText{"cmdReset",         nullptr,                  "Puts the usual lowest marks back"},
     AccessibleText{"txtNum1",          "Your Mark",              nullptr},
     AccessibleText{"txtNum2",          "Full Mark",              nullptr},
-    AccessibleText{"txtAplus",         "Lowest mark of grade A-plus",  nullptr},
-    AccessibleText{"txtA",             "Lowest mark of grade A",       nullptr},
-    AccessibleText{"txtAminus",        "Lowest mark of grade A-minus", nullptr},
-    AccessibleText{"txtBplus",         "Lowest mark of grade B-plus",  nullptr},
-    AccessibleText{"txtB",             "Lowest mark of grade B",       nullptr},
-    AccessibleText{"txtBminus",        "Lowest mark of grade B-minus", nullptr},
-    AccessibleText{"txtCplus",         "Lowest mark of grade C-plus",  nullptr},
-    AccessibleText{"txtC",             "Lowest mark of grade C",       nullptr},
-    AccessibleText{"txtCminus",        "Lowest mark of grade C-minus", nullptr},
-    AccessibleText{"txtDplus",         "Lowest mark of grade D-plus",  nullptr},
-    AccessibleText{"txtD",             "Lowest mark of grade D",       nullptr},
+    AccessibleText{"txtAplus",         "Grade A-plus, lowest mark",  nullptr},
+    AccessibleText{"txtA",             "Grade A, lowest mark",       nullptr},
+    AccessibleText{"txtAminus",        "Grade A-minus, lowest mark", nullptr},
+    AccessibleText{"txtBplus",         "Grade B-plus, lowest mark",  nullptr},
+    AccessibleText{"txtB",             "Grade B, lowest mark",       nullptr},
+    AccessibleText{"txtBminus",        "Grade B-minus, lowest mark", nullptr},
+    AccessibleText{"txtCplus",         "Grade C-plus, lowest mark",  nullptr},
+    AccessibleText{"txtC",             "Grade C, lowest mark",       nullptr},
+    AccessibleText{"txtCminus",        "Grade C-minus, lowest mark", nullptr},
+    AccessibleText{"txtDplus",         "Grade D-plus, lowest mark",  nullptr},
+    AccessibleText{"txtD",             "Grade D, lowest mark",       nullptr},
     AccessibleText{"Label1",           "A-plus, A, A-minus, B-plus, B, B-minus, C-plus, C, C-minus", nullptr},
     AccessibleText{"Label2",           "D-plus, D",                    nullptr},
     AccessibleText{"lblMrkPercentRes", nullptr,                  "Mark in percent"},

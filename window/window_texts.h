@@ -44,6 +44,9 @@ inline constexpr char kNotGradedAnnouncement[] = "The marks could not be graded.
 inline constexpr char kNotGradedStatus[] = "The marks could not be graded.";
 inline constexpr char kClearedAnnouncement[] = "The marks and the results are cleared.";
 inline constexpr char kResetAnnouncement[] = "The usual lowest marks of the grades are back.";
+// A copy of the results (ResultLines) put on the clipboard, or none to put.
+inline constexpr char kCopiedAnnouncement[] = "The results are copied.";
+inline constexpr char kNothingToCopyAnnouncement[] = "There are no results to copy.";
 
 // The most a text box holds, far more than any mark: each view cuts a longer
 // paste there and says kBoxCutAnnouncement, with a beep and beside the box.

@@ -155,7 +155,7 @@ TEST(Layout, ThresholdBoxesAreNamedByTheirSpokenGrades) {
                          });
         ASSERT_NE(found, kestavo::AccessibleTexts().end()) << grade.letter;
         EXPECT_EQ(std::string(found->name),
-                  "Lowest mark of grade " + kestavo::SpokenText(grade.letter));
+                  "Grade " + kestavo::SpokenText(grade.letter) + ", lowest mark");
     }
 }
 
