@@ -58,7 +58,7 @@ SPOKEN = {  # name, description, role of each stop as Orca hears them on Linux
     "cmdClear": ("Clear", "Empties the marks and the results", "button"),
     "cmdOut": ("Out !", "Ends the program", "button"),
     "cmdReset": ("Reset", "Puts the usual lowest marks back", "button"),
-    **{box: (f"Lowest mark of grade {letter}", None, "textbox") for box, letter in zip(
+    **{box: (f"Grade {letter}, lowest mark", None, "textbox") for box, letter in zip(
         THRESHOLDS, ["A-plus", "A", "A-minus", "B-plus", "B", "B-minus", "C-plus", "C",
                      "C-minus", "D-plus", "D"])},
 }
@@ -854,6 +854,7 @@ class PageTest(unittest.TestCase):
         self.element("cmdClear").send_keys(Keys.SHIFT)  # the focus on a button
         self.press(Keys.CONTROL + "c")
         self.assertEqual(self.clipboard(), FIRST_CLASS_LINES)
+        self.assertEqual(self.announced(), "The results are copied.")
         # The whole page selected: the results as lines still, not one run of text.
         self.press(Keys.CONTROL + "a")
         self.press(Keys.CONTROL + "c")
@@ -872,6 +873,11 @@ class PageTest(unittest.TestCase):
                          "First Class")
         self.press(Keys.CONTROL + "c")
         self.assertEqual(self.clipboard(), "First Class")
+        # No results: nothing of them to copy, and the window says so.
+        self.element("cmdClear").click()
+        self.press(Keys.CONTROL + "c")
+        self.assertEqual((self.clipboard(), self.announced()),
+                         ("First Class", "There are no results to copy."))
 
 
 class LooksTest(unittest.TestCase):

@@ -73,12 +73,15 @@ extern "C" __attribute__((export_name("press"))) void Press(std::size_t command)
 }
 
 // The results the labels show, as the lines a copy puts on the clipboard
-// (PageCopied; empty with no results).
+// (PageCopied, with nothing where there are no results), and what the
+// window says of it.
 extern "C" __attribute__((export_name("copyResults"))) void CopyResults() {
     using namespace kestavo;
     std::array<std::string, kResultCount> shown;
     for (std::size_t row = 0; row < kResultCount; ++row)
         shown[row] = TextOf(kResultRows[row].label);
     const std::string lines = ResultLines(shown, "\n");
-    PageCopied(lines.data(), lines.size());
+    if (!lines.empty()) PageCopied(lines.data(), lines.size());
+    const std::string_view said = lines.empty() ? kNothingToCopyAnnouncement : kCopiedAnnouncement;
+    PageAnnounce(said.data(), said.size());
 }

@@ -118,9 +118,9 @@
     defaultButton.click();
   });
   // A copy (Ctrl+C) puts the results on the clipboard as lines ("Your
-  // Grade: A-", ...), unless the focus is in a box or the selection lies
-  // within one label: those copy their own text. With no results, the
-  // browser copies what it would.
+  // Grade: A-", ...) and says so, unless the focus is in a box or the
+  // selection lies within one label: those copy their own text. With no
+  // results it says there are none, and the browser copies what it would.
   const selectedInOneLabel = () => {
     const selection = getSelection();
     if (selection.isCollapsed || selection.rangeCount !== 1) return false;
