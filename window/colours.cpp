@@ -176,11 +176,6 @@ bool IsHighContrastTheme(const Theme& theme) {
            pair(ThemeRole::HighlightedText, ThemeRole::Highlight) >= kPairs;
 }
 
-RgbColour FocusMarkColour(RgbColour face, RgbColour text) {
-    if (ContrastRatio(face, text) >= 3) return text;
-    return ContrastRatio(face, kBlack) >= ContrastRatio(face, kWhite) ? kBlack : kWhite;
-}
-
 FocusRing FocusRingFor(RgbColour outside, RgbColour face) {
     const auto serves = [](RgbColour ring, RgbColour against) {
         return ContrastRatio(ring, against) >= kFocusContrast;

@@ -75,12 +75,6 @@ RgbColour RaisedToReadable(RgbColour text, RgbColour background);
 // the other (its selection, or its grey window).
 bool IsHighContrastTheme(const Theme& theme);
 
-// The colour of a button's focus mark: the text colour, unless that hardly
-// shows on the face (a theme whose title-bar text and button text are
-// alike): then black or white, whichever shows more. 3:1 is what a mark
-// that is no text needs.
-RgbColour FocusMarkColour(RgbColour face, RgbColour text);
-
 // The keyboard focus shows as a ring along the inside of the focused
 // control's edge: a band of kFocusBandPixels (logical pixels, CSS pixels in
 // the page) in `outer`, black or white, at 3:1 or more on what stands
