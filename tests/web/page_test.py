@@ -220,6 +220,9 @@ class PageTest(unittest.TestCase):
         cls.driver.quit()
 
     def setUp(self):
+        # The page has the keyboard, as in a window that is in front, even
+        # after a test's Tab has left it.
+        self.driver.execute_cdp_cmd("Emulation.setFocusEmulationEnabled", {"enabled": True})
         emulate(self.driver, {})
         viewport(self.driver, 800, 600)
         self.open(self.driver)
@@ -750,6 +753,18 @@ class PageTest(unittest.TestCase):
                         for x in range(left - 3, left + width + 3))
                     band = 2 * 2 * (width + height) - 16
                     self.assertGreaterEqual(changed, band, f"{name}: {changed} pixels for {band}")
+                # And the information box's OK, its one stop.
+                self.element("cmdTalvane").send_keys(Keys.SPACE)
+                self.driver.execute_script("document.activeElement.blur()")
+                unfocused = self.screenshot()
+                self.press(Keys.TAB)
+                self.assertEqual(self.focused(), "informationOk")
+                focused = self.screenshot()
+                left, top, width, height = (round(v) for v in self.stop_rects(["informationOk"])[0])
+                changed = sum(contrast(unfocused.at(x, y), focused.at(x, y)) >= 3
+                              for y in range(top - 4, top + height + 4)
+                              for x in range(left - 4, left + width + 4))
+                self.assertGreaterEqual(changed, 2 * 2 * (width + height) - 16, "informationOk")
 
     def test_on_a_narrow_screen_nothing_needs_a_sideways_scroll_and_grading_shows_the_results(self):
         # 400 % of a 1280 x 1024 screen, and phones.

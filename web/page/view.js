@@ -137,9 +137,9 @@
   });
 
   // An open information box keeps the focus, as a dialog box does, until
-  // it is closed (Enter, Space or Escape).
-  dialog.addEventListener('keydown', event => {
-    if (event.key !== 'Tab') return;
+  // it is closed (Enter, Space or Escape), wherever a click has left it.
+  document.addEventListener('keydown', event => {
+    if (event.key !== 'Tab' || !dialog.open) return;
     event.preventDefault();
     document.getElementById('informationOk').focus();
   });
