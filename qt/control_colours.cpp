@@ -1,12 +1,10 @@
 #include "qt/control_colours.h"
 
 #include "qt/graphical_button.h"
+#include "qt/text_box.h"
 
+#include <QGuiApplication>
 #include <QWidget>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 namespace kestavo {
 namespace {
@@ -34,18 +32,6 @@ QPalette::ColorRole QtRole(ThemeRole role) {
     return QPalette::HighlightedText;
 }
 
-// Only Windows has a colour of its own for title-bar text; elsewhere the
-// palette's highlighted-text role stands in for it.
-QColor TitleBarTextColour(const QPalette& palette) {
-#ifdef Q_OS_WIN
-    (void)palette;
-    const DWORD colour = GetSysColor(COLOR_CAPTIONTEXT);
-    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
-#else
-    return palette.color(QPalette::HighlightedText);
-#endif
-}
-
 }  // namespace
 
 QColor ToQColor(RgbColour colour) {
@@ -56,18 +42,34 @@ RgbColour ToRgb(const QColor& colour) {
     return {std::uint8_t(colour.red()), std::uint8_t(colour.green()), std::uint8_t(colour.blue())};
 }
 
+// The palette's highlighted text stands for the title-bar text, on
+// Windows too: the picture buttons' faces were drawn for a white title-bar
+// text, which Windows' default scheme, with its black text on a white title
+// bar, no longer has.
 Theme ThemeOf(const QPalette& palette) {
     Theme theme;
     for (std::size_t role = 0; role < kThemeRoleCount; ++role)
         theme.set(ThemeRole(role), ToRgb(palette.color(QtRole(ThemeRole(role)))));
-    theme.set(ThemeRole::TitleBarText, ToRgb(TitleBarTextColour(palette)));
     return theme;
+}
+
+Contrast ContrastOf(const QPalette& palette) {
+    return IsHighContrastTheme(ThemeOf(palette)) ? Contrast::More : Contrast::Usual;
 }
 
 void ApplyColours(QWidget* widget, const ControlRow& row, RgbColour containerBackground,
                   const QPalette& palette) {
-    const ControlColours colours = ResolveColours(row, ThemeOf(palette), containerBackground);
+    const Theme theme = ThemeOf(palette);
+    // The contrast asked for is the desktop's, whose palette the panels'
+    // own colours do not change.
+    const ControlColours colours =
+        ResolveColours(row, theme, containerBackground, ContrastOf(QGuiApplication::palette()));
     const KindRoles roles = RolesOf(row.kind);
+    // The ring stands out on the container and on the face it is drawn on.
+    const FocusRing ring =
+        FocusRingFor(containerBackground, colours.background.value_or(theme[roles.background]));
+    if (auto* button = qobject_cast<PushButton*>(widget)) button->setFocusRing(ring);
+    if (auto* box = qobject_cast<TextBox*>(widget)) box->setFocusRing(ring);
     QPalette own = widget->palette();
     if (colours.text) own.setColor(QtRole(roles.text), ToQColor(*colours.text));
     if (auto* button = qobject_cast<GraphicalButton*>(widget)) {

@@ -15,12 +15,18 @@ namespace kestavo {
 QColor ToQColor(RgbColour colour);
 RgbColour ToRgb(const QColor& colour);
 
-// The theme roles the tables name, from a palette (and, on Windows, the
-// system's colour of title-bar text).
+// The theme roles the tables name, from a palette.
 Theme ThemeOf(const QPalette& palette);
 
+// Whether the palette asks for more contrast. Qt 6.4 tells no contrast
+// preference of its own (no style hint, no palette flag), so a palette of
+// a high-contrast scheme (IsHighContrastTheme: KDE's, or one that qt6ct or
+// a platform theme gives) is taken as the request.
+Contrast ContrastOf(const QPalette& palette);
+
 // The row's colours into its widget, standing on a container of the given
-// background, under the theme of `palette`.
+// background, under the theme of `palette` and the contrast it asks for;
+// and a focusable control's focus ring.
 void ApplyColours(QWidget* widget, const ControlRow& row, RgbColour containerBackground,
                   const QPalette& palette);
 

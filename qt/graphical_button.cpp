@@ -1,10 +1,7 @@
 #include "qt/graphical_button.h"
 
-#include "qt/control_colours.h"
-
 #include <qdrawutil.h>
 #include <QPainter>
-#include <QPen>
 #include <QStyle>
 
 namespace kestavo {
@@ -24,6 +21,11 @@ void GraphicalButton::setPictures(const QImage& picture, const QImage& pressedPi
     update();
 }
 
+void GraphicalButton::setPictureScale(qreal scale) {
+    pictureScale_ = scale;
+    update();
+}
+
 void GraphicalButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const bool sunken = isDown() || isChecked();
@@ -36,10 +38,11 @@ void GraphicalButton::paintEvent(QPaintEvent*) {
         rect().adjusted(2, 2, -2, -2).translated(sunken ? QPoint(1, 1) : QPoint());
     const QImage& shown = sunken && !pressedPicture_.isNull() ? pressedPicture_ : picture_;
     if (!shown.isNull()) {
-        const QRect target = QStyle::alignedRect(layoutDirection(), Qt::AlignCenter,
-                                                 shown.deviceIndependentSize().toSize(), content);
+        const QSize size = (shown.deviceIndependentSize() * pictureScale_).toSize();
+        const QRect target = QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, size, content);
         painter.save();
         painter.setClipRect(content);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, pictureScale_ != 1);
         painter.drawImage(target, shown);
         painter.restore();
     }
@@ -48,16 +51,9 @@ void GraphicalButton::paintEvent(QPaintEvent*) {
                                        QPalette::ButtonText));
         painter.drawText(content, Qt::AlignCenter | Qt::TextSingleLine, text());
     }
-    // A dotted rectangle in the text colour whenever the button has the
-    // focus, as graphical buttons always show it, so that keyboard users see
+    // The ring whenever the button has the focus, so that keyboard users see
     // where the focus is from the first moment.
-    if (hasFocus()) {
-        painter.setPen(QPen(ToQColor(FocusMarkColour(ToRgb(faceBrush.color()),
-                                                     ToRgb(palette().color(QPalette::ButtonText)))),
-                            1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(rect().adjusted(3, 3, -4, -4));
-    }
+    if (hasFocus()) PaintFocusRing(painter, rect(), focusRing());
 }
 
 }  // namespace kestavo

@@ -9,19 +9,29 @@
 #include "qt/push_button.h"
 #include "qt/text_box.h"
 #include "window/layout.h"
+#include "window/results.h"
+#include "window/window_texts.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QScreen>
+#include <QShortcut>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -49,11 +59,25 @@ Qt::Alignment QtAlignment(Alignment alignment) {
     return Qt::AlignLeft;
 }
 
-QFont MakeFont(const FontChoice& choice, bool bold) {
+QFont MakeFont(const FontChoice& choice, bool bold, double zoom) {
     QFont font(InstalledFamily(QString::fromLatin1(choice.family)));
-    font.setPointSizeF(choice.points);
+    font.setPointSizeF(choice.points * zoom);
     font.setBold(bold);
     return font;
+}
+
+// Twips to logical pixels at a zoom: the design's pixels at 1.
+int Pixels(int twips, double zoom) {
+    return PixelsFromTwips(int(std::lround(twips * zoom)));
+}
+
+QSize ClientSize(double zoom) {
+    return {Pixels(kClientWidthTwips, zoom), Pixels(kClientHeightTwips, zoom)};
+}
+
+bool IsResult(std::string_view name) {
+    return std::any_of(kResultRows.begin(), kResultRows.end(),
+                       [name](const ResultRow& row) { return row.label.view() == name; });
 }
 
 bool TakesFocus(ControlKind kind) {
@@ -73,6 +97,12 @@ QWidget* CreateWidget(const ControlRow& row, QWidget* container) {
             label->setTextFormat(Qt::PlainText);
             label->setAlignment(QtAlignment(row.alignment) | Qt::AlignTop);
             label->setText(TextOf(row));
+            // A result may be selected with the mouse (and copied from its
+            // menu); the label takes no focus for it.
+            if (IsResult(row.name)) {
+                label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+                label->setContextMenuPolicy(Qt::DefaultContextMenu);
+            }
             return label;
         }
         case ControlKind::TextBox: {
@@ -106,12 +136,16 @@ RgbColour BackgroundBehind(const QWidget& widget) {
 QWidget* BuildControl(const ControlRow& row, QWidget* container) {
     QWidget* widget = CreateWidget(row, container);
     widget->setObjectName(QString::fromLatin1(row.name));
-    widget->setGeometry(PixelsFromTwips(row.left), PixelsFromTwips(row.top),
-                        PixelsFromTwips(row.width), PixelsFromTwips(row.height));
-    if (row.font.family != nullptr) widget->setFont(MakeFont(row.font, true));
     if (!TakesFocus(row.kind)) widget->setFocusPolicy(Qt::NoFocus);
     ApplyColours(widget, row, BackgroundBehind(*widget), container->palette());
     return widget;
+}
+
+// The row's place and font at a zoom.
+void PlaceControl(QWidget* widget, const ControlRow& row, double zoom) {
+    widget->setGeometry(Pixels(row.left, zoom), Pixels(row.top, zoom), Pixels(row.width, zoom),
+                        Pixels(row.height, zoom));
+    if (row.font.family != nullptr) widget->setFont(MakeFont(row.font, true, zoom));
 }
 
 // Tab follows the tab indices across the panels, and wraps at both ends.
@@ -146,8 +180,12 @@ void WithApplicationFont(const QFont& font, Build build) {
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent), announcer_(new Announcer(this)) {
+    zoom_ = fittingZoom(QSize(0, 0));
     buildFrame();
-    WithApplicationFont(font(), [this] { buildControls(); });
+    WithApplicationFont(font(), [this] {
+        buildControls();
+        layOut();
+    });
     WriteDefaultThresholds(*this);
     bindCommands();
     FindControl<QWidget>(controls_, kFirstFocus)->setFocus();
@@ -156,15 +194,71 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), announcer_(new Announ
 void MainWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), ToQColor(kWindowBackground));
-    painter.drawImage(0, 0, banner_);
+    const QSizeF banner = banner_.deviceIndependentSize() * zoom_;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ != 1);
+    painter.drawImage(QRectF(QPointF(0, 0), banner), banner_);
 }
 
 // A theme changed while the program runs (a desktop's dark mode switched on,
 // say): the colours that follow it, and the readable pairs, are taken again.
+// Shown, and moved to another screen, the window fits the screen it is on,
+// with its frame as the desktop has drawn it.
 bool MainWindow::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::ApplicationPaletteChange) recolour();
+    switch (event->type()) {
+        case QEvent::ApplicationPaletteChange:
+            recolour();
+            break;
+        case QEvent::Show:
+            if (windowHandle() != nullptr && !watchingScreen_) {
+                watchingScreen_ = true;
+                connect(windowHandle(), &QWindow::screenChanged, this, [this] { refit(); });
+            }
+            QTimer::singleShot(0, this, [this] { refit(); });
+            break;
+        default:
+            break;
+    }
     return handled;
+}
+
+// The most of the design's size that the screen's available area holds,
+// frame included; never more than the design's own.
+double MainWindow::fittingZoom(QSize frame) const {
+    const QScreen* shownOn = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    if (shownOn == nullptr) return 1;
+    const QSize available = shownOn->availableGeometry().size() - frame;
+    const QSize design = ClientSize(1);
+    const double zoom = std::min({1.0, double(available.width()) / design.width(),
+                                  double(available.height()) / design.height()});
+    return zoom > 0 ? zoom : 1;
+}
+
+void MainWindow::refit() {
+    const QSize frame = (frameGeometry().size() - size()).expandedTo(QSize(0, 0));
+    const double zoom = fittingZoom(frame);
+    if (zoom == zoom_) return;
+    zoom_ = zoom;
+    layOut();
+}
+
+double MainWindow::zoom() const {
+    return zoom_;
+}
+
+void MainWindow::layOut() {
+    for (const auto& [row, widget] : rows_) PlaceControl(widget, *row, zoom_);
+    for (const ButtonPictures& pictures : ButtonPictureTable())
+        FindControl<GraphicalButton>(controls_, pictures.button)->setPictureScale(zoom_);
+    setFont(MakeFont(kWindowDefaultFont, false, zoom_));
+    const QSize client = ClientSize(zoom_);
+    if (QGuiApplication::platformName().startsWith(u"wayland")) {
+        setMinimumSize(client);
+        resize(client);
+    } else {
+        setFixedSize(client);
+    }
+    update();
 }
 
 void MainWindow::recolour() {
@@ -180,19 +274,16 @@ void MainWindow::buildFrame() {
     // must then take the size it is given, so there it only keeps the
     // design's size as its least; the layout stays at the top left and the
     // rest shows the background. Elsewhere the desktop honours a fixed size.
-    const QSize client(PixelsFromTwips(kClientWidthTwips), PixelsFromTwips(kClientHeightTwips));
+    // On a screen too small for it, the whole window is scaled down to fit
+    // (layOut), so that nothing of it lies past the screen.
     Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                             Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
-    if (QGuiApplication::platformName().startsWith(u"wayland")) {
+    if (QGuiApplication::platformName().startsWith(u"wayland"))
         setWindowFlags(flags | Qt::WindowMaximizeButtonHint);
-        setMinimumSize(client);
-        resize(client);
-    } else {
+    else
         setWindowFlags(flags);
-        setFixedSize(client);
-    }
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFont(MakeFont(kWindowDefaultFont, false));
+    setFont(MakeFont(kWindowDefaultFont, false, zoom_));
 
     // The window's icon is the 64 x 64 image, with its double for screens of
     // device pixel ratio 2; the desktop's own icons at every size are
@@ -236,28 +327,54 @@ void MainWindow::buildControls() {
     }
 }
 
+// Each button runs its command; Enter in a box presses the default button,
+// and Ctrl+C anywhere but in a box (a box copies its own selection) copies
+// the results.
 void MainWindow::bindCommands() {
     for (const CommandBinding& binding : kCommandBindings)
         connect(FindControl<QAbstractButton>(controls_, binding.button.view()),
                 &QAbstractButton::clicked, this,
                 [this, command = binding.command] { (commands_.*command)(); });
+    auto* defaultButton = FindControl<QPushButton>(controls_, kDefaultButton.view());
+    defaultButton->setDefault(true);
+    for (const auto& [row, widget] : rows_)
+        if (auto* box = qobject_cast<TextBox*>(widget))
+            connect(box, &QLineEdit::returnPressed, defaultButton, &QAbstractButton::click);
+    auto* copy = new QShortcut(QKeySequence::Copy, this);
+    connect(copy, &QShortcut::activated, this, &MainWindow::copyResults);
+}
+
+void MainWindow::copyResults() {
+    std::array<std::string, kResultCount> shown;
+    for (std::size_t row = 0; row < kResultCount; ++row)
+        shown[row] =
+            FindControl<QLabel>(controls_, kResultRows[row].label.view())->text().toStdString();
+    const std::string lines = ResultLines(shown, "\n");
+    if (lines.empty()) {
+        announce(kNothingToCopyAnnouncement);
+        return;
+    }
+    QGuiApplication::clipboard()->setText(FromUtf8(lines));
+    announce(kCopiedAnnouncement);
 }
 
 std::string MainWindow::boxText(BoxName box) const {
     return FindControl<QLineEdit>(controls_, box.view())->text().toStdString();
 }
 
-// A result label's text is its accessible name, which assistive tools read
-// when they review the window. Setting a box's text, empty or not, drops
+// A result label's text, spoken (SpokenText), is its accessible name, which
+// assistive tools read when they review the window. Setting a box's text, empty or not, drops
 // its undo history with the old text: QLineEdit::clear() would keep a
 // cleared mark for Ctrl+Z, and a cleared paste in memory.
 void MainWindow::setText(ControlName control, std::string_view text) {
     QWidget* widget = FindControl<QWidget>(controls_, control.view());
-    if (auto* box = qobject_cast<QLineEdit*>(widget))
+    if (auto* box = qobject_cast<QLineEdit*>(widget)) {
         box->setText(FromUtf8(text));
-    else if (auto* label = qobject_cast<QLabel*>(widget))
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        // Assistive tools are handed the grades' signs as words.
+        label->setAccessibleName(FromUtf8(SpokenText(text)));
         label->setText(FromUtf8(text));
-    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget))
         button->setText(FromUtf8(text));
 }
 

@@ -25,6 +25,10 @@ class MainWindow : public QWidget, private WindowView {
   public:
     explicit MainWindow(QWidget* parent = nullptr);
 
+    // The share of the design's size the window is shown at: 1, or less
+    // where the screen's available area is too small for it.
+    double zoom() const;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
@@ -33,6 +37,14 @@ class MainWindow : public QWidget, private WindowView {
     void buildFrame();
     void buildControls();
     void bindCommands();
+    // Every control's place and font, the pictures and the window's size at
+    // the zoom.
+    void layOut();
+    // The zoom again, for the screen and the frame as they are now.
+    void refit();
+    double fittingZoom(QSize frame) const;
+    // Ctrl+C: the results as lines onto the clipboard.
+    void copyResults();
     // The colours of the tables again, from the theme as it is now.
     void recolour();
 
@@ -49,6 +61,8 @@ class MainWindow : public QWidget, private WindowView {
     std::vector<std::pair<const ControlRow*, QWidget*>> rows_;
     std::map<std::string_view, QWidget*> controls_;
     Announcer* announcer_ = nullptr;
+    double zoom_ = 1;
+    bool watchingScreen_ = false;
     WindowCommands commands_{*this};
 };
 

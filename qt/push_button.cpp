@@ -1,6 +1,7 @@
 #include "qt/push_button.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 
 namespace kestavo {
 
@@ -17,7 +18,19 @@ void PushButton::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // With a modifier it presses nothing, the default button neither.
+    if (pressKey) {
+        event->ignore();
+        return;
+    }
     QPushButton::keyPressEvent(event);
+}
+
+void PushButton::paintEvent(QPaintEvent* event) {
+    QPushButton::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    PaintFocusRing(painter, rect(), focusRing());
 }
 
 }  // namespace kestavo

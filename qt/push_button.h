@@ -1,14 +1,17 @@
 #pragma once
 
+#include "qt/focus_ring.h"
+
 #include <QPushButton>
 
 namespace kestavo {
 
 // A push button that Return and Enter (the keypad's too) press while it has
 // the focus, as Space does: what users of the desktop this program comes
-// from expect of a focused button. It is still no default button: in a text
-// box these keys press nothing.
-class PushButton : public QPushButton {
+// from expect of a focused button. In a text box these keys press the
+// window's default button (kDefaultButton). With the focus it shows the
+// window's focus ring over the style's own mark, which hardly shows.
+class PushButton : public QPushButton, public FocusRingHolder {
     Q_OBJECT
 
   public:
@@ -16,6 +19,7 @@ class PushButton : public QPushButton {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace kestavo

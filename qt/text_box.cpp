@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QMetaObject>
+#include <QPainter>
 #include <QToolTip>
 
 #include <algorithm>
@@ -89,6 +90,13 @@ void TextBox::focusOutEvent(QFocusEvent* event) {
             if (!hasFocus()) deselect();
         },
         Qt::QueuedConnection);
+}
+
+void TextBox::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    PaintFocusRing(painter, rect(), focusRing());
 }
 
 QRect TextBox::characterRect(int offset) const {

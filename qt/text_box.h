@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qt/focus_ring.h"
 #include "window/window_texts.h"
 
 #include <QLineEdit>
@@ -22,7 +23,9 @@ namespace kestavo {
 // its whole text at every edit and at every blink of the cursor, which for a
 // paste of 10 MB kept the window busy for minutes. What does not fit is left
 // out, and the user is told.
-class TextBox : public QLineEdit {
+//
+// With the focus it shows the window's focus ring over the style's frame.
+class TextBox : public QLineEdit, public FocusRingHolder {
     Q_OBJECT
 
   public:
@@ -46,6 +49,7 @@ class TextBox : public QLineEdit {
   protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     std::optional<Selection> ownSelection() const;

@@ -1,9 +1,7 @@
 #include "win32/graphical_button.h"
 
-#include "win32/theme.h"
-#include "window/colours.h"
-
 #include <string>
+#include "win32/theme.h"
 
 namespace kestavo::win32 {
 namespace {
@@ -40,19 +38,17 @@ void DrawCaption(HDC dc, HWND button, RECT content, const RgbColour& text) {
     RestoreDC(dc, saved);
 }
 
-// A dotted rectangle inside the edge, every other pixel, in a colour that
-// shows on the face.
-void DrawFocusMark(HDC dc, const RECT& rect, const RgbColour& face, const RgbColour& text) {
-    const COLORREF colour = ToColorRef(FocusMarkColour(face, text));
-    const RECT mark{rect.left + 3, rect.top + 3, rect.right - 4, rect.bottom - 4};
-    for (int x = mark.left; x <= mark.right; x += 2) {
-        SetPixel(dc, x, mark.top, colour);
-        SetPixel(dc, x, mark.bottom, colour);
-    }
-    for (int y = mark.top; y <= mark.bottom; y += 2) {
-        SetPixel(dc, mark.left, y, colour);
-        SetPixel(dc, mark.right, y, colour);
-    }
+// One band of the ring, `width` pixels inside `outside`.
+void DrawBand(HDC dc, const RECT& outside, int width, const RgbColour& colour) {
+    const HBRUSH brush = CreateSolidBrush(ToColorRef(colour));
+    const RECT sides[] = {
+        {outside.left, outside.top, outside.right, outside.top + width},
+        {outside.left, outside.bottom - width, outside.right, outside.bottom},
+        {outside.left, outside.top + width, outside.left + width, outside.bottom - width},
+        {outside.right - width, outside.top + width, outside.right, outside.bottom - width},
+    };
+    for (const RECT& side : sides) FillRect(dc, &side, brush);
+    DeleteObject(brush);
 }
 
 }  // namespace
@@ -72,7 +68,17 @@ void DrawGraphicalButton(const DRAWITEMSTRUCT& item, const GraphicalFace& face) 
     DrawCaption(item.hDC, item.hwndItem, content, face.text);
     // Always when focused, as graphical buttons show it: keyboard users see
     // where the focus is from the first moment.
-    if (item.itemState & ODS_FOCUS) DrawFocusMark(item.hDC, rect, face.face, face.text);
+    if (item.itemState & ODS_FOCUS) DrawFocusRing(item.hDC, rect, face.ring, face.dpi);
+}
+
+void DrawFocusRing(HDC dc, const RECT& rect, const FocusRing& ring, unsigned dpi) {
+    const int width = MulDiv(kFocusBandPixels, int(dpi), USER_DEFAULT_SCREEN_DPI);
+    DrawBand(dc, rect, width, ring.outer);
+    if (ring.inner) {
+        const RECT inside{rect.left + width, rect.top + width, rect.right - width,
+                          rect.bottom - width};
+        DrawBand(dc, inside, width, *ring.inner);
+    }
 }
 
 }  // namespace kestavo::win32

@@ -3,13 +3,16 @@
 #include "win32/resource_names.h"
 #include "win32/theme.h"
 #include "win32/utf16.h"
+#include "window/results.h"
 #include "window/window_texts.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 
 namespace kestavo::win32 {
@@ -150,6 +153,48 @@ bool ModifierHeld() {
     return GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
 }
 
+bool ControlAlone() {
+    return GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0;
+}
+
+// What may draw a control anew, in part or whole, outside WM_PAINT too: a
+// push button draws its focus and its pressed state at once.
+bool MayRedraw(UINT message) {
+    switch (message) {
+        case WM_PAINT:
+        case WM_NCPAINT:
+        case WM_SETFOCUS:
+        case BM_SETSTATE:
+        case BM_SETSTYLE:
+        case WM_UPDATEUISTATE:
+        case WM_ENABLE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Text on the clipboard, as Unicode.
+void PutOnClipboard(HWND owner, const std::wstring& text) {
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (memory == nullptr) return;
+    void* locked = GlobalLock(memory);
+    if (locked == nullptr || !OpenClipboard(owner)) {
+        GlobalFree(memory);
+        return;
+    }
+    std::memcpy(locked, text.c_str(), bytes);
+    GlobalUnlock(memory);
+    EmptyClipboard();
+    if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
+    CloseClipboard();
+}
+
 }  // namespace
 
 MainWindow::MainWindow(HINSTANCE instance, Accessibility& accessibility)
@@ -229,9 +274,11 @@ void MainWindow::createControl(const ControlRow& row, HWND container, HINSTANCE 
         SetWindowSubclass(handle, HoldCapacity, 0, 0);
     }
     if (IsOwnerDrawn(row.kind)) SetWindowSubclass(handle, PressOnDoubleClick, 0, 0);
+    if (row.kind == ControlKind::TextBox || row.kind == ControlKind::Button)
+        SetWindowSubclass(handle, ShowFocusRing, 0, reinterpret_cast<DWORD_PTR>(this));
     const char* containerName = container == window_ ? kWindowName : find(container)->row->name;
     controls_.push_back(
-        {&row, handle, container, ContainerBackground(containerName), {}, nullptr, nullptr});
+        {&row, handle, container, ContainerBackground(containerName), {}, {}, nullptr, nullptr});
 }
 
 // Hidden and last, it takes no focus and draws nothing.
@@ -274,14 +321,16 @@ void MainWindow::layOut() {
 void MainWindow::recolour() {
     freeBrushes();
     theme_ = CurrentTheme();
+    contrast_ = CurrentContrast(theme_);
     windowBrush_ = CreateSolidBrush(ToColorRef(kWindowBackground));
     for (Control& control : controls_) {
-        control.colours = ResolveColours(*control.row, theme_, control.behind);
+        control.colours = ResolveColours(*control.row, theme_, control.behind, contrast_);
         const RgbColour background = control.colours.background.value_or(
             control.row->kind == ControlKind::Label
                 ? control.behind
                 : theme_[RolesOf(control.row->kind).background]);
         control.brush = CreateSolidBrush(ToColorRef(background));
+        control.ring = FocusRingFor(control.behind, background);
     }
     RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
@@ -301,12 +350,25 @@ bool MainWindow::handleKeyboard(MSG& message) {
     if (PutsNoteAway(message.message)) note_.hide();
     // Enter presses a focused button once, as Space does; a held key
     // repeats nothing. IsDialogMessage would send it to no button.
+    // In a box it runs the default button's command, the focus left in the
+    // box (a click on the button would take it there).
     if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && !ModifierHeld()) {
         const Control* focused = find(GetFocus());
-        if (focused != nullptr && TakesFocus(focused->row->kind) &&
-            focused->row->kind != ControlKind::TextBox) {
-            if ((HIWORD(message.lParam) & KF_REPEAT) == 0)
-                SendMessageW(focused->handle, BM_CLICK, 0, 0);
+        if (focused != nullptr && TakesFocus(focused->row->kind)) {
+            if ((HIWORD(message.lParam) & KF_REPEAT) == 0) {
+                if (focused->row->kind == ControlKind::TextBox)
+                    runCommand(find(kDefaultButton.view()).handle);
+                else
+                    SendMessageW(focused->handle, BM_CLICK, 0, 0);
+            }
+            return true;
+        }
+    }
+    // In a box Ctrl+C copies the box's selection, as it always does.
+    if (message.message == WM_KEYDOWN && message.wParam == 'C' && ControlAlone()) {
+        const Control* focused = find(GetFocus());
+        if (focused == nullptr || focused->row->kind != ControlKind::TextBox) {
+            copyResults();
             return true;
         }
     }
@@ -395,6 +457,9 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SYSCOLORCHANGE:
             recolour();
             return 0;
+        case WM_SETTINGCHANGE:
+            if (wParam == SPI_SETHIGHCONTRAST) recolour();
+            break;
         case WM_GETDPISCALEDSIZE:
             *reinterpret_cast<SIZE*>(lParam) = FrameSize(unsigned(wParam));
             return TRUE;
@@ -443,6 +508,7 @@ void MainWindow::drawButton(const DRAWITEMSTRUCT& item) {
     GraphicalFace face;
     face.face = control->colours.background.value_or(theme_[ThemeRole::Button]);
     face.text = control->colours.text.value_or(theme_[ThemeRole::ButtonText]);
+    face.ring = control->ring;
     face.dpi = dpi_;
     for (const ButtonPictures& pictures : ButtonPictureTable()) {
         if (std::string_view(pictures.button) != control->row->name) continue;
@@ -455,6 +521,47 @@ void MainWindow::drawButton(const DRAWITEMSTRUCT& item) {
 void MainWindow::runCommand(HWND button) {
     const Control* control = find(button);
     if (control != nullptr && control->command != nullptr) (commands_.*(control->command))();
+}
+
+void MainWindow::copyResults() {
+    std::array<std::string, kResultCount> shown;
+    for (std::size_t row = 0; row < kResultCount; ++row) {
+        const HWND label = find(kResultRows[row].label.view()).handle;
+        const int length = GetWindowTextLengthW(label);
+        std::wstring text(std::size_t(length) + 1, L'\0');
+        text.resize(std::size_t(GetWindowTextW(label, text.data(), length + 1)));
+        shown[row] = Utf8(text);
+    }
+    const std::string lines = ResultLines(shown, "\r\n");
+    if (lines.empty()) {
+        announce(kNothingToCopyAnnouncement);
+        return;
+    }
+    PutOnClipboard(window_, Utf16(lines));
+    announce(kCopiedAnnouncement);
+}
+
+LRESULT CALLBACK MainWindow::ShowFocusRing(HWND handle, UINT message, WPARAM wParam, LPARAM lParam,
+                                           UINT_PTR, DWORD_PTR window) {
+    const LRESULT result = DefSubclassProc(handle, message, wParam, lParam);
+    // Gone with the focus: the frame and the face drawn again without it.
+    if (message == WM_SETFOCUS || message == WM_KILLFOCUS)
+        RedrawWindow(handle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
+    if (MayRedraw(message) && GetFocus() == handle)
+        reinterpret_cast<MainWindow*>(window)->drawFocusRing(handle);
+    return result;
+}
+
+// Over the whole control, an edit box's sunken edge included.
+void MainWindow::drawFocusRing(HWND handle) {
+    const Control* control = find(handle);
+    if (control == nullptr) return;
+    RECT area;
+    GetWindowRect(handle, &area);
+    OffsetRect(&area, -area.left, -area.top);
+    const HDC dc = GetWindowDC(handle);
+    DrawFocusRing(dc, area, control->ring, dpi_);
+    ReleaseDC(handle, dc);
 }
 
 void MainWindow::tellCut(HWND box) {

@@ -37,8 +37,9 @@ class MainWindow final : public WindowView {
     // on the first control.
     void show(int showCommand);
     // Handles the message if it is the window's keyboard navigation: Tab
-    // and Shift+Tab in the tab order, Space and Enter on a button. Any key
-    // or click puts away the note of a cut paste first.
+    // and Shift+Tab in the tab order, Space and Enter on a button, Enter in
+    // a box for the default button, Ctrl+C outside the boxes for a copy of
+    // the results. Any key or click puts away the note of a cut paste first.
     bool handleKeyboard(MSG& message);
 
     std::string boxText(BoxName box) const override;
@@ -55,12 +56,17 @@ class MainWindow final : public WindowView {
         HWND container = nullptr;
         RgbColour behind;  // the container's colour
         ControlColours colours;
+        FocusRing ring;          // while it has the focus
         HBRUSH brush = nullptr;  // what it paints behind its text
         void (WindowCommands::*command)() = nullptr;
     };
 
     static LRESULT CALLBACK WindowProcedure(HWND, UINT, WPARAM, LPARAM);
     static LRESULT CALLBACK PanelProcedure(HWND, UINT, WPARAM, LPARAM);
+    // An edit box's or a push button's messages: the focus ring drawn over
+    // what the control draws of itself, while it has the focus.
+    static LRESULT CALLBACK ShowFocusRing(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    void drawFocusRing(HWND handle);
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     void createFrame(HINSTANCE instance);
@@ -80,6 +86,8 @@ class MainWindow final : public WindowView {
     LRESULT colourControl(HDC dc, HWND handle);
     void drawButton(const DRAWITEMSTRUCT& item);
     void runCommand(HWND button);
+    // Ctrl+C: the results as lines onto the clipboard.
+    void copyResults();
     // With a beep, beside the box, and to screen readers.
     void tellCut(HWND box);
     HFONT fontFor(const FontChoice& choice, bool bold);
@@ -91,6 +99,7 @@ class MainWindow final : public WindowView {
     HWND savedFocus_ = nullptr;  // the focus while the window is inactive
     unsigned dpi_ = USER_DEFAULT_SCREEN_DPI;
     Theme theme_;
+    Contrast contrast_ = Contrast::Usual;
     std::vector<Control> controls_;
     struct Font {
         const char* family;

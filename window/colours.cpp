@@ -61,6 +61,14 @@ void MakeReadable(ColourSide& text, ColourSide& background) {
     themed.colour = readable;
 }
 
+// Asked for more contrast: a text short of kReadableContrast on its
+// background is raised to it.
+void RaiseText(ColourSide& text, const ColourSide& background) {
+    if (ContrastRatio(text.colour, background.colour) >= kReadableContrast) return;
+    text.colour = RaisedToReadable(text.colour, background.colour);
+    text.replaced = true;
+}
+
 bool ShowsText(ControlKind kind) {
     return kind != ControlKind::Panel && kind != ControlKind::PictureButton;
 }
@@ -128,10 +136,55 @@ RgbColour ReadableThemeColour(RgbColour fixed, RgbColour theme, ThemeRole role) 
     return theme;
 }
 
-RgbColour FocusMarkColour(RgbColour face, RgbColour text) {
-    if (ContrastRatio(face, text) >= 3) return text;
-    const RgbColour black = FromHex(0x000000), white = FromHex(0xFFFFFF);
-    return ContrastRatio(face, black) >= ContrastRatio(face, white) ? black : white;
+namespace {
+
+constexpr RgbColour kBlack = FromHex(0x000000), kWhite = FromHex(0xFFFFFF);
+
+RgbColour Mixed(RgbColour from, RgbColour to, int step) {
+    const auto channel = [step](int a, int b) {
+        return std::uint8_t(a + ((b - a) * step + (b > a ? 127 : -127)) / 255);
+    };
+    return {channel(from.red, to.red), channel(from.green, to.green), channel(from.blue, to.blue)};
+}
+
+// The fewest steps of 255 toward `target` that make the text readable on
+// the background; none where even the target is not.
+std::optional<int> StepsToReadable(RgbColour text, RgbColour target, RgbColour background) {
+    for (int step = 0; step <= 255; ++step)
+        if (ContrastRatio(Mixed(text, target, step), background) >= kReadableContrast) return step;
+    return std::nullopt;
+}
+
+}  // namespace
+
+RgbColour RaisedToReadable(RgbColour text, RgbColour background) {
+    const std::optional<int> darker = StepsToReadable(text, kBlack, background);
+    const std::optional<int> lighter = StepsToReadable(text, kWhite, background);
+    // Black or white stands at 4.58:1 or more on any colour, so one of them does.
+    if (darker && (!lighter || *darker <= *lighter)) return Mixed(text, kBlack, *darker);
+    return Mixed(text, kWhite, lighter.value_or(255));
+}
+
+bool IsHighContrastTheme(const Theme& theme) {
+    constexpr double kPairs = 7, kWindow = 19;
+    const auto pair = [&theme](ThemeRole text, ThemeRole background) {
+        return ContrastRatio(theme[text], theme[background]);
+    };
+    return pair(ThemeRole::WindowText, ThemeRole::Window) >= kWindow &&
+           pair(ThemeRole::Text, ThemeRole::Base) >= kPairs &&
+           pair(ThemeRole::ButtonText, ThemeRole::Button) >= kPairs &&
+           pair(ThemeRole::HighlightedText, ThemeRole::Highlight) >= kPairs;
+}
+
+FocusRing FocusRingFor(RgbColour outside, RgbColour face) {
+    const auto serves = [](RgbColour ring, RgbColour against) {
+        return ContrastRatio(ring, against) >= kFocusContrast;
+    };
+    for (const RgbColour ring : {kBlack, kWhite})
+        if (serves(ring, outside) && serves(ring, face)) return {ring, std::nullopt};
+    const RgbColour outer =
+        ContrastRatio(kBlack, outside) >= ContrastRatio(kWhite, outside) ? kBlack : kWhite;
+    return {outer, outer == kBlack ? kWhite : kBlack};
 }
 
 KindRoles RolesOf(ControlKind kind) {
@@ -150,13 +203,16 @@ KindRoles RolesOf(ControlKind kind) {
 }
 
 ControlColours ResolveColours(const ControlRow& row, const Theme& theme,
-                              RgbColour containerBackground) {
+                              RgbColour containerBackground, Contrast contrast) {
     const KindRoles roles = RolesOf(row.kind);
     ColourSide text = SideOf(row.foreground, roles.text, theme, containerBackground);
     ColourSide background = PaintsNoBackground(row) ? ColourSide{containerBackground, true}
                                                     : SideOf(row.background, roles.background,
                                                              theme, containerBackground);
-    if (ShowsText(row.kind)) MakeReadable(text, background);
+    if (ShowsText(row.kind)) {
+        MakeReadable(text, background);
+        if (contrast == Contrast::More) RaiseText(text, background);
+    }
 
     ControlColours colours;
     if (text.named || text.replaced) colours.text = text.colour;

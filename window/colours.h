@@ -54,11 +54,43 @@ RgbColour LightDefaultColour(ThemeRole role);
 // less readable than kReadableContrast: then the light default's colour.
 RgbColour ReadableThemeColour(RgbColour fixed, RgbColour theme, ThemeRole role);
 
-// The colour of a button's focus mark: the text colour, unless that hardly
-// shows on the face (a theme whose title-bar text and button text are
-// alike): then black or white, whichever shows more. 3:1 is what a mark
-// that is no text needs.
-RgbColour FocusMarkColour(RgbColour face, RgbColour text);
+// Whether the platform asks for more contrast: Windows' high-contrast
+// setting, a page's prefers-contrast or forced colours, a high-contrast
+// theme on Linux (IsHighContrastTheme). Asked, every pair of a text and
+// its background is raised to kReadableContrast, the tables' fixed pairs
+// too (RaisedToReadable); else the tables' colours stay as they are.
+enum class Contrast { Usual, More };
+
+// The text colour moved toward black or toward white, whichever needs the
+// smaller step, just far enough to stand at kReadableContrast on the
+// background, so that it keeps its hue where it can; as it is where it
+// already stands so.
+RgbColour RaisedToReadable(RgbColour text, RgbColour background);
+
+// Whether a theme is a high-contrast one, as Qt 6.4 on Linux tells no
+// preference for contrast of its own: each of its four pairs of a text and
+// its background (window, box, button, selection) at 7:1 or more, and its
+// window text at 19:1 or more on the window, the black, white or yellow of
+// high-contrast schemes. A usual light or dark theme falls short of one or
+// the other (its selection, or its grey window).
+bool IsHighContrastTheme(const Theme& theme);
+
+// The keyboard focus shows as a ring along the inside of the focused
+// control's edge: a band of kFocusBandPixels (logical pixels, CSS pixels in
+// the page) in `outer`, black or white, at 3:1 or more on what stands
+// outside the control and, where one colour can, on the control's face as
+// well. Where none can (a dark face on a light panel, or the other way
+// round), a second band inside it, `inner`, in the other colour, stands at
+// 3:1 or more on the face.
+inline constexpr int kFocusBandPixels = 2;
+inline constexpr double kFocusContrast = 3;
+
+struct FocusRing {
+    RgbColour outer;
+    std::optional<RgbColour> inner;
+    friend bool operator==(const FocusRing&, const FocusRing&) = default;
+};
+FocusRing FocusRingFor(RgbColour outside, RgbColour face);
 
 // The theme roles of a kind of control's text and background.
 struct KindRoles {
@@ -80,6 +112,6 @@ struct ControlColours {
 // The colours of a row under a theme, for a control standing on a
 // container of the given background.
 ControlColours ResolveColours(const ControlRow& row, const Theme& theme,
-                              RgbColour containerBackground);
+                              RgbColour containerBackground, Contrast contrast = Contrast::Usual);
 
 }  // namespace kestavo

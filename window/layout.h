@@ -161,27 +161,31 @@ inline constexpr std::array kWindowControls{
 
 // picInput: the two mark boxes with their captions, "Your Grade" and "Clear".
 inline constexpr std::array kInputControls{
-    ControlRow{"lblNum1",  Label,           120,  120, 1335, 255, "Your Mark :",   kTransparent,  Rgb(0xFFFFFF), kSans975,  kLeft,   4},
+    ControlRow{"lblNum1",  Label,           120,  120, 1335, 255, "Your Mark :",   kTransparent,  Rgb(0xFFFFFF), kSans975,  kRight,  4},
     ControlRow{"txtNum1",  TextBox,         1440, 120, 3015, 300, "",              kStyleDefault, Rgb(0x000080), kArial975, kRight,  6},
-    ControlRow{"lblNum2",  Label,           120,  480, 1335, 255, "Full Mark   :", kTransparent,  Rgb(0xFFFFFF), kSans975,  kLeft,   5},
+    ControlRow{"lblNum2",  Label,           120,  480, 1335, 255, "Full Mark :",   kTransparent,  Rgb(0xFFFFFF), kSans975,  kRight,  5},
     ControlRow{"txtNum2",  TextBox,         1440, 480, 3015, 285, "",              kStyleDefault, Rgb(0x000080), kArial975, kRight,  7},
     ControlRow{"cmdGrade", GraphicalButton, 2040, 840, 1455, 375, "Your Grade",    Rgb(0xC0C0C0), kStyleDefault, kSans825,  kCentre, 9},
     ControlRow{"cmdClear", Button,          3600, 840, 855,  375, "Clear",         kStyleDefault, kStyleDefault, kSans825,  kCentre, 17},
 };
 
-// picResult: the heading, then five rows of a caption and its result label.
+// picResult: the heading, then five rows of a caption and its result label,
+// and below them the status, empty but after a request that gives no grade.
+// The captions stand right-aligned, so that their colons line up at the
+// captions' right edge whatever the font: no run of spaces lines them up.
 inline constexpr std::array kResultControls{
-    ControlRow{"lblGradeDetails",  Label, 120,  120,  4335, 255, "Your Grading Details",           Rgb(0x0000C0), kPaleGrey,     kSans975,    kLeft,   10},
-    ControlRow{"lblYourGrd",       Label, 120,  480,  2175, 255, "Your Grade             :",       kStrip,        kBlack,        kVerdana975, kLeft,   14},
-    ControlRow{"lblYourGrdRes",    Label, 2280, 480,  2175, 255, "",                               kStrip,        kResultText,   kTimes1125,  kCentre, 11},
-    ControlRow{"lblCGPA",          Label, 120,  840,  2175, 255, "CGPA                        :",  kStrip,        kStyleDefault, kVerdana975, kLeft,   19},
-    ControlRow{"lblCGPARes",       Label, 2280, 840,  2175, 255, "",                               kStrip,        kResultText,   kTimes1125,  kCentre, 20},
-    ControlRow{"lblMrkPercent",    Label, 120,  1200, 2175, 255, "Mark In Percent     :",          kStrip,        kBlack,        kVerdana975, kLeft,   15},
-    ControlRow{"lblMrkPercentRes", Label, 2280, 1200, 2175, 255, "",                               kStrip,        kResultText,   kTimes1125,  kCentre, 12},
-    ControlRow{"lblClass",         Label, 120,  1560, 2175, 255, "Class                        :", kStrip,        kStyleDefault, kVerdana975, kLeft,   21},
-    ControlRow{"lblClassRes",      Label, 2280, 1560, 2175, 255, "",                               kStrip,        kResultText,   kTimes1125,  kCentre, 22},
-    ControlRow{"lblGrdCom",        Label, 120,  1920, 2175, 255, "Grading Comment :",              kStrip,        kBlack,        kVerdana975, kLeft,   16},
-    ControlRow{"lblGrdComRes",     Label, 2280, 1920, 2175, 255, "",                               kStrip,        kResultText,   kTimes1125,  kCentre, 13},
+    ControlRow{"lblGradeDetails",  Label, 120,  120,  4335, 255, "Your Grading Details", Rgb(0x0000C0), kPaleGrey,     kSans975,    kLeft,   10},
+    ControlRow{"lblYourGrd",       Label, 120,  480,  2175, 255, "Your Grade :",         kStrip,        kBlack,        kVerdana975, kRight,  14},
+    ControlRow{"lblYourGrdRes",    Label, 2280, 480,  2175, 255, "",                     kStrip,        kResultText,   kTimes1125,  kCentre, 11},
+    ControlRow{"lblCGPA",          Label, 120,  840,  2175, 255, "CGPA :",               kStrip,        kStyleDefault, kVerdana975, kRight,  19},
+    ControlRow{"lblCGPARes",       Label, 2280, 840,  2175, 255, "",                     kStrip,        kResultText,   kTimes1125,  kCentre, 20},
+    ControlRow{"lblMrkPercent",    Label, 120,  1200, 2175, 255, "Mark In Percent :",    kStrip,        kBlack,        kVerdana975, kRight,  15},
+    ControlRow{"lblMrkPercentRes", Label, 2280, 1200, 2175, 255, "",                     kStrip,        kResultText,   kTimes1125,  kCentre, 12},
+    ControlRow{"lblClass",         Label, 120,  1560, 2175, 255, "Class :",              kStrip,        kStyleDefault, kVerdana975, kRight,  21},
+    ControlRow{"lblClassRes",      Label, 2280, 1560, 2175, 255, "",                     kStrip,        kResultText,   kTimes1125,  kCentre, 22},
+    ControlRow{"lblGrdCom",        Label, 120,  1920, 2175, 255, "Grading Comment :",    kStrip,        kBlack,        kVerdana975, kRight,  16},
+    ControlRow{"lblGrdComRes",     Label, 2280, 1920, 2175, 255, "",                     kStrip,        kResultText,   kTimes1125,  kCentre, 13},
+    ControlRow{"lblStatus",        Label, 120,  2190, 4335, 240, "",                     kTransparent,  kBlack,        kSans975,    kLeft,   39},
 };
 
 // Picture1, the panel of grade thresholds: Label3 is its heading, Label1 the
@@ -213,7 +217,9 @@ inline constexpr std::array kPanelTables{
 
 // What assistive tools say for controls whose caption stands elsewhere, that
 // hold a result, or whose caption does not say what they do. The grade
-// letters are spelt as they are said: a reader says "A dash" for "A-".
+// letters are spelt as SpokenText (window_texts.h) hands them to a screen
+// reader: "A-plus", not "A+"; and each stands before a comma or at the end,
+// as espeak-ng reads "A" before another word ("of A text") as "a".
 inline constexpr std::array kAccessibleTexts{
     AccessibleText{"cmdTalvane",       "Studio information",     nullptr},
     AccessibleText{"cmdMorvessa",      "Programmer information", nullptr},
@@ -222,17 +228,19 @@ inline constexpr std::array kAccessibleTexts{
     AccessibleText{"cmdReset",         nullptr,                  "Puts the usual lowest marks back"},
     AccessibleText{"txtNum1",          "Your Mark",              nullptr},
     AccessibleText{"txtNum2",          "Full Mark",              nullptr},
-    AccessibleText{"txtAplus",         "Lowest mark of A plus",  nullptr},
-    AccessibleText{"txtA",             "Lowest mark of A",       nullptr},
-    AccessibleText{"txtAminus",        "Lowest mark of A minus", nullptr},
-    AccessibleText{"txtBplus",         "Lowest mark of B plus",  nullptr},
-    AccessibleText{"txtB",             "Lowest mark of B",       nullptr},
-    AccessibleText{"txtBminus",        "Lowest mark of B minus", nullptr},
-    AccessibleText{"txtCplus",         "Lowest mark of C plus",  nullptr},
-    AccessibleText{"txtC",             "Lowest mark of C",       nullptr},
-    AccessibleText{"txtCminus",        "Lowest mark of C minus", nullptr},
-    AccessibleText{"txtDplus",         "Lowest mark of D plus",  nullptr},
-    AccessibleText{"txtD",             "Lowest mark of D",       nullptr},
+    AccessibleText{"txtAplus",         "Grade A-plus, lowest mark",  nullptr},
+    AccessibleText{"txtA",             "Grade A, lowest mark",       nullptr},
+    AccessibleText{"txtAminus",        "Grade A-minus, lowest mark", nullptr},
+    AccessibleText{"txtBplus",         "Grade B-plus, lowest mark",  nullptr},
+    AccessibleText{"txtB",             "Grade B, lowest mark",       nullptr},
+    AccessibleText{"txtBminus",        "Grade B-minus, lowest mark", nullptr},
+    AccessibleText{"txtCplus",         "Grade C-plus, lowest mark",  nullptr},
+    AccessibleText{"txtC",             "Grade C, lowest mark",       nullptr},
+    AccessibleText{"txtCminus",        "Grade C-minus, lowest mark", nullptr},
+    AccessibleText{"txtDplus",         "Grade D-plus, lowest mark",  nullptr},
+    AccessibleText{"txtD",             "Grade D, lowest mark",       nullptr},
+    AccessibleText{"Label1",           "A-plus, A, A-minus, B-plus, B, B-minus, C-plus, C, C-minus", nullptr},
+    AccessibleText{"Label2",           "D-plus, D",                    nullptr},
     AccessibleText{"lblMrkPercentRes", nullptr,                  "Mark in percent"},
     AccessibleText{"lblYourGrdRes",    nullptr,                  "Grade"},
     AccessibleText{"lblCGPARes",       nullptr,                  "CGPA"},

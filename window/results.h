@@ -31,6 +31,10 @@ inline constexpr std::array<ResultRow, kResultCount> kResultRows{{
 }};
 // clang-format on
 
+// Below the results, what the window says of the last request: that its
+// marks could not be graded (kNotGradedStatus), or nothing.
+inline constexpr ControlName kStatusLabel = "lblStatus";
+
 // The rows by what they show. The percentage is the one result that a
 // request may give without a grade.
 enum ResultRowIndex : std::size_t { kGradeRow, kCgpaRow, kPercentageRow, kClassRow, kCommentRow };

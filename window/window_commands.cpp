@@ -18,17 +18,13 @@ grading::GradingInput GatherInput(const WindowView& view) {
     return input;
 }
 
-// The outcome into the result labels in reading order. The percentage is
-// written only when there is one; without a grade the other four are
-// emptied.
+// The outcome into the result labels in reading order, a result it does
+// not give as an empty text; then the status.
 void ShowOutcome(WindowView& view, const grading::GradingOutcome& outcome) {
     const auto texts = ResultTexts(outcome);
-    for (std::size_t row = 0; row < kResultCount; ++row) {
-        if (texts[row])
-            view.setText(kResultRows[row].label, *texts[row]);
-        else if (row != kPercentageRow)
-            view.setText(kResultRows[row].label, "");
-    }
+    for (std::size_t row = 0; row < kResultCount; ++row)
+        view.setText(kResultRows[row].label, texts[row].value_or(""));
+    view.setText(kStatusLabel, outcome.grade ? "" : kNotGradedStatus);
 }
 
 }  // namespace
@@ -49,6 +45,7 @@ void WindowCommands::clear() {
     view_.setText(kMarkBox, "");
     view_.setText(kFullMarkBox, "");
     for (const ResultRow& result : kResultRows) view_.setText(result.label, "");
+    view_.setText(kStatusLabel, "");
     view_.announce(kClearedAnnouncement);
 }
 

@@ -16,10 +16,12 @@ class WindowCommands {
     explicit WindowCommands(WindowView& view) : view_(view) {}
 
     // "Your Grade": grades the boxes' texts and shows the results. A request
-    // that gives no grade empties the grade, CGPA, comment and class (no
-    // results of an earlier request stand beside its percentage) and beeps.
+    // that gives no grade empties every result that it does not give (no
+    // result of an earlier request stands beside it: its percentage, where
+    // it has one, alone), says in the status label that the marks could not
+    // be graded, and beeps.
     void grade();
-    // "Clear": empties the two mark boxes and the five results.
+    // "Clear": empties the two mark boxes, the five results and the status.
     void clear();
     // "Reset": the scale's default lowest marks into the threshold boxes.
     void reset();
@@ -36,6 +38,10 @@ class WindowCommands {
 // The scale's default lowest marks into the threshold boxes, as the window
 // starts and as "Reset" does.
 void WriteDefaultThresholds(WindowView& view);
+
+// The button that Enter presses while the focus is in a text box, the
+// window's default button.
+inline constexpr ButtonName kDefaultButton = "cmdGrade";
 
 // Each button with its command; a view binds every press of the button to it.
 struct CommandBinding {

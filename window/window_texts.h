@@ -4,7 +4,9 @@
 // screen readers, and the two information boxes.
 
 #include "grading/grading_rules.h"
+#include "window/results.h"
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,17 +14,39 @@
 namespace kestavo {
 
 // The results as the window reads, top to bottom, each after its caption's
-// words: "Your Grade: D+. CGPA: 1.30. Mark In Percent: 66.67 %. ...". A
-// request that gives no grade says so, after its percentage if it has one.
+// words, the grades spoken (SpokenText): "Your Grade: D-plus. CGPA: 1.30.
+// Mark In Percent: 66.67 %. ...". A request that gives no grade says so,
+// after its percentage if it has one.
 std::string GradingAnnouncement(const grading::GradingOutcome& outcome);
+
+// A shown text as a screen reader is handed it: every grade letter with a
+// sign ("A-", "B+", a word of its own) gets the sign's word ("A-minus",
+// "B-plus"); the rest stays as it is. Speech synthesisers drop a "-" after
+// a letter, so "A-" would be heard as "A"; and espeak-ng, Orca's voice,
+// reads a lone "A" before another word as the article, which the hyphen
+// keeps it from.
+std::string SpokenText(std::string_view shown);
+
+// The results that the labels show, in kResultRows' order, as the lines a
+// copy puts on the clipboard: "Your Grade: A-", "CGPA: 3.70", ... Results
+// that are empty are left out; with none, the text is empty. The lines are
+// joined by lineEnd ("\n", or "\r\n" on Windows).
+std::string ResultLines(const std::array<std::string, kResultCount>& shown,
+                        std::string_view lineEnd);
 
 // A caption's words as they are said: runs of spaces as one, without the
 // colon at its end ("Mark In Percent     :" is said "Mark In Percent").
 std::string SpokenCaption(std::string_view caption);
 
 inline constexpr char kNotGradedAnnouncement[] = "The marks could not be graded.";
+// What the status label (kStatusLabel) shows after a request that gives
+// no grade, until the next grading or "Clear".
+inline constexpr char kNotGradedStatus[] = "The marks could not be graded.";
 inline constexpr char kClearedAnnouncement[] = "The marks and the results are cleared.";
 inline constexpr char kResetAnnouncement[] = "The usual lowest marks of the grades are back.";
+// A copy of the results (ResultLines) put on the clipboard, or none to put.
+inline constexpr char kCopiedAnnouncement[] = "The results are copied.";
+inline constexpr char kNothingToCopyAnnouncement[] = "There are no results to copy.";
 
 // The most a text box holds, far more than any mark: each view cuts a longer
 // paste there and says kBoxCutAnnouncement, with a beep and beside the box.

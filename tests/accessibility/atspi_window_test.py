@@ -22,10 +22,11 @@ TIMEOUT_SECONDS = 60
 TITLE = "Grading - Kestavo 1.0"
 FOCUS_STOPS = ["Studio information", "Programmer information", "Your Mark", "Full Mark",
                "Your Grade", "Clear", "Out !"] + \
-              [f"Lowest mark of {letter}" for letter in
-               ["A plus", "A", "A minus", "B plus", "B", "B minus", "C plus", "C", "C minus",
-                "D plus", "D"]] + ["Reset"]
-RESULTS = {"Mark in percent": "66.67 %", "Grade": "D+", "CGPA": "1.30",
+              [f"Grade {letter}, lowest mark" for letter in
+               ["A-plus", "A", "A-minus", "B-plus", "B", "B-minus", "C-plus", "C", "C-minus",
+                "D-plus", "D"]] + ["Reset"]
+# The names screen readers are handed: the grade's sign as a word.
+RESULTS = {"Mark in percent": "66.67 %", "Grade": "D-plus", "CGPA": "1.30",
            "Grading comment": "Passing", "Class": "No Class"}
 
 

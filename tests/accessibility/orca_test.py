@@ -25,9 +25,14 @@ SETTLE_SECONDS = 0.6  # after the last one, for what must not be
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(?:\{|$)")
 
 # The threshold boxes in focus order, as they are said, with their values.
-THRESHOLDS = [("A plus", "97"), ("A", "90"), ("A minus", "87"), ("B plus", "83"), ("B", "80"),
-              ("B minus", "77"), ("C plus", "73"), ("C", "70"), ("C minus", "67"),
-              ("D plus", "63"), ("D", "60")]
+THRESHOLDS = [("A-plus", "97"), ("A", "90"), ("A-minus", "87"), ("B-plus", "83"), ("B", "80"),
+              ("B-minus", "77"), ("C-plus", "73"), ("C", "70"), ("C-minus", "67"),
+              ("D-plus", "63"), ("D", "60")]
+# What espeak-ng, Orca's voice, makes of the spoken grades: each letter, and
+# each sign as its word ("A-" alone it reads as "A", and "A text" as "a text").
+PHONEMES = {"Your Grade: A-minus": "gr'eId 'eIm'aIn@s",
+            "Grade A, lowest mark text": "gr'eId 'eI l'oUI2st",
+            "Grade D-plus, lowest mark text": "gr'eId d'i:pl'Vs l'oUI2st"}
 
 # Each step: what is done (keys, or text to type), what must be heard in
 # order (parts of what is said), and what must not (whole utterances).
@@ -39,17 +44,17 @@ STEPS = [
     ("Tab", ["key", "Tab"], ["Full Mark text"], []),
     ("Shift+Tab", ["key", "shift+Tab"], ["Your Mark text", "45.5 selected"],
      ["45. selected", "Text unselected"]),
-    ("type 2", ["type", "2"], ["2"], []),
+    ("type 34.8", ["type", "34.8"], ["dot"], []),
     ("Tab", ["key", "Tab"], ["Full Mark text"], ["Text unselected"]),
-    ("type 3", ["type", "3"], ["3"], []),
+    ("type 40", ["type", "40"], ["0"], []),
+    ("Enter in the full mark", ["key", "Return"],
+     ["Your Grade: A-minus", "CGPA: 3.70", "Mark In Percent: 87 %", "Class: First Class",
+      "Grading Comment: Very Good"], []),
     ("Tab", ["key", "Tab"], ["Your Grade push button"], []),
-    ("Space on Your Grade", ["key", "space"],
-     ["Your Grade: D+", "CGPA: 1.30", "Mark In Percent: 66.67 %", "Class: No Class",
-      "Grading Comment: Passing"], []),
     ("Tab", ["key", "Tab"], ["Clear push button", "Empties the marks and the results"], []),
     ("Tab", ["key", "Tab"], ["Out ! push button", "Ends the program"], []),
 ] + [
-    ("Tab", ["key", "Tab"], [f"Lowest mark of {letter} text", f"{value} selected"],
+    ("Tab", ["key", "Tab"], [f"Grade {letter}, lowest mark text", f"{value} selected"],
      ["Text unselected", f"{value[0]} selected", value])
     for letter, value in THRESHOLDS
 ] + [
@@ -62,8 +67,8 @@ STEPS = [
       "OK push button"], []),
     ("Space on OK", ["key", "space"], ["Studio information push button"], []),
     ("Tab", ["key", "Tab"], ["Programmer information push button"], []),
-    ("Tab", ["key", "Tab"], ["Your Mark text", "2 selected"], []),
-    ("Tab", ["key", "Tab"], ["Full Mark text", "3 selected"], []),
+    ("Tab", ["key", "Tab"], ["Your Mark text", "34.8 selected"], []),
+    ("Tab", ["key", "Tab"], ["Full Mark text", "40 selected"], []),
     ("Tab", ["key", "Tab"], ["Your Grade push button"], []),
     ("Tab", ["key", "Tab"], ["Clear push button"], []),
     ("Space on Clear", ["key", "space"], ["The marks and the results are cleared"], []),
@@ -155,6 +160,23 @@ def wait_heard(log, since, phrases):
     return False
 
 
+def misspoken(spoken):
+    """The grades that espeak-ng would say wrong in what Orca handed it."""
+    wrong = []
+    for phrase, phonemes in PHONEMES.items():
+        said = next((utterance for utterance in spoken if phrase in utterance), None)
+        if said is None:
+            wrong.append(f"nothing said with {phrase!r}")
+            continue
+        heard = subprocess.run(["espeak-ng", "-q", "-x", said], capture_output=True, text=True,
+                               check=True, timeout=30).stdout.replace("\n", " ")
+        print(f"{'ok  ' if phonemes in heard else 'FAIL'} {'espeak-ng: ' + phrase:38} {heard.strip()}",
+              flush=True)
+        if phonemes not in heard:
+            wrong.append(f"{said!r} is heard as {heard.strip()!r}, without {phonemes!r}")
+    return wrong
+
+
 def main():
     if len(sys.argv) not in (2, 3) or (len(sys.argv) == 3 and sys.argv[2] != "--keep-going"):
         sys.exit(__doc__)
@@ -188,6 +210,8 @@ def main():
                 failures.append(f"{name}: needed {heard} in order, must not hear {wrong}")
                 if not keep_going:
                     break
+        if not failures:
+            failures += misspoken(log.spoken)
         if not failures:
             do(["key", "space"])  # "Out !" ends the program
             try:

@@ -108,9 +108,11 @@ class AccessibilityTest : public QObject {
         gEvents.clear();
         QTest::mouseClick(Find<QPushButton>(*window_, "cmdGrade"), Qt::LeftButton);
         for (const char* label : kResultLabels) QVERIFY2(Announced(label), label);
+        // The shown "D+", with its sign spoken as a word.
+        QCOMPARE(Find<QLabel>(*window_, "lblYourGrdRes")->text(), u"D+");
         QCOMPARE(QAccessible::queryAccessibleInterface(Find(*window_, "lblYourGrdRes"))
                      ->text(QAccessible::Name),
-                 u"D+");
+                 u"D-plus");
 
         gEvents.clear();
         QTest::mouseClick(Find<QPushButton>(*window_, "cmdClear"), Qt::LeftButton);
@@ -129,7 +131,7 @@ class AccessibilityTest : public QObject {
                                 << "3"
                                 << "97"
                                 << "cmdGrade"
-                                << "Your Grade: D+. CGPA: 1.30. Mark In Percent: 66.67 %. "
+                                << "Your Grade: D-plus. CGPA: 1.30. Mark In Percent: 66.67 %. "
                                    "Class: No Class. Grading Comment: Passing.";
         QTest::newRow("nothing to grade") << ""
                                           << ""

@@ -1,15 +1,20 @@
+#include "qt/control_colours.h"
 #include "qt/graphical_button.h"
-#include "tests/ui/window_fixture.h"
 #include "qt/text_box.h"
+#include "tests/ui/window_fixture.h"
 
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cmath>
 
 using kestavo::GraphicalButton;
 using kestavo::MainWindow;
@@ -20,6 +25,10 @@ using kestavo::testing::Px;
 using kestavo::testing::ShowWindow;
 
 namespace {
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    return kestavo::ContrastRatio(kestavo::ToRgb(a), kestavo::ToRgb(b));
+}
 
 QString Spaces(int count) {
     return QString(count, u' ');
@@ -56,8 +65,11 @@ class MainWindowTest : public QObject {
     void accessibleNames();
     void bannerLiesAtTheTopLeft();
     void pictureButtonsShowPressedPicture();
-    void focusedGraphicalButtonsDrawAFocusRectangle_data();
-    void focusedGraphicalButtonsDrawAFocusRectangle();
+    void captionsFitTheirLabels_data();
+    void captionsFitTheirLabels();
+    void resultCaptionsLineUpTheirColons();
+    void everyFocusStopShowsARing_data();
+    void everyFocusStopShowsARing();
 
   private:
     std::unique_ptr<MainWindow> window_;
@@ -84,7 +96,8 @@ void MainWindowTest::windowFrame() {
     const QFontInfo font(window_->font());
     QCOMPARE(window_->font().pointSizeF(), 8.25);
     QVERIFY(!font.bold());
-    QCOMPARE(window_->findChildren<QWidget*>().size(), qsizetype(39));
+    // The design's 39 controls and the status label.
+    QCOMPARE(window_->findChildren<QWidget*>().size(), qsizetype(40));
 }
 
 void MainWindowTest::controls_data() {
@@ -131,11 +144,11 @@ void MainWindowTest::controls_data() {
         "title-bar text", "", sans, 8.25, false, 0);
     // picInput.
     row("lblNum1", "QLabel", "picInput", {120, 120, 1335, 255}, "Your Mark :", "transparent",
-        "#FFFFFF", sans, 9.75, true, left);
+        "#FFFFFF", sans, 9.75, true, right);
     row("txtNum1", "kestavo::TextBox", "picInput", {1440, 120, 3015, 300}, none, "default",
         "#000080", sans, 9.75, true, right);
-    row("lblNum2", "QLabel", "picInput", {120, 480, 1335, 255}, "Full Mark" + Spaces(3) + ":",
-        "transparent", "#FFFFFF", sans, 9.75, true, left);
+    row("lblNum2", "QLabel", "picInput", {120, 480, 1335, 255}, "Full Mark :", "transparent",
+        "#FFFFFF", sans, 9.75, true, right);
     row("txtNum2", "kestavo::TextBox", "picInput", {1440, 480, 3015, 285}, none, "default",
         "#000080", sans, 9.75, true, right);
     row("cmdGrade", "kestavo::GraphicalButton", "picInput", {2040, 840, 1455, 375}, "Your Grade",
@@ -145,26 +158,28 @@ void MainWindowTest::controls_data() {
     // picResult.
     row("lblGradeDetails", "QLabel", "picResult", {120, 120, 4335, 255}, "Your Grading Details",
         "#0000C0", "#E0E0E0", sans, 9.75, true, left);
-    row("lblYourGrd", "QLabel", "picResult", {120, 480, 2175, 255}, "Your Grade" + Spaces(13) + ":",
-        "#C0C0FF", "#000000", dejavu, 9.75, true, left);
+    row("lblYourGrd", "QLabel", "picResult", {120, 480, 2175, 255}, "Your Grade :", "#C0C0FF",
+        "#000000", dejavu, 9.75, true, right);
     row("lblYourGrdRes", "QLabel", "picResult", {2280, 480, 2175, 255}, none, "#C0C0FF", "#C00000",
         serif, 11.25, true, centre);
-    row("lblCGPA", "QLabel", "picResult", {120, 840, 2175, 255}, "CGPA" + Spaces(24) + ":",
-        "#C0C0FF", "default", dejavu, 9.75, true, left);
+    row("lblCGPA", "QLabel", "picResult", {120, 840, 2175, 255}, "CGPA :", "#C0C0FF", "default",
+        dejavu, 9.75, true, right);
     row("lblCGPARes", "QLabel", "picResult", {2280, 840, 2175, 255}, none, "#C0C0FF", "#C00000",
         serif, 11.25, true, centre);
     row("lblMrkPercent", "QLabel", "picResult", {120, 1200, 2175, 255},
-        "Mark In Percent" + Spaces(5) + ":", "#C0C0FF", "#000000", dejavu, 9.75, true, left);
+        "Mark In Percent :", "#C0C0FF", "#000000", dejavu, 9.75, true, right);
     row("lblMrkPercentRes", "QLabel", "picResult", {2280, 1200, 2175, 255}, none, "#C0C0FF",
         "#C00000", serif, 11.25, true, centre);
-    row("lblClass", "QLabel", "picResult", {120, 1560, 2175, 255}, "Class" + Spaces(24) + ":",
-        "#C0C0FF", "default", dejavu, 9.75, true, left);
+    row("lblClass", "QLabel", "picResult", {120, 1560, 2175, 255}, "Class :", "#C0C0FF", "default",
+        dejavu, 9.75, true, right);
     row("lblClassRes", "QLabel", "picResult", {2280, 1560, 2175, 255}, none, "#C0C0FF", "#C00000",
         serif, 11.25, true, centre);
     row("lblGrdCom", "QLabel", "picResult", {120, 1920, 2175, 255}, "Grading Comment :", "#C0C0FF",
-        "#000000", dejavu, 9.75, true, left);
+        "#000000", dejavu, 9.75, true, right);
     row("lblGrdComRes", "QLabel", "picResult", {2280, 1920, 2175, 255}, none, "#C0C0FF", "#C00000",
         serif, 11.25, true, centre);
+    row("lblStatus", "QLabel", "picResult", {120, 2190, 4335, 240}, none, "transparent", "#000000",
+        sans, 9.75, true, left);
     // Picture1.
     const QString letters = Spaces(2) + "A+" + Spaces(4) + "A" + Spaces(5) + "A-" + Spaces(6) +
                             "B+" + Spaces(4) + "B" + Spaces(5) + "B-" + Spaces(6) + "C+" +
@@ -229,7 +244,8 @@ void MainWindowTest::controls() {
         QCOMPARE(box->palette().color(QPalette::Base), style.color(QPalette::Base));
     } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
         QCOMPARE(button->text(), text);
-        QVERIFY(!button->isDefault());
+        // "Your Grade" is the default button, which Enter in a box presses.
+        QCOMPARE(button->isDefault(), QTest::currentDataTag() == QByteArray("cmdGrade"));
         QVERIFY(!button->autoDefault());
         if (auto* picture = qobject_cast<GraphicalButton*>(widget))
             QCOMPARE(picture->faceColour(), Expected(background, style, QPalette::Button));
@@ -328,12 +344,14 @@ void MainWindowTest::accessibleNames_data() {
     QTest::newRow("cmdMorvessa") << "Programmer information";
     QTest::newRow("txtNum1") << "Your Mark";
     QTest::newRow("txtNum2") << "Full Mark";
-    // The letters as they are said: a screen reader says "A dash" for "A-".
-    const char* const said[] = {"A plus", "A", "A minus", "B plus", "B", "B minus",
-                                "C plus", "C", "C minus", "D plus", "D"};
+    // The letters as a screen reader is handed them: "A-" is heard as "A".
+    const char* const said[] = {"A-plus", "A", "A-minus", "B-plus", "B", "B-minus",
+                                "C-plus", "C", "C-minus", "D-plus", "D"};
     for (int i = 0; i < 11; ++i)
         QTest::newRow(kThresholdBoxes[i])
-            << QStringLiteral("Lowest mark of %1").arg(QLatin1String(said[i]));
+            << QStringLiteral("Grade %1, lowest mark").arg(QLatin1String(said[i]));
+    QTest::newRow("Label1") << "A-plus, A, A-minus, B-plus, B, B-minus, C-plus, C, C-minus";
+    QTest::newRow("Label2") << "D-plus, D";
 }
 
 void MainWindowTest::accessibleNames() {
@@ -370,26 +388,136 @@ void MainWindowTest::pictureButtonsShowPressedPicture() {
     QVERIFY2(normal != pressed, qPrintable(normal.name() + " " + pressed.name()));
 }
 
-void MainWindowTest::focusedGraphicalButtonsDrawAFocusRectangle_data() {
-    QTest::addColumn<int>("unused");
-    QTest::newRow("cmdTalvane") << 0;
-    QTest::newRow("cmdMorvessa") << 0;
-    QTest::newRow("cmdGrade") << 0;
+// Each caption's text, colon included, fits its label in the label's own
+// font: no part of it is cut at the label's edge.
+void MainWindowTest::captionsFitTheirLabels_data() {
+    QTest::addColumn<QString>("text");  // empty: the label's own
+    for (const char* name :
+         {"lblWeb", "lblNum1", "lblNum2", "lblGradeDetails", "lblYourGrd", "lblCGPA",
+          "lblMrkPercent", "lblClass", "lblGrdCom", "Label3", "Label1", "Label2"})
+        QTest::newRow(name) << QString();
+    QTest::newRow("lblStatus") << QString::fromUtf8(kestavo::kNotGradedStatus);
 }
 
-void MainWindowTest::focusedGraphicalButtonsDrawAFocusRectangle() {
-    auto* button = Find<GraphicalButton>(*window_, QTest::currentDataTag());
-    button->setFocus();
-    QVERIFY(button->hasFocus());
-    const QImage focused = button->grab().toImage();
-    Find(*window_, "txtNum1")->setFocus();
-    const QImage unfocused = button->grab().toImage();
-    // The focus shows along a ring inside the edge, not only somewhere.
-    const qreal ratio = focused.devicePixelRatio();
-    int changed = 0;
-    for (int x = 4; x < button->width() - 4; ++x)
-        changed += focused.pixel(QPoint(x, 3) * ratio) != unfocused.pixel(QPoint(x, 3) * ratio);
-    QVERIFY2(changed >= (button->width() - 8) / 3, qPrintable(QString::number(changed)));
+void MainWindowTest::captionsFitTheirLabels() {
+    QFETCH(QString, text);
+    auto* label = Find<QLabel>(*window_, QTest::currentDataTag());
+    QVERIFY(label != nullptr);
+    if (!text.isEmpty()) label->setText(text);
+    const QFontMetricsF metrics(label->font());
+    const qreal advance = metrics.horizontalAdvance(label->text());
+    const int width = label->contentsRect().width();
+    // Where the text starts: at the left edge, or its advance from the right.
+    const qreal start = label->alignment() & Qt::AlignRight ? width - advance : 0;
+    // Its ink as drawn where the label draws it, on a canvas with room
+    // around the label, so that nothing is clipped.
+    const int margin = 40;
+    QImage canvas(width + 2 * margin, label->height() + 2 * margin, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        painter.setFont(label->font());
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(margin + start, margin + metrics.ascent()), label->text());
+    }
+    int first = canvas.width(), last = -1;
+    for (int x = 0; x < canvas.width(); ++x)
+        for (int y = 0; y < canvas.height(); ++y)
+            if (canvas.pixel(x, y) != qRgb(255, 255, 255)) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    QVERIFY2(advance <= width && first >= margin && last < margin + width,
+             qPrintable(QStringLiteral("%1 px in %2, ink from %3 to %4")
+                            .arg(advance)
+                            .arg(width)
+                            .arg(first - margin)
+                            .arg(last - margin)));
+    QVERIFY2(
+        metrics.height() <= label->contentsRect().height(),
+        qPrintable(QStringLiteral("%1 px high in %2").arg(metrics.height()).arg(label->height())));
+}
+
+namespace {
+// The rightmost column of a label's picture that holds any of its text.
+int RightmostInk(QLabel& label) {
+    const QImage image = label.grab().toImage();
+    const QColor strip = label.palette().color(QPalette::Window);
+    for (int x = image.width() - 1; x >= 0; --x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixelColor(x, y) != strip) return x;
+    return -1;
+}
+}  // namespace
+
+// The results' colons stand in one column, as drawn, wholly inside their
+// captions and clear of the result labels that overlap them by a pixel.
+void MainWindowTest::resultCaptionsLineUpTheirColons() {
+    QList<int> columns;
+    for (const char* name : {"lblYourGrd", "lblCGPA", "lblMrkPercent", "lblClass", "lblGrdCom"}) {
+        auto* caption = Find<QLabel>(*window_, name);
+        const int column = RightmostInk(*caption);
+        QVERIFY2(column >= 0, name);
+        const int overlap = int(caption->devicePixelRatioF());
+        QVERIFY2(column < caption->width() * caption->devicePixelRatioF() - overlap, name);
+        columns << column;
+    }
+    const auto [lowest, highest] = std::minmax_element(columns.begin(), columns.end());
+    QVERIFY2(*highest - *lowest <= 1, qPrintable(QString::number(*highest - *lowest)));
+}
+
+void MainWindowTest::everyFocusStopShowsARing_data() {
+    QTest::addColumn<int>("unused");
+    for (const char* name : kFocusOrder) QTest::newRow(name) << 0;
+}
+
+namespace {
+QColor FaceOf(QWidget& control) {
+    if (auto* graphical = qobject_cast<GraphicalButton*>(&control)) return graphical->faceColour();
+    if (qobject_cast<QLineEdit*>(&control)) return control.palette().color(QPalette::Base);
+    return control.palette().color(QPalette::Button);
+}
+}  // namespace
+
+// A ring of two pixels or more along the inside of the focused control's
+// edge, at 3:1 or more on what lies outside the control and on its face.
+void MainWindowTest::everyFocusStopShowsARing() {
+    QWidget* control = Find(*window_, QTest::currentDataTag());
+    control->setFocus();
+    QVERIFY(control->hasFocus());
+    const QImage image = window_->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QRect area(control->mapTo(window_.get(), QPoint(0, 0)), control->size());
+    const kestavo::FocusRing ring = kestavo::FocusRingFor(
+        kestavo::ToRgb(control->parentWidget()->palette().color(QPalette::Window)),
+        kestavo::ToRgb(FaceOf(*control)));
+    const int band = kestavo::kFocusBandPixels;
+    QVERIFY(band >= 2);
+    // Each side's middle, from the edge inward, with the way in.
+    const struct {
+        QPoint edge, inward;
+    } sides[] = {{{area.center().x(), area.top()}, {0, 1}},
+                 {{area.center().x(), area.bottom()}, {0, -1}},
+                 {{area.left(), area.center().y()}, {1, 0}},
+                 {{area.right(), area.center().y()}, {-1, 0}}};
+    for (const auto& side : sides) {
+        const QPoint edge = (QPointF(side.edge) * ratio).toPoint() +
+                            QPoint(side.inward.x() < 0 ? int(ratio) - 1 : 0,
+                                   side.inward.y() < 0 ? int(ratio) - 1 : 0);
+        const QColor outside = image.pixelColor(edge - side.inward);
+        for (int depth = 0; depth < band * ratio; ++depth) {
+            const QColor seen = image.pixelColor(edge + side.inward * depth);
+            QCOMPARE(seen, kestavo::ToQColor(ring.outer));
+            QVERIFY2(ContrastRatio(seen, outside) >= 3,
+                     qPrintable(seen.name() + " beside " + outside.name()));
+        }
+        const QColor last = kestavo::ToQColor(ring.inner.value_or(ring.outer));
+        if (ring.inner)
+            for (int depth = int(band * ratio); depth < 2 * band * ratio; ++depth)
+                QCOMPARE(image.pixelColor(edge + side.inward * depth), last);
+        QVERIFY2(ContrastRatio(last, FaceOf(*control)) >= 3,
+                 qPrintable(last.name() + " on " + FaceOf(*control).name()));
+    }
 }
 
 KESTAVO_WINDOW_TEST_MAIN(MainWindowTest)

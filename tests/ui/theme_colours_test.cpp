@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <span>
 
 using kestavo::GraphicalButton;
 using kestavo::MainWindow;
@@ -50,7 +51,8 @@ const char* const kMixed[] = {"txtNum1",  "txtNum2", "cmdGrade", "lblCGPA",
 // Both colours fixed.
 const char* const kFixed[] = {"lblWeb",           "lblNum1",       "lblNum2",    "lblGradeDetails",
                               "lblYourGrd",       "lblYourGrdRes", "lblCGPARes", "lblMrkPercent",
-                              "lblMrkPercentRes", "lblClassRes",   "lblGrdCom",  "lblGrdComRes"};
+                              "lblMrkPercentRes", "lblClassRes",   "lblGrdCom",  "lblGrdComRes",
+                              "lblStatus"};
 // Both the theme's.
 const char* const kThemed[] = {"cmdReset",  "cmdOut",    "cmdClear", "txtAplus",  "txtA",
                                "txtAminus", "txtBplus",  "txtB",     "txtBminus", "txtCplus",
@@ -89,7 +91,9 @@ class ThemeColoursTest : public QObject {
     void pairs_data();
     void pairs();
     void aThemeSwitchedWhileRunning();
-    void focusMarkShowsOnAWhiteFace();
+    void focusRingShowsOnAWhiteFace();
+    void highContrastRaisesEveryPair_data();
+    void highContrastRaisesEveryPair();
 
   private:
     void checkPairs(const QWidget& window, const QPalette& theme);
@@ -163,18 +167,53 @@ void ThemeColoursTest::aThemeSwitchedWhileRunning() {
 }
 
 // A theme whose title-bar text (the picture buttons' face) and button text
-// are both white: the focus mark shows all the same.
-void ThemeColoursTest::focusMarkShowsOnAWhiteFace() {
+// are both white: the focus ring shows all the same, along the edge.
+void ThemeColoursTest::focusRingShowsOnAWhiteFace() {
     QApplication::setPalette(Palette(0x353535, 0xFFFFFF, 0x2A2A2A, 0x353535, 0x2A82DA, 0xFFFFFF));
     auto window = ShowWindow();
     auto* button = Find<GraphicalButton>(*window, "cmdMorvessa");
     button->setFocus();
     const QImage focused = button->grab().toImage();
     const qreal ratio = focused.devicePixelRatio();
-    int shown = 0;
-    for (int x = 4; x < button->width() - 4; ++x)
-        shown += ContrastRatio(focused.pixelColor(QPoint(x, 3) * ratio), button->faceColour()) >= 3;
-    QVERIFY2(shown >= (button->width() - 8) / 3, qPrintable(QString::number(shown)));
+    for (int y = 0; y < kestavo::kFocusBandPixels; ++y)
+        for (int x = 0; x < button->width(); ++x)
+            QVERIFY2(ContrastRatio(focused.pixelColor((QPointF(x, y) * ratio).toPoint()),
+                                   button->faceColour()) >= 3,
+                     qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+}
+
+// A high-contrast scheme asks for more contrast: every text stands at
+// 4.5:1 or more on its background, the tables' fixed pairs too, which a
+// usual theme leaves as they are.
+void ThemeColoursTest::highContrastRaisesEveryPair_data() {
+    QTest::addColumn<QPalette>("theme");
+    QTest::newRow("white on black")
+        << Palette(0x000000, 0xFFFFFF, 0x000000, 0x000000, 0x1AEBFF, 0x000000);
+    QTest::newRow("black on white")
+        << Palette(0xFFFFFF, 0x000000, 0xFFFFFF, 0xFFFFFF, 0x37006E, 0xFFFFFF);
+}
+
+void ThemeColoursTest::highContrastRaisesEveryPair() {
+    QFETCH(QPalette, theme);
+    QApplication::setPalette(theme);
+    auto window = ShowWindow();
+    int raised = 0;
+    for (const auto& names :
+         {std::span<const char* const>(kMixed), std::span<const char* const>(kFixed),
+          std::span<const char* const>(kThemed)})
+        for (const char* name : names) {
+            const Pair seen = PairOf(*window, name);
+            QVERIFY2(ContrastRatio(seen.text, seen.background) >= kestavo::kReadableContrast,
+                     qPrintable(
+                         QStringLiteral("%1: %2 on %3")
+                             .arg(QLatin1String(name), seen.text.name(), seen.background.name())));
+            raised += drawn_.contains(name) && !(seen == drawn_[name]);
+        }
+    // The white captions on the panels, the results' red, the heading.
+    QVERIFY2(raised >= 8, qPrintable(QString::number(raised)));
+    // The panels and strips keep the window's own colours.
+    QCOMPARE(PairOf(*window, "lblYourGrdRes").background, QColor("#C0C0FF"));
+    QCOMPARE(Find(*window, "picInput")->palette().color(QPalette::Window), QColor("#8080FF"));
 }
 
 KESTAVO_WINDOW_TEST_MAIN(ThemeColoursTest)

@@ -1,5 +1,5 @@
-#include "tests/ui/window_fixture.h"
 #include "qt/text_box.h"
+#include "tests/ui/window_fixture.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -102,7 +102,9 @@ class WindowCommandsTest : public QObject {
     void informationBoxes();
     void spaceAtStartOpensTheStudioBox();
     void returnAndEnterPressTheFocusedButton();
-    void returnInABoxRunsNoCommand();
+    void enterInABoxPressesYourGrade();
+    void copyPutsTheResultsOnTheClipboardAsLines();
+    void aResultCanBeSelectedWithTheMouse();
     void programEndsWithStatusZero_data();
     void programEndsWithStatusZero();
 
@@ -162,10 +164,10 @@ void WindowCommandsTest::ungradableEmptiesTheGrade_data() {
         QTest::newRow(name) << mark << fullMark << edited << editedText << percentage;
     };
     // clang-format off
-    row("blank full mark",       "2",     "",       "",         "",      "66.67 %");
-    row("zero full mark",        "2",     "0",      "",         "",      "66.67 %");
-    row("mark 1e400",            "1e400", "3",      "",         "",      "66.67 %");
-    row("quotient beyond range", "1e300", "1e-300", "",         "",      "66.67 %");
+    row("blank full mark",       "2",     "",       "",         "",      "");
+    row("zero full mark",        "2",     "0",      "",         "",      "");
+    row("mark 1e400",            "1e400", "3",      "",         "",      "");
+    row("quotient beyond range", "1e300", "1e-300", "",         "",      "");
     // The percentage is made before the cascade meets the threshold.
     row("threshold 1e400",       "50",    "100",    "txtAplus", "1e400", "50 %");
     // clang-format on
@@ -183,10 +185,22 @@ void WindowCommandsTest::ungradableEmptiesTheGrade() {
     Type(*window_, "txtNum1", mark);
     Type(*window_, "txtNum2", fullMark);
     if (!edited.isEmpty()) Type(*window_, edited.toLatin1().constData(), editedText);
+    auto* status = Find<QLabel>(*window_, "lblStatus");
+    QVERIFY(status->text().isEmpty());
     Press(*window_, "cmdGrade");
-    // No grade, CGPA, class or comment of the earlier request stands beside
-    // the percentage; the percentage is written only when there is one.
+    // No result of the earlier request stands beside what this one gives,
+    // and the window says, in the results panel, that it gave no grade.
     QCOMPARE(Results(*window_), (QStringList{"", "", percentage, "", ""}));
+    QCOMPARE(status->text(), u"The marks could not be graded.");
+    QVERIFY(status->isVisible());
+    QVERIFY(
+        window_->rect().contains(QRect(status->mapTo(window_.get(), QPoint()), status->size())));
+    // The next grading takes it away.
+    Type(*window_, "txtNum1", "2");
+    Type(*window_, "txtNum2", "3");
+    if (!edited.isEmpty()) Type(*window_, edited.toLatin1().constData(), "97");
+    Press(*window_, "cmdGrade");
+    QCOMPARE(status->text(), QString());
 }
 
 // The box keeps the paste's beginning, as much as it holds, and grades it.
@@ -394,16 +408,68 @@ void WindowCommandsTest::returnAndEnterPressTheFocusedButton() {
     QCOMPARE(Results(*window_), (QStringList{"", "", "", "", ""}));
 }
 
-// No command runs on typing: Return in a box grades nothing.
-void WindowCommandsTest::returnInABoxRunsNoCommand() {
-    Type(*window_, "txtNum1", "2");
-    Type(*window_, "txtNum2", "3");
+// Enter in a mark box or a threshold box presses "Your Grade", the
+// default button; the box keeps the focus.
+void WindowCommandsTest::enterInABoxPressesYourGrade() {
+    const QStringList graded{"D+", "1.30", "66.67 %", "No Class", "Passing"};
     for (const char* box : {"txtNum1", "txtNum2", "txtD"}) {
-        QTest::keyClick(Find(*window_, box), Qt::Key_Return);
-        QTest::keyClick(Find(*window_, box), Qt::Key_Enter, Qt::KeypadModifier);
+        for (const bool keypad : {false, true}) {
+            Press(*window_, "cmdClear");
+            Type(*window_, "txtNum1", "2");
+            Type(*window_, "txtNum2", "3");
+            QWidget* focused = Find(*window_, box);
+            focused->setFocus();
+            if (keypad)
+                QTest::keyClick(focused, Qt::Key_Enter, Qt::KeypadModifier);
+            else
+                QTest::keyClick(focused, Qt::Key_Return);
+            QCOMPARE(Results(*window_), graded);
+            QVERIFY(focused->hasFocus());
+        }
     }
-    QCOMPARE(Results(*window_), (QStringList{"", "", "", "", ""}));
     QCOMPARE(MarkBoxes(*window_), (QStringList{"2", "3"}));
+}
+
+// Ctrl+C with the focus on a button copies the results as lines, in
+// reading order; in a box it copies the box's own selection.
+void WindowCommandsTest::copyPutsTheResultsOnTheClipboardAsLines() {
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+    QWidget* out = Find(*window_, "cmdOut");
+    out->setFocus();
+    QTest::keyClick(out, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), u"before");  // nothing to copy yet
+    Type(*window_, "txtNum1", "34.8");
+    Type(*window_, "txtNum2", "40");
+    Press(*window_, "cmdGrade");
+    for (const char* focus : {"cmdOut", "cmdTalvane", "cmdGrade"}) {
+        clipboard->setText(QStringLiteral("before"));
+        QWidget* widget = Find(*window_, focus);
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(),
+                 u"Your Grade: A-\nCGPA: 3.70\nMark In Percent: 87 %\n"
+                 u"Class: First Class\nGrading Comment: Very Good");
+    }
+    QLineEdit* box = Find<QLineEdit>(*window_, "txtNum1");
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), u"34.8");
+}
+
+// A result label's text is selected with the mouse (a double click takes a
+// word), without the label taking the focus.
+void WindowCommandsTest::aResultCanBeSelectedWithTheMouse() {
+    Type(*window_, "txtNum1", "34.8");
+    Type(*window_, "txtNum2", "40");
+    Press(*window_, "cmdGrade");
+    auto* comment = Find<QLabel>(*window_, "lblGrdComRes");
+    QVERIFY(comment->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QTest::mouseDClick(comment, Qt::LeftButton, {}, comment->rect().center());
+    QVERIFY(comment->hasSelectedText());
+    QVERIFY(QStringLiteral("Very Good").contains(comment->selectedText()));
+    QCOMPARE(comment->focusPolicy(), Qt::NoFocus);
 }
 
 // The child side: a window as the program shows it, driven as a person

@@ -20,6 +20,11 @@ import chromium  # noqa: E402
 import orca_test  # noqa: E402
 
 THRESHOLDS = orca_test.THRESHOLDS
+# What espeak-ng makes of the grades Orca is handed on the page: each sign
+# as its word, each lone letter as the letter (as orca_test.PHONEMES).
+PHONEMES = {"Your Grade: D-plus": "gr'eId d'i:pl'Vs",
+            "Grade A, lowest mark entry": "gr'eId 'eI l'oUI2st",
+            "Grade D-plus, lowest mark entry": "gr'eId d'i:pl'Vs l'oUI2st"}
 
 STEPS = [
     ("start", [], ["Finished loading Grading - Kestavo 1.0"], []),
@@ -30,12 +35,12 @@ STEPS = [
     ("type 3", ["type", "3"], ["3"], []),
     ("Tab", ["key", "Tab"], ["Your Grade push button"], []),
     ("Space on Your Grade", ["key", "space"],
-     ["Your Grade: D+", "CGPA: 1.30", "Mark In Percent: 66.67 %", "Class: No Class",
+     ["Your Grade: D-plus", "CGPA: 1.30", "Mark In Percent: 66.67 %", "Class: No Class",
       "Grading Comment: Passing"], []),
     ("Tab", ["key", "Tab"], ["Clear push button", "Empties the marks and the results"], []),
     ("Tab", ["key", "Tab"], ["Out ! push button", "Ends the program"], []),
 ] + [
-    ("Tab", ["key", "Tab"], [f"Lowest mark of {letter}", value], [])
+    ("Tab", ["key", "Tab"], [f"Grade {letter}, lowest mark", value], [])
     for letter, value in THRESHOLDS
 ] + [
     ("Tab", ["key", "Tab"], ["Reset push button", "Puts the usual lowest marks back"], []),
@@ -46,7 +51,7 @@ STEPS = [
       "Software Studio : Talvane. For More Details See Here : https://www.talvane.example"], []),
     ("Enter on OK", ["key", "Return"], ["Studio information push button"], []),
     ("Shift+Tab", ["key", "shift+Tab"], ["Reset push button"], []),
-    ("Shift+Tab", ["key", "shift+Tab"], ["Lowest mark of D", "60"], []),
+    ("Shift+Tab", ["key", "shift+Tab"], ["Grade D, lowest mark", "60"], []),
     ("Tab", ["key", "Tab"], ["Reset push button"], []),
     ("Tab", ["key", "Tab"], ["Studio information push button"], []),
     ("Tab", ["key", "Tab"], ["Programmer information push button"], []),
@@ -94,6 +99,7 @@ def launcher(page):
 if __name__ == "__main__":
     page = sys.argv.pop(1)
     orca_test.STEPS = STEPS
+    orca_test.PHONEMES = PHONEMES
     type_keys, orca_test.do = orca_test.do, do
     # Chromium takes longer than the Qt window to start, the more so on a
     # machine busy with the rest of make test.

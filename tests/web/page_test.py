@@ -3,11 +3,15 @@
 its controls stand, what they say, the keyboard's path through them, the six
 commands and both boxes from real key presses and clicks, "Out !", grading
 exactly as the native engine over a thousand requests, and what Chromium's
-accessibility tree tells a screen reader.
+accessibility tree tells a screen reader; and the page for everyone: its
+captions whole at every zoom, the focus seen on every control, its reflow
+on a narrow screen, its colours under a dark preference, more contrast and
+forced colours (measured in the pixels it draws), and a copy of its results.
 
 usage: page_test.py PAGE FOLDER LAYOUT_HEADER ENGINE_TESTS EXPECTED_TEXTS LINUX_SCREENSHOT
                     [unittest options]"""
 
+import collections
 import functools
 import http.server
 import pathlib
@@ -20,6 +24,7 @@ import time
 import unittest
 
 from selenium.common.exceptions import ElementClickInterceptedException
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
@@ -53,16 +58,22 @@ SPOKEN = {  # name, description, role of each stop as Orca hears them on Linux
     "cmdClear": ("Clear", "Empties the marks and the results", "button"),
     "cmdOut": ("Out !", "Ends the program", "button"),
     "cmdReset": ("Reset", "Puts the usual lowest marks back", "button"),
-    **{box: (f"Lowest mark of {letter}", None, "textbox") for box, letter in zip(
-        THRESHOLDS, ["A plus", "A", "A minus", "B plus", "B", "B minus", "C plus", "C",
-                     "C minus", "D plus", "D"])},
+    **{box: (f"Grade {letter}, lowest mark", None, "textbox") for box, letter in zip(
+        THRESHOLDS, ["A-plus", "A", "A-minus", "B-plus", "B", "B-minus", "C-plus", "C",
+                     "C-minus", "D-plus", "D"])},
 }
 RESULT_DESCRIPTIONS = {"lblMrkPercentRes": "Mark in percent", "lblYourGrdRes": "Grade",
                        "lblCGPARes": "CGPA", "lblClassRes": "Class",
                        "lblGrdComRes": "Grading comment"}
 TWO_OF_THREE = ["66.67 %", "D+", "1.30", "Passing", "No Class"]
-TWO_OF_THREE_SAID = ("Your Grade: D+. CGPA: 1.30. Mark In Percent: 66.67 %. "
+TWO_OF_THREE_SAID = ("Your Grade: D-plus. CGPA: 1.30. Mark In Percent: 66.67 %. "
                      "Class: No Class. Grading Comment: Passing.")
+# 34.8 of 40, as a teacher types it.
+FIRST_CLASS = ["87 %", "A-", "3.70", "Very Good", "First Class"]
+FIRST_CLASS_LINES = ("Your Grade: A-\nCGPA: 3.70\nMark In Percent: 87 %\nClass: First Class\n"
+                     "Grading Comment: Very Good")
+NOT_GRADED = "The marks could not be graded."
+OUTSIDE = ""  # the focus has left the page: no control of it holds it
 ENDED_LINE = "Kestavo has ended. This tab may be closed."
 CAPACITY = 10000
 CUT_TOLD = "A box holds at most 10,000 characters; the rest was left out."
@@ -146,6 +157,56 @@ def random_requests(count, seed=18):
     return requests
 
 
+def luminance(rgb):
+    """WCAG's relative luminance of an sRGB colour of 8-bit channels."""
+    def linear(c):
+        c /= 255
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)))
+    return (lb + 0.05) / (la + 0.05)
+
+
+# The requests for colours and contrast: the platform's preferences as
+# Chromium's emulation of its media features sets them.
+SCHEMES = {
+    "usual": {},
+    "dark": {"prefers-color-scheme": "dark"},
+    "more contrast": {"prefers-contrast": "more"},
+    "more contrast, dark": {"prefers-contrast": "more", "prefers-color-scheme": "dark"},
+    "forced colours": {"forced-colors": "active"},
+    "forced colours, dark": {"forced-colors": "active", "prefers-color-scheme": "dark"},
+}
+READABLE = 4.5
+
+
+def emulate(driver, features):
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+        "features": [{"name": n, "value": v} for n, v in features.items()]})
+
+
+def viewport(driver, width, height, scale=1):
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": height, "deviceScaleFactor": scale, "mobile": False})
+
+
+def rendered_pair(picture, rect, inset):
+    """The background (the commonest colour) of a rectangle of a screenshot,
+    inset by `inset` pixels, and the colour that stands out most on it, the
+    text's: the pair as it is drawn, whatever the page's style says."""
+    left, top, width, height = (round(v) for v in rect)
+    counts = collections.Counter(
+        picture.at(x, y) for y in range(top + inset, top + height - inset)
+        for x in range(left + inset, left + width - inset))
+    background = counts.most_common(1)[0][0]
+    text = max(counts, key=lambda colour: contrast(colour, background))
+    return text, background
+
+
 class PageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -159,6 +220,11 @@ class PageTest(unittest.TestCase):
         cls.driver.quit()
 
     def setUp(self):
+        # The page has the keyboard, as in a window that is in front, even
+        # after a test's Tab has left it.
+        self.driver.execute_cdp_cmd("Emulation.setFocusEmulationEnabled", {"enabled": True})
+        emulate(self.driver, {})
+        viewport(self.driver, 800, 600)
         self.open(self.driver)
 
     def open(self, driver):
@@ -176,7 +242,10 @@ class PageTest(unittest.TestCase):
         return self.driver.execute_script("return document.activeElement.id")
 
     def focus_comes_back_to(self, name):
-        """A closed box gives the focus back within a moment."""
+        """A closed box gives the focus back within a moment: the browser
+        does at once, and the page does again 50 ms later, so that a screen
+        reader says where the user is."""
+        time.sleep(0.1)
         for _ in range(100):
             if self.focused() == name:
                 return
@@ -198,7 +267,7 @@ class PageTest(unittest.TestCase):
     # Where the controls stand, what they show.
 
     def test_every_control_stands_within_a_pixel_of_the_tables(self):
-        self.assertEqual(len(self.rows), 39)
+        self.assertEqual(len(self.rows), 40)  # the 39 of the design and the status
         boxes = self.driver.execute_script(
             "const origin = document.getElementById('Kestavo').getBoundingClientRect();"
             "return Object.fromEntries(arguments[0].map(n => { const r ="
@@ -266,18 +335,49 @@ class PageTest(unittest.TestCase):
 
     # The keyboard.
 
-    def test_focus_starts_on_the_studio_button_and_tab_walks_the_stops_both_ways(self):
+    def test_focus_starts_on_the_studio_button_and_tab_walks_the_stops_out_of_the_page(self):
+        """Tab and Shift+Tab walk the stops; past either end the focus leaves
+        the page for the browser: the page holds the keyboard in no loop of
+        its own, and lets every Tab key go."""
+        watch = ("window.tabsHeld = 0; window.addEventListener('keydown', e =>"
+                 " { if (e.key === 'Tab' && e.defaultPrevented) ++tabsHeld; });")
         self.assertEqual(self.focused(), "cmdTalvane")
+        self.driver.execute_script(watch)
         forward = []
         for _ in range(len(TAB_ORDER)):
             self.press(Keys.TAB)
             forward.append(self.focused())
-        self.assertEqual(forward, TAB_ORDER[1:] + TAB_ORDER[:1])
+        self.assertEqual(forward, TAB_ORDER[1:] + [OUTSIDE])
+        self.assertEqual(self.driver.execute_script("return tabsHeld"), 0)
+
+        # Backward, and once more past the first stop: where the focus goes
+        # from there is the browser's (headless Chromium, with no bar to take
+        # it, may come round to the last stop).
+        self.open(self.driver)
+        self.driver.execute_script(watch)
+        self.element("cmdReset").send_keys(Keys.SHIFT)  # the focus, no press
         backward = []
-        for _ in range(len(TAB_ORDER)):
+        for _ in range(len(TAB_ORDER) - 1):
             self.press(Keys.SHIFT + Keys.TAB)
             backward.append(self.focused())
-        self.assertEqual(backward, list(reversed(TAB_ORDER)))
+        self.assertEqual(backward, list(reversed(TAB_ORDER))[1:])
+        self.press(Keys.SHIFT + Keys.TAB)
+        self.assertEqual(self.driver.execute_script("return tabsHeld"), 0)
+
+    def test_enter_in_a_mark_or_threshold_box_grades(self):
+        for box, threshold, grade in [("txtNum1", "87", "A-"), ("txtNum2", "87", "A-"),
+                                      ("txtAminus", "88", "B+"), ("txtD", "87", "A-")]:
+            with self.subTest(box):
+                self.open(self.driver)
+                self.element("txtAminus").clear()
+                self.element("txtAminus").send_keys(threshold)
+                self.element("txtNum1").send_keys("34.8")
+                self.element("txtNum2").send_keys("40")
+                self.element(box).send_keys(Keys.END + Keys.ENTER)
+                self.assertEqual(self.texts(RESULTS)[:2], ["87 %", grade])
+                self.assertEqual(self.focused(), box)  # no command moves the focus
+        self.element("cmdClear").send_keys(Keys.ENTER)  # on a button, Enter presses that one
+        self.assertEqual(self.texts(RESULTS), [""] * 5)
 
     def check_box_open(self, title, text):
         shown = self.driver.execute_script(
@@ -299,6 +399,10 @@ class PageTest(unittest.TestCase):
         self.check_box_open(*STUDIO_BOX)
         with self.assertRaises(ElementClickInterceptedException):
             self.element("cmdGrade").click()  # the window takes no input meanwhile
+        for key in [Keys.TAB, Keys.TAB, Keys.SHIFT + Keys.TAB]:  # the box keeps the focus
+            self.press(key)
+            self.assertEqual(self.focused(), "informationOk")
+        self.check_box_open(*STUDIO_BOX)
         self.press(Keys.ENTER)
         self.assertTrue(self.box_closed())
         self.focus_comes_back_to("cmdTalvane")
@@ -342,6 +446,46 @@ class PageTest(unittest.TestCase):
         self.element("cmdGrade").send_keys(Keys.SPACE)  # empty boxes: a full mark of 0
         self.assertEqual(self.texts(RESULTS), [""] * 5)
         self.assertEqual(self.announced(), "The marks could not be graded.")
+
+    def status(self):
+        """The status's text, and whether it is drawn whole within the results' panel."""
+        return self.driver.execute_script(
+            "const s = document.getElementById('lblStatus');"
+            "const r = s.getBoundingClientRect();"
+            "const q = document.getElementById('picResult').getBoundingClientRect();"
+            "return [s.textContent,"
+            " s.checkVisibility({visibilityProperty: true, opacityProperty: true}) &&"
+            " r.left >= q.left && r.right <= q.right && r.top >= q.top && r.bottom <= q.bottom &&"
+            " s.scrollWidth <= s.clientWidth]")
+
+    def test_a_request_without_a_grade_leaves_no_result_standing_and_says_so(self):
+        self.element("txtNum1").send_keys("34.8")
+        self.element("txtNum2").send_keys("40" + Keys.ENTER)
+        self.assertEqual(self.texts(RESULTS), FIRST_CLASS)
+        self.assertEqual(self.status()[0], "")
+        for case, mark, full, shown in [
+            # The percentage of 34.8 of 40 beside a full mark of 0 would be wrong.
+            ("full mark 0", "34.8", "0", [""] * 5),
+            ("a percentage beyond range", "1e308", "1e-10", [""] * 5),
+        ]:
+            with self.subTest(case):
+                self.element("cmdClear").click()
+                self.element("txtNum1").send_keys("34.8")
+                self.element("txtNum2").send_keys("40" + Keys.ENTER)
+                self.element("txtNum1").clear()
+                self.element("txtNum1").send_keys(mark)
+                self.element("txtNum2").clear()
+                self.element("txtNum2").send_keys(full + Keys.ENTER)
+                self.assertEqual(self.texts(RESULTS), shown)
+                self.assertEqual(self.status(), [NOT_GRADED, True])  # seen, not only heard
+                self.assertEqual(self.announced(), NOT_GRADED)
+        self.element("cmdClear").click()
+        self.grade_first_class()
+        self.assertEqual(self.status()[0], "")
+        self.element("txtNum2").send_keys(Keys.BACKSPACE * 2 + Keys.ENTER)
+        self.assertEqual(self.status()[0], NOT_GRADED)
+        self.element("cmdClear").click()
+        self.assertEqual(self.status()[0], "")
 
     def test_out_ends_the_page_in_a_tab_and_closes_a_window_the_page_opened(self):
         self.press(Keys.TAB, 6)
@@ -504,6 +648,253 @@ class PageTest(unittest.TestCase):
                          ("dialog", *STUDIO_BOX))
 
 
+    def test_grades_are_spoken_with_their_signs_as_words(self):
+        """espeak-ng, Orca's usual voice, drops a sign after a letter ("A-"
+        sounds as "A"): what the page hands a screen reader for a grade, in
+        the live region and as the label's name, sounds like no other grade
+        and a signed grade says its sign's word, while the label shows "A-"."""
+        def phonemes(text):
+            said = subprocess.run(["espeak-ng", "-q", "-x", text], capture_output=True, text=True,
+                                  check=True).stdout
+            return " ".join(said.split())
+        sign_words = {"+": phonemes("plus"), "-": phonemes("minus")}
+        self.driver.execute_cdp_cmd("DOM.enable", {})
+        self.driver.execute_cdp_cmd("Accessibility.enable", {})
+        heard = {}
+        for mark, letter in [("98", "A+"), ("91", "A"), ("88", "A-"), ("84", "B+"), ("81", "B"),
+                             ("78", "B-"), ("74", "C+"), ("71", "C"), ("68", "C-"), ("64", "D+"),
+                             ("61", "D"), ("10", "F")]:
+            with self.subTest(letter):
+                self.element("txtNum1").clear()
+                self.element("txtNum1").send_keys(mark)
+                self.element("txtNum2").clear()
+                self.element("txtNum2").send_keys("100" + Keys.ENTER)
+                self.assertEqual(self.texts(["lblYourGrdRes"]), [letter])
+                name = self.ax_node("lblYourGrdRes")["name"]["value"]
+                said = self.live_region_text().split(". ")[0]  # "Your Grade: ..."
+                heard[letter] = (phonemes(name), phonemes(said))
+                if letter[1:]:
+                    self.assertIn(sign_words[letter[1]], heard[letter][0], name)
+                    self.assertIn(sign_words[letter[1]], heard[letter][1], said)
+        for what in (0, 1):
+            sounds = [h[what] for h in heard.values()]
+            self.assertEqual(len(set(sounds)), len(sounds), sounds)
+        names = [phonemes(self.ax_node(box)["name"]["value"]) for box in THRESHOLDS]
+        self.assertEqual(len(set(names)), len(names), names)
+        letters = phonemes(self.ax_node("Label1")["name"]["value"])
+        self.assertEqual((letters.count(sign_words["+"]), letters.count(sign_words["-"])), (3, 3))
+
+    # The page for everyone: captions, focus, reflow, colours, copy.
+
+    def grade_first_class(self):
+        self.element("txtNum1").send_keys("34.8")
+        self.element("txtNum2").send_keys("40" + Keys.ENTER)
+        self.assertEqual(self.texts(RESULTS), FIRST_CLASS)
+
+    def captions_cut(self):
+        """The labels whose text, colon included, does not fit in them."""
+        return self.driver.execute_script(
+            "return [...document.querySelectorAll('.label')].filter(l => l.textContent &&"
+            " l.checkVisibility() && l.scrollWidth > l.clientWidth).map(l => l.id)")
+
+    def colon_edges(self, names):
+        """Where the text of each label ends, in CSS pixels from the window's left."""
+        return self.driver.execute_script(
+            "const o = document.getElementById('Kestavo').getBoundingClientRect().left;"
+            "return arguments[0].map(n => { const r = document.createRange();"
+            " r.selectNodeContents(document.getElementById(n));"
+            " return r.getBoundingClientRect().right - o; })", names)
+
+    def test_captions_are_whole_and_their_colons_line_up_at_every_zoom(self):
+        # A screen of 1280 x 1024 at the browser's zoom levels up to 400 %.
+        for zoom in [1, 1.25, 1.5, 2, 3, 4]:
+            with self.subTest(zoom=zoom):
+                viewport(self.driver, round(1280 / zoom), round(1024 / zoom), zoom)
+                self.open(self.driver)
+                self.grade_first_class()
+                self.assertEqual(self.captions_cut(), [])
+                captions = self.colon_edges(["lblYourGrd", "lblCGPA", "lblMrkPercent", "lblClass",
+                                             "lblGrdCom"])
+                marks = self.colon_edges(["lblNum1", "lblNum2"])
+                self.assertLess(max(captions) - min(captions), 0.5, captions)
+                self.assertLess(max(marks) - min(marks), 0.5, marks)
+                self.element("txtNum2").send_keys(Keys.BACKSPACE * 2 + Keys.ENTER)
+                self.assertEqual(self.captions_cut(), [])
+
+    def screenshot(self):
+        return Picture(self.driver.get_screenshot_as_png(), 800, 600)
+
+    def stop_rects(self, names):
+        return self.driver.execute_script(
+            "return arguments[0].map(n => { const r = document.getElementById(n)"
+            ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })", names)
+
+    def test_every_stop_shows_a_focus_ring_of_2_pixels_at_3_to_1(self):
+        """Each stop focused from the keyboard beside the page with the focus
+        on the next (or the one before, for the last): the pixels that change
+        by 3:1 or more, within 3 pixels of the control, cover at least a band
+        of 2 pixels along its edge (WCAG's focus appearance), in every scheme."""
+        for scheme in ["usual", "dark", "more contrast", "forced colours"]:
+            with self.subTest(scheme):
+                emulate(self.driver, SCHEMES[scheme])
+                self.open(self.driver)
+                rects = self.stop_rects(TAB_ORDER)
+                shots = [self.screenshot()]  # the focus starts on the first stop
+                for name in TAB_ORDER[1:]:
+                    self.press(Keys.TAB)
+                    self.assertEqual(self.focused(), name)
+                    shots.append(self.screenshot())
+                for i, name in enumerate(TAB_ORDER):
+                    focused, other = shots[i], shots[i + 1 if i + 1 < len(shots) else i - 1]
+                    left, top, width, height = (round(v) for v in rects[i])
+                    changed = sum(
+                        contrast(other.at(x, y), focused.at(x, y)) >= 3
+                        for y in range(top - 3, top + height + 3)
+                        for x in range(left - 3, left + width + 3))
+                    band = 2 * 2 * (width + height) - 16
+                    self.assertGreaterEqual(changed, band, f"{name}: {changed} pixels for {band}")
+                # And the information box's OK, its one stop.
+                self.element("cmdTalvane").send_keys(Keys.SPACE)
+                self.driver.execute_script("document.activeElement.blur()")
+                unfocused = self.screenshot()
+                self.press(Keys.TAB)
+                self.assertEqual(self.focused(), "informationOk")
+                focused = self.screenshot()
+                left, top, width, height = (round(v) for v in self.stop_rects(["informationOk"])[0])
+                changed = sum(contrast(unfocused.at(x, y), focused.at(x, y)) >= 3
+                              for y in range(top - 4, top + height + 4)
+                              for x in range(left - 4, left + width + 4))
+                self.assertGreaterEqual(changed, 2 * 2 * (width + height) - 16, "informationOk")
+
+    def test_on_a_narrow_screen_nothing_needs_a_sideways_scroll_and_grading_shows_the_results(self):
+        # 400 % of a 1280 x 1024 screen, and phones.
+        for width, height, scale in [(320, 256, 4), (320, 568, 2), (360, 640, 3)]:
+            with self.subTest(width=width, height=height):
+                viewport(self.driver, width, height, scale)
+                self.open(self.driver)
+                outside = self.driver.execute_script(
+                    "return [...document.querySelectorAll('#Kestavo [id]')].filter(e => {"
+                    " const r = e.getBoundingClientRect(); return e.checkVisibility() &&"
+                    " (r.left < 0 || r.right > innerWidth); }).map(e => e.id)")
+                self.assertEqual(outside, [])
+                self.element("txtNum1").click()
+                self.press("34.8")
+                self.press(Keys.TAB)
+                self.press("40")
+                self.press(Keys.ENTER)
+                self.assertEqual(self.texts(RESULTS), FIRST_CLASS)
+                place = self.driver.execute_script(
+                    "const r = document.getElementById('picResult').getBoundingClientRect();"
+                    "const i = document.getElementById('picInput').getBoundingClientRect();"
+                    "const e = document.documentElement;"
+                    "return [e.scrollWidth - e.clientWidth, r.top >= i.bottom, r.top >= 0 &&"
+                    " r.bottom <= innerHeight]")
+                self.assertEqual(place, [0, True, True])  # no sideways scroll; under; in view
+                self.assertEqual(self.captions_cut(), [])
+
+    def test_the_information_boxes_wrap_on_a_phone(self):
+        viewport(self.driver, 320, 568, 2)
+        for button, (title, text) in [("cmdTalvane", STUDIO_BOX), ("cmdMorvessa", PROGRAMMER_BOX)]:
+            with self.subTest(button):
+                self.open(self.driver)
+                self.element(button).click()
+                shown = self.driver.execute_script(
+                    "const d = document.getElementById('information').getBoundingClientRect();"
+                    "return [d.left >= 0 && d.right <= innerWidth, ...['informationTitle',"
+                    " 'informationText'].map(n => { const e = document.getElementById(n);"
+                    " return [e.textContent, e.scrollWidth <= e.clientWidth]; }),"
+                    " document.documentElement.scrollWidth <= innerWidth]")
+                self.assertEqual(shown, [True, [title, True], [text, True], True])
+                self.press(Keys.ESCAPE)
+
+    def rendered_pairs(self):
+        """The text and background of every control that shows a text, as
+        the screenshot has them, without a focus ring."""
+        self.driver.execute_script("document.activeElement.blur()")
+        found = self.driver.execute_script(
+            "return [...document.querySelectorAll('#Kestavo :is(.label, .box, .button)')]"
+            ".filter(e => (e instanceof HTMLInputElement ? e.value : e.textContent).trim())"
+            ".map(e => { const r = e.getBoundingClientRect();"
+            " return [e.id, e.matches('.label'), [r.left, r.top, r.width, r.height]]; })")
+        picture = self.screenshot()
+        # A label's neighbours overlap it by a pixel; a box's or button's border is no text.
+        return {name: rendered_pair(picture, rect, 1 if label else 3)
+                for name, label, rect in found}
+
+    def test_more_contrast_and_forced_colours_set_every_text_at_4_5_to_1(self):
+        for scheme in ["more contrast", "more contrast, dark", "forced colours",
+                       "forced colours, dark"]:
+            with self.subTest(scheme):
+                emulate(self.driver, SCHEMES[scheme])
+                for state in ["graded", "not graded"]:
+                    self.open(self.driver)
+                    self.grade_first_class()
+                    if state == "not graded":
+                        self.element("txtNum2").send_keys(Keys.BACKSPACE * 2 + Keys.ENTER)
+                    pairs = self.rendered_pairs()
+                    self.assertGreater(len(pairs), 25)
+                    low = {n: (t, b, round(contrast(t, b), 2)) for n, (t, b) in pairs.items()
+                           if contrast(t, b) < READABLE}
+                    self.assertEqual(low, {}, state)
+
+    def test_a_dark_preference_takes_dark_boxes_and_buttons_and_keeps_every_pair_readable(self):
+        self.grade_first_class()
+        usual = self.rendered_pairs()
+        emulate(self.driver, SCHEMES["dark"])
+        self.open(self.driver)
+        self.grade_first_class()
+        dark = self.rendered_pairs()
+        self.assertEqual(usual.keys(), dark.keys())
+        for name, (text, background) in dark.items():
+            # As readable as in the light look, or readable.
+            needed = min(READABLE, contrast(*usual[name])) - 0.05
+            self.assertGreaterEqual(contrast(text, background), needed, name)
+        # The theme's boxes and buttons go dark, the tables' fixed colours stay,
+        # and a fixed text keeps a box on which it reads.
+        for name in ["txtAplus", "txtD", "cmdClear", "cmdReset", "cmdOut"]:
+            self.assertLess(luminance(dark[name][1]), 0.1, name)
+        for name in ["lblYourGrdRes", "lblGradeDetails", "lblWeb", "lblYourGrd", "lblCGPA",
+                     "txtNum1"]:
+            self.assertEqual(dark[name], usual[name], name)
+
+    def clipboard(self):
+        self.driver.set_script_timeout(10)
+        return self.driver.execute_async_script(
+            "navigator.clipboard.readText().then(arguments[0])")
+
+    def test_ctrl_c_outside_a_box_copies_the_results_as_lines(self):
+        self.grade_first_class()
+        self.driver.execute_async_script(
+            "navigator.clipboard.writeText('before').then(arguments[0])")
+        self.element("cmdClear").send_keys(Keys.SHIFT)  # the focus on a button
+        self.press(Keys.CONTROL + "c")
+        self.assertEqual(self.clipboard(), FIRST_CLASS_LINES)
+        self.assertEqual(self.announced(), "The results are copied.")
+        # The whole page selected: the results as lines still, not one run of text.
+        self.press(Keys.CONTROL + "a")
+        self.press(Keys.CONTROL + "c")
+        self.assertEqual(self.clipboard(), FIRST_CLASS_LINES)
+        # In a box, its own text.
+        self.element("txtNum1").send_keys(Keys.CONTROL + "a")
+        self.press(Keys.CONTROL + "c")
+        self.assertEqual(self.clipboard(), "34.8")
+        # A result selected with the mouse, dragged across its label.
+        label = self.element("lblClassRes")
+        width = label.rect["width"]
+        ActionChains(self.driver).move_to_element_with_offset(label, -width // 2 + 1, 0) \
+            .click_and_hold().move_to_element_with_offset(label, width // 2 - 1, 0).release() \
+            .perform()
+        self.assertEqual(self.driver.execute_script("return getSelection().toString()"),
+                         "First Class")
+        self.press(Keys.CONTROL + "c")
+        self.assertEqual(self.clipboard(), "First Class")
+        # No results: nothing of them to copy, and the window says so.
+        self.element("cmdClear").click()
+        self.press(Keys.CONTROL + "c")
+        self.assertEqual((self.clipboard(), self.announced()),
+                         ("First Class", "There are no results to copy."))
+
+
 class LooksTest(unittest.TestCase):
     """The page beside the Linux window's own screenshot (scripts/screenshot
     makes it under Xvfb), both after grading 2 of 3 with the focus on the
@@ -533,6 +924,37 @@ class LooksTest(unittest.TestCase):
         # What remains is how the two draw text, borders and focus marks,
         # and the theme's highlight colour behind "Lowest Mark of The Grade".
         self.assertLess(beyond, 329 * 525 // 10)
+
+
+class AutomaticDarkModeTest(unittest.TestCase):
+    """Chromium's automatic dark mode, with a dark preference: the page says
+    it has dark colours of its own, so Chromium does not recolour it, and
+    every caption stays readable."""
+
+    def test_the_captions_stay_readable(self):
+        driver = chromium.start(width=800, height=600, extra=[
+            "--enable-features=WebContentsForceDark", "--force-dark-mode"])
+        try:
+            driver.get(chromium.file_url(PAGE))
+            time.sleep(0.3)
+            driver.find_element(By.ID, "txtNum1").send_keys("34.8")
+            driver.find_element(By.ID, "txtNum2").send_keys("40" + Keys.ENTER)
+            driver.execute_script("document.activeElement.blur()")
+            picture = Picture(driver.get_screenshot_as_png(), 800, 600)
+            labels = driver.execute_script(
+                "return [...document.querySelectorAll('#Kestavo .label')].filter(e =>"
+                " e.textContent.trim()).map(e => { const r = e.getBoundingClientRect();"
+                " return [e.id, [r.left, r.top, r.width, r.height],"
+                " getComputedStyle(e).backgroundColor]; })")
+        finally:
+            driver.quit()
+        drawn = {name: rendered_pair(picture, rect, 1) for name, rect, _ in labels}
+        for name in ["lblYourGrd", "lblCGPA", "lblMrkPercent", "lblClass", "lblGrdCom"]:
+            self.assertGreaterEqual(contrast(*drawn[name]), READABLE, name)
+        # Drawn in the page's own colours, not recoloured.
+        for name, _, background in labels:
+            if background != "rgba(0, 0, 0, 0)":
+                self.assertEqual("rgb(%d, %d, %d)" % drawn[name][1], background, name)
 
 
 class InstalledAppTest(unittest.TestCase):

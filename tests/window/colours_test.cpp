@@ -134,6 +134,7 @@ struct ColourCase {
     bool dark;
     std::optional<std::uint32_t> text;        // set as 0xRRGGBB; absent: the theme's left alone
     std::optional<std::uint32_t> background;  // the same
+    bool moreContrast = false;
 };
 
 // Shown by its name where a case fails.
@@ -171,7 +172,6 @@ INSTANTIATE_TEST_SUITE_P(Controls, ResolveColours, ::testing::Values(
     ColourCase{"ThemedButton",         "cmdReset",      true,  std::nullopt, std::nullopt},
     ColourCase{"Panel",                "picInput",      true,  std::nullopt, 0x8080FF}),
     [](const auto& info) { return std::string(info.param.name); });
-// clang-format on
 
 std::optional<RgbColour> Hex(std::optional<std::uint32_t> rrggbb) {
     if (!rrggbb) return std::nullopt;
@@ -186,15 +186,158 @@ RgbColour Behind(std::string_view control) {
     return kestavo::ContainerBackground(kestavo::kWindowName);
 }
 
+// Asked for more contrast, the pairs below 4.5:1 are raised to it, the
+// text moved toward black or white: white captions on the panels, the
+// results' red on their strips, the thresholds' heading on the highlight.
+// Each expected colour is the first 8-bit step that reaches 4.5:1, worked
+// out apart from the code by the WCAG formula.
+INSTANTIATE_TEST_SUITE_P(MoreContrast, ResolveColours, ::testing::Values(
+    ColourCase{"MoreWhiteCaption",     "lblNum1",       false, 0x282828, std::nullopt, true},  // 3.26:1 before
+    ColourCase{"MoreResult",           "lblYourGrdRes", false, 0xAA0000, 0xC0C0FF,     true},  // 3.77:1
+    ColourCase{"MoreHeading",          "Label3",        false, 0x1E1E1E, 0x308CC6,     true},  // 2.79:1
+    ColourCase{"MoreLetters",          "Label1",        false, 0x282828, 0x8080FF,     true},
+    // Pairs already readable stay as they are.
+    ColourCase{"MoreReadableCaption",  "lblYourGrd",    false, 0x000000, 0xC0C0FF,     true},
+    ColourCase{"MoreWebStrip",         "lblWeb",        false, 0xC0C0FF, 0x000080,     true},
+    ColourCase{"MoreThemedBox",        "txtAplus",      false, std::nullopt, std::nullopt, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
 TEST_P(ResolveColours, FixedColoursStayAndPairsStayReadable) {
     const ColourCase& c = GetParam();
     const kestavo::ControlRow* row = kestavo::FindRow(c.control);
     ASSERT_NE(row, nullptr);
     const RgbColour behind = Behind(c.control);
-    const ControlColours colours =
-        kestavo::ResolveColours(*row, c.dark ? DarkTheme() : LightTheme(), behind);
+    const ControlColours colours = kestavo::ResolveColours(
+        *row, c.dark ? DarkTheme() : LightTheme(), behind,
+        c.moreContrast ? kestavo::Contrast::More : kestavo::Contrast::Usual);
     EXPECT_EQ(colours.text, Hex(c.text));
     EXPECT_EQ(colours.background, Hex(c.background));
+}
+
+// Under every theme and either contrast, and asked for more of it, every
+// text of the window stands at 4.5:1 or more on its background.
+TEST(MoreContrast, EveryTextPairIsReadable) {
+    for (const Theme& theme : {LightTheme(), DarkTheme()}) {
+        const auto check = [&theme](const kestavo::ControlRow& row, RgbColour behind) {
+            if (row.kind == kestavo::ControlKind::Panel ||
+                row.kind == kestavo::ControlKind::PictureButton)
+                return;
+            const ControlColours colours =
+                kestavo::ResolveColours(row, theme, behind, kestavo::Contrast::More);
+            const kestavo::KindRoles roles = kestavo::RolesOf(row.kind);
+            const RgbColour text = colours.text.value_or(theme[roles.text]);
+            const RgbColour background = colours.background.value_or(
+                row.kind == kestavo::ControlKind::Label ? behind : theme[roles.background]);
+            EXPECT_GE(kestavo::ContrastRatio(text, background), kestavo::kReadableContrast)
+                << row.name;
+        };
+        for (const kestavo::ControlRow& row : kestavo::WindowControls())
+            check(row, kestavo::kWindowBackground);
+        for (const kestavo::PanelContents& panel : kestavo::PanelTables())
+            for (const kestavo::ControlRow& row : panel.controls)
+                check(row, kestavo::ContainerBackground(panel.panel));
+    }
+}
+
+struct RaiseCase {
+    const char* name;
+    std::uint32_t text, background, raised;
+};
+
+void PrintTo(const RaiseCase& c, std::ostream* os) {
+    *os << '"' << c.name << '"';
+}
+
+class RaisedToReadable : public ::testing::TestWithParam<RaiseCase> {};
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Pairs, RaisedToReadable, ::testing::Values(
+    RaiseCase{"AlreadyReadable",   0x000000, 0xC0C0FF, 0x000000},
+    RaiseCase{"RedDarkens",        0xC00000, 0xC0C0FF, 0xAA0000},  // 4.51:1; 0xAB0000 is 4.48:1
+    RaiseCase{"WhiteOnPanel",      0xFFFFFF, 0x8080FF, 0x282828},  // white can go no lighter
+    RaiseCase{"GreyOnNavyLightens",0x808080, 0x000080, 0x888888},  // toward white, the nearer way
+    RaiseCase{"EqualColours",      0x777777, 0x777777, 0x060606}));
+// clang-format on
+
+TEST_P(RaisedToReadable, MovesTheTextJustFarEnough) {
+    const RaiseCase& c = GetParam();
+    EXPECT_EQ(kestavo::RaisedToReadable(FromHex(c.text), FromHex(c.background)), FromHex(c.raised));
+}
+
+// Whether a theme asks for more contrast: the high-contrast schemes' black,
+// white or yellow pairs do; the usual light and dark themes do not.
+TEST(HighContrastTheme, TellsHighContrastSchemesFromUsualThemes) {
+    EXPECT_FALSE(kestavo::IsHighContrastTheme(LightTheme()));
+    EXPECT_FALSE(kestavo::IsHighContrastTheme(DarkTheme()));
+    // Adwaita dark: every pair at 7:1, its window's grey short of 19:1.
+    Theme adwaitaDark;
+    for (const auto& [role, colour] : {std::pair{ThemeRole::Window, 0x242424u},
+                                       {ThemeRole::WindowText, 0xFFFFFFu},
+                                       {ThemeRole::Base, 0x3D3D3Du},
+                                       {ThemeRole::Text, 0xFFFFFFu},
+                                       {ThemeRole::Button, 0x454545u},
+                                       {ThemeRole::ButtonText, 0xFFFFFFu},
+                                       {ThemeRole::Highlight, 0x15539Eu},
+                                       {ThemeRole::HighlightedText, 0xFFFFFFu}})
+        adwaitaDark.set(role, FromHex(colour));
+    EXPECT_FALSE(kestavo::IsHighContrastTheme(adwaitaDark));
+    Theme black;  // white on black, the selection cyan with black text
+    for (const auto& [role, colour] : {std::pair{ThemeRole::Window, 0x000000u},
+                                       {ThemeRole::WindowText, 0xFFFFFFu},
+                                       {ThemeRole::Base, 0x000000u},
+                                       {ThemeRole::Text, 0xFFFFFFu},
+                                       {ThemeRole::Button, 0x000000u},
+                                       {ThemeRole::ButtonText, 0xFFFFFFu},
+                                       {ThemeRole::Highlight, 0x1AEBFFu},
+                                       {ThemeRole::HighlightedText, 0x000000u}})
+        black.set(role, FromHex(colour));
+    EXPECT_TRUE(kestavo::IsHighContrastTheme(black));
+    Theme yellow = black;  // yellow text on black
+    yellow.set(ThemeRole::WindowText, FromHex(0xFFFF00));
+    EXPECT_TRUE(kestavo::IsHighContrastTheme(yellow));
+    Theme white = black;  // black on white, a light selection short of 7:1
+    white.set(ThemeRole::Window, FromHex(0xFFFFFF));
+    white.set(ThemeRole::WindowText, FromHex(0x000000));
+    white.set(ThemeRole::Highlight, FromHex(0x37006E));
+    white.set(ThemeRole::HighlightedText, FromHex(0xFFFFFF));
+    EXPECT_TRUE(kestavo::IsHighContrastTheme(white));
+    white.set(ThemeRole::Highlight, FromHex(0x308CC6));
+    EXPECT_FALSE(kestavo::IsHighContrastTheme(white));
+}
+
+struct RingCase {
+    const char* name;
+    std::uint32_t outside, face;
+    std::uint32_t outer;
+    std::optional<std::uint32_t> inner;
+};
+
+void PrintTo(const RingCase& c, std::ostream* os) {
+    *os << '"' << c.name << '"';
+}
+
+class FocusRing : public ::testing::TestWithParam<RingCase> {};
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Controls, FocusRing, ::testing::Values(
+    RingCase{"ButtonOnTheWindow",    0xC0C0FF, 0xEFEFEF, 0x000000, std::nullopt},
+    RingCase{"BoxOnAPanel",          0x8080FF, 0xFFFFFF, 0x000000, std::nullopt},
+    RingCase{"DarkButtonOnTheWindow",0xC0C0FF, 0x353535, 0x000000, 0xFFFFFF},
+    RingCase{"LightBoxOnBlack",      0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000},
+    RingCase{"DarkOnDark",           0x202020, 0x353535, 0xFFFFFF, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// The ring stands at 3:1 or more on what lies outside the control and on
+// its face, with one band where one colour serves both.
+TEST_P(FocusRing, StandsOutOnBothSides) {
+    const RingCase& c = GetParam();
+    const kestavo::FocusRing ring = kestavo::FocusRingFor(FromHex(c.outside), FromHex(c.face));
+    EXPECT_EQ(ring.outer, FromHex(c.outer));
+    EXPECT_EQ(ring.inner, Hex(c.inner));
+    EXPECT_GE(kestavo::ContrastRatio(ring.outer, FromHex(c.outside)), 3);
+    EXPECT_GE(kestavo::ContrastRatio(ring.inner.value_or(ring.outer), FromHex(c.face)), 3);
 }
 
 }  // namespace

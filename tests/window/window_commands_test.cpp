@@ -120,6 +120,7 @@ TEST_P(Grading, WritesTheFiveResultsInReadingOrder) {
     std::vector<std::string> expected;
     for (std::size_t i = 0; i < kResultLabels.size(); ++i)
         expected.push_back("set " + kResultLabels[i] + "=" + c.results[i]);
+    expected.push_back("set lblStatus=");
     expected.push_back("announce");
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(window_.results(), c.results);
@@ -133,13 +134,17 @@ TEST_F(WindowCommandsTest, AnnouncesTheResultsInReadingOrderWithTheirCaptions) {
     grade("2", "3");
     ASSERT_EQ(window_.announced.size(), 1u);
     EXPECT_EQ(window_.announced[0],
-              "Your Grade: D+. CGPA: 1.30. Mark In Percent: 66.67 %. Class: No Class. Grading "
-              "Comment: Passing.");
+              "Your Grade: D-plus. CGPA: 1.30. Mark In Percent: 66.67 %. Class: No Class. "
+              "Grading Comment: Passing.");
+    grade("34.8", "40");
+    EXPECT_EQ(window_.announced.back(),
+              "Your Grade: A-minus. CGPA: 3.70. Mark In Percent: 87 %. Class: First Class. "
+              "Grading Comment: Very Good.");
 }
 
-// After a request that gives no grade, no results of an earlier request
-// stand beside it: the grade, CGPA, class and comment are emptied, and the
-// percentage is written only when the request has one.
+// After a request that gives no grade, no result of an earlier request
+// stands beside it: every result it does not give is emptied, the
+// percentage too, and the status says that the marks could not be graded.
 struct NoGradeCase {
     const char* name;
     const char* mark;
@@ -160,10 +165,10 @@ class NoGrade : public WindowCommandsTest, public ::testing::WithParamInterface<
 INSTANTIATE_TEST_SUITE_P(Requests, NoGrade, ::testing::Values(
     // The percentage is made before the cascade meets the threshold.
     NoGradeCase{"ThresholdBeyondRange", "10",    "40",     "1e400", "25 %", "Mark In Percent: 25 %. The marks could not be graded."},
-    NoGradeCase{"ZeroFullMark",         "10",    "0",      "97",    "75 %", "The marks could not be graded."},
-    NoGradeCase{"BlankFullMark",        "",      "",       "97",    "75 %", "The marks could not be graded."},
-    NoGradeCase{"MarkBeyondRange",      "1e400", "40",     "97",    "75 %", "The marks could not be graded."},
-    NoGradeCase{"QuotientBeyondRange",  "1e300", "1e-300", "97",    "75 %", "The marks could not be graded."}),
+    NoGradeCase{"ZeroFullMark",         "10",    "0",      "97",    "",     "The marks could not be graded."},
+    NoGradeCase{"BlankFullMark",        "",      "",       "97",    "",     "The marks could not be graded."},
+    NoGradeCase{"MarkBeyondRange",      "1e400", "40",     "97",    "",     "The marks could not be graded."},
+    NoGradeCase{"QuotientBeyondRange",  "1e300", "1e-300", "97",    "",     "The marks could not be graded."}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -175,9 +180,17 @@ TEST_P(NoGrade, EmptiesTheGradeBeepsAndSaysSo) {
     window_.texts["txtAplus"] = c.aPlus;
     const std::vector<std::string> calls = grade(c.mark, c.fullMark);
     EXPECT_EQ(window_.results(), (std::vector<std::string>{"", "", c.percentage, "", ""}));
+    EXPECT_EQ(window_.text("lblStatus"), "The marks could not be graded.");
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "beep"), 1);
     EXPECT_EQ(window_.announced.back(), c.announced);
     EXPECT_EQ(window_.text("txtAplus"), c.aPlus);
+    // The next request that is graded, or "Clear", takes the status away.
+    window_.texts["txtAplus"] = "97";
+    grade("30", "40");
+    EXPECT_EQ(window_.text("lblStatus"), "");
+    grade("", "");
+    commands_.clear();
+    EXPECT_EQ(window_.text("lblStatus"), "");
 }
 
 TEST_F(WindowCommandsTest, AGradedRequestDoesNotBeep) {
@@ -192,6 +205,7 @@ TEST_F(WindowCommandsTest, ClearEmptiesTheMarksAndTheResultsOnly) {
     commands_.clear();
     std::vector<std::string> expected = {"set txtNum1=", "set txtNum2="};
     for (const std::string& label : kResultLabels) expected.push_back("set " + label + "=");
+    expected.push_back("set lblStatus=");
     expected.push_back("announce");
     EXPECT_EQ(window_.calls, expected);
     EXPECT_EQ(window_.text("txtAplus"), "99");
@@ -227,8 +241,10 @@ TEST_F(WindowCommandsTest, EachButtonRunsItsCommand) {
          {"box Programmer iNFO. : Morvessa - www.morvessa.example | Software Programmer & "
           "Designer : Jalvesk. For More Details See Here : https://www.morvessa.example"}},
         {"cmdReset", std::vector<std::string>(12)},  // 11 boxes and the announcement
-        {"cmdClear", std::vector<std::string>(8)},   // 2 boxes, 5 labels, the announcement
-        {"cmdGrade", std::vector<std::string>(6)},   // 4 labels emptied, a beep, the announcement
+        {"cmdClear",
+         std::vector<std::string>(9)},  // 2 boxes, 5 labels, the status, the announcement
+        {"cmdGrade",
+         std::vector<std::string>(8)},  // 5 labels emptied, the status, a beep, the announcement
     };
     std::map<std::string, std::vector<std::string>> seen;
     for (const kestavo::CommandBinding& binding : kestavo::kCommandBindings) {

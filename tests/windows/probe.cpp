@@ -12,6 +12,18 @@
 //   probe settext ID N
 //                  sets the text of the window's control ID to N such
 //                  characters through WM_SETTEXT, as assistive tools do
+//   probe clipboard
+//                  the text on the clipboard
+//   probe extent DPI FAMILY POINTS TEXT [FAMILY POINTS TEXT...]
+//                  each text's width and height in pixels
+//                  (GetTextExtentPoint32W) in the bold font of that family
+//                  and size at DPI, as the window makes its fonts
+//   probe syscolor INDEX RRGGBB [INDEX RRGGBB...]
+//                  sets system colours at once (SetSysColors), as a colour
+//                  scheme does, and prints the ones they had
+//   probe contrast on|off
+//                  turns Windows' high-contrast setting on or off, telling
+//                  every window (SPI_SETHIGHCONTRAST)
 //
 // Exit status 0 when the window was found, 1 when it was not.
 #include <windows.h>
@@ -240,11 +252,84 @@ int SetText(HWND main, int id, std::size_t count) {
     return 0;
 }
 
+int PrintClipboard() {
+    std::wstring text;
+    if (OpenClipboard(nullptr)) {
+        if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* locked = static_cast<const wchar_t*>(GlobalLock(data))) {
+                text = locked;
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+    }
+    std::printf("{\"clipboard\": %s}\n", Quoted(text).c_str());
+    return 0;
+}
+
+int PrintExtents(int argc, wchar_t** argv) {
+    const int dpi = int(std::wcstol(argv[2], nullptr, 10));
+    const HDC dc = GetDC(nullptr);
+    std::printf("{\"extents\": [");
+    for (int at = 3; at + 2 < argc; at += 3) {
+        const double points = std::wcstod(argv[at + 1], nullptr);
+        const HFONT font =
+            CreateFontW(-int(points * dpi / 72.0 + 0.5), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
+                        ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                        DEFAULT_PITCH | FF_DONTCARE, argv[at]);
+        const HGDIOBJ kept = SelectObject(dc, font);
+        const std::wstring text = argv[at + 2];
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+        SelectObject(dc, kept);
+        DeleteObject(font);
+        std::printf("%s[%ld, %ld]", at == 3 ? "" : ", ", size.cx, size.cy);
+    }
+    std::printf("]}\n");
+    ReleaseDC(nullptr, dc);
+    return 0;
+}
+
+// Pairs of a system colour's index and RRGGBB, set at once.
+int SetSystemColours(int argc, wchar_t** argv) {
+    std::vector<INT> elements;
+    std::vector<COLORREF> colours;
+    std::printf("{\"before\": [");
+    for (int at = 2; at + 1 < argc; at += 2) {
+        const int index = int(std::wcstol(argv[at], nullptr, 10));
+        const unsigned long rrggbb = std::wcstoul(argv[at + 1], nullptr, 16);
+        const COLORREF before = GetSysColor(index);
+        std::printf("%s[%d, \"%02X%02X%02X\"]", at == 2 ? "" : ", ", index, GetRValue(before),
+                    GetGValue(before), GetBValue(before));
+        elements.push_back(index);
+        colours.push_back(RGB(rrggbb >> 16 & 0xFF, rrggbb >> 8 & 0xFF, rrggbb & 0xFF));
+    }
+    std::printf("]}\n");
+    return SetSysColors(int(elements.size()), elements.data(), colours.data()) ? 0 : 1;
+}
+
+int SetHighContrast(bool on) {
+    HIGHCONTRASTW setting{};
+    setting.cbSize = sizeof setting;
+    setting.dwFlags = on ? HCF_HIGHCONTRASTON : 0;
+    const BOOL set =
+        SystemParametersInfoW(SPI_SETHIGHCONTRAST, sizeof setting, &setting, SPIF_SENDCHANGE);
+    HIGHCONTRASTW now{};
+    now.cbSize = sizeof now;
+    SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof now, &now, 0);
+    std::printf("{\"high_contrast\": %s}\n", (now.dwFlags & HCF_HIGHCONTRASTON) ? "true" : "false");
+    return set ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     const std::wstring what = argc > 1 ? argv[1] : L"window";
     if (what == L"clip" && argc > 2) return PutOnClipboard(std::wcstoul(argv[2], nullptr, 10));
+    if (what == L"clipboard") return PrintClipboard();
+    if (what == L"extent" && argc > 5) return PrintExtents(argc, argv);
+    if (what == L"syscolor" && argc > 3) return SetSystemColours(argc, argv);
+    if (what == L"contrast" && argc > 2) return SetHighContrast(std::wstring(argv[2]) == L"on");
     const HWND main = FindWindowW(kWindowClass, nullptr);
     if (main == nullptr) {
         std::printf("{\"error\": \"no window\"}\n");

@@ -37,18 +37,18 @@ DESIGN = [
     ("cmdMorvessa", None, "picture", 3600, 7320, 1200, 495, "", 1),
     ("lblNum1", "picInput", "label", 120, 120, 1335, 255, "Your Mark :", 4),
     ("txtNum1", "picInput", "box", 1440, 120, 3015, 300, "", 6),
-    ("lblNum2", "picInput", "label", 120, 480, 1335, 255, "Full Mark" + " " * 3 + ":", 5),
+    ("lblNum2", "picInput", "label", 120, 480, 1335, 255, "Full Mark :", 5),
     ("txtNum2", "picInput", "box", 1440, 480, 3015, 285, "", 7),
     ("cmdGrade", "picInput", "graphical", 2040, 840, 1455, 375, "Your Grade", 9),
     ("cmdClear", "picInput", "button", 3600, 840, 855, 375, "Clear", 17),
     ("lblGradeDetails", "picResult", "label", 120, 120, 4335, 255, "Your Grading Details", 10),
-    ("lblYourGrd", "picResult", "label", 120, 480, 2175, 255, "Your Grade" + " " * 13 + ":", 14),
+    ("lblYourGrd", "picResult", "label", 120, 480, 2175, 255, "Your Grade :", 14),
     ("lblYourGrdRes", "picResult", "label", 2280, 480, 2175, 255, "", 11),
-    ("lblCGPA", "picResult", "label", 120, 840, 2175, 255, "CGPA" + " " * 24 + ":", 19),
+    ("lblCGPA", "picResult", "label", 120, 840, 2175, 255, "CGPA :", 19),
     ("lblCGPARes", "picResult", "label", 2280, 840, 2175, 255, "", 20),
-    ("lblMrkPercent", "picResult", "label", 120, 1200, 2175, 255, "Mark In Percent" + " " * 5 + ":", 15),
+    ("lblMrkPercent", "picResult", "label", 120, 1200, 2175, 255, "Mark In Percent :", 15),
     ("lblMrkPercentRes", "picResult", "label", 2280, 1200, 2175, 255, "", 12),
-    ("lblClass", "picResult", "label", 120, 1560, 2175, 255, "Class" + " " * 24 + ":", 21),
+    ("lblClass", "picResult", "label", 120, 1560, 2175, 255, "Class :", 21),
     ("lblClassRes", "picResult", "label", 2280, 1560, 2175, 255, "", 22),
     ("lblGrdCom", "picResult", "label", 120, 1920, 2175, 255, "Grading Comment :", 16),
     ("lblGrdComRes", "picResult", "label", 2280, 1920, 2175, 255, "", 13),
@@ -67,6 +67,7 @@ DESIGN = [
     ("txtDplus", "Picture1", "box", 600, 1080, 375, 285, "63", 34),
     ("txtD", "Picture1", "box", 1080, 1080, 375, 285, "60", 35),
     ("Label2", "Picture1", "label", 600, 1440, 855, 255, " D+    D", 36),
+    ("lblStatus", "picResult", "label", 120, 2190, 4335, 240, "", 39),
 ]
 BY_NAME = {row[0]: row for row in DESIGN}
 TAB_ORDER = ["cmdTalvane", "cmdMorvessa", "txtNum1", "txtNum2", "cmdGrade", "cmdClear", "cmdOut",
@@ -85,6 +86,24 @@ PROGRAMMER_BOX = {
               + PROGRAMMER],
     "buttons": ["OK"]}
 
+
+# Each label's font, bold: family and points.
+FONTS = {"lblWeb": ("Tahoma", 9), "lblNum1": ("MS Sans Serif", 9.75),
+         "lblNum2": ("MS Sans Serif", 9.75), "lblGradeDetails": ("MS Sans Serif", 9.75),
+         "lblYourGrd": ("Verdana", 9.75), "lblCGPA": ("Verdana", 9.75),
+         "lblMrkPercent": ("Verdana", 9.75), "lblClass": ("Verdana", 9.75),
+         "lblGrdCom": ("Verdana", 9.75), "Label3": ("MS Sans Serif", 9.75),
+         "Label1": ("MS Sans Serif", 9.75), "Label2": ("MS Sans Serif", 9.75),
+         "lblStatus": ("MS Sans Serif", 9.75)}
+CAPTIONS = ["lblYourGrd", "lblCGPA", "lblMrkPercent", "lblClass", "lblGrdCom"]
+NOT_GRADED = "The marks could not be graded."
+# The faces the focus ring stands on, in wine's default colours: the boxes'
+# window colour, the push buttons' face, "Your Grade"'s own grey, and the
+# picture buttons' highlighted-text white.
+FACES = {"box": 0xFFFFFF, "button": 0xF5F5F5, "graphical": 0xC0C0C0, "picture": 0xFFFFFF}
+# Windows' high-contrast black scheme, as system colours: index, RRGGBB.
+HIGH_CONTRAST_BLACK = [(15, "000000"), (8, "FFFFFF"), (5, "000000"), (18, "FFFFFF"),
+                       (13, "1AEBFF"), (14, "000000")]
 
 CUT_TOLD = "A box holds at most 10,000 characters; the rest was left out."
 CAPACITY = 10000
@@ -221,6 +240,20 @@ class Program:
             self.process.wait()
 
 
+def luminance(rgb):
+    """The WCAG relative luminance of 0xRRGGBB."""
+    def linear(channel):
+        c = channel / 255
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    return (0.2126 * linear(rgb >> 16 & 255) + 0.7152 * linear(rgb >> 8 & 255)
+            + 0.0722 * linear(rgb & 255))
+
+
+def contrast(a, b):
+    la, lb = luminance(a), luminance(b)
+    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
+
+
 def pixels(twips):
     """Twips to the nearest whole pixel at the screen's DPI (1440 twips an inch)."""
     return (2 * twips * DPI + 1440) // 2880
@@ -241,7 +274,7 @@ class WindowTest(unittest.TestCase):
         announcer = controls.pop(ANNOUNCER_ID)
         self.assertEqual((announcer["class"], announcer["text"], announcer["visible"],
                           announcer["tabstop"]), ("Static", "", False, False))
-        self.assertEqual(len(controls), 39)
+        self.assertEqual(len(controls), 40)  # the design's 39 and the status
         for name, container, kind, left, top, width, height, text, _ in DESIGN:
             with self.subTest(control=name):
                 control = controls[control_id(name)]
@@ -323,14 +356,141 @@ class WindowTest(unittest.TestCase):
         program.wait_boxes(0)
         self.assertEqual(program.focus(), control_id("cmdMorvessa"))
 
-    def test_enter_in_a_box_presses_nothing(self):
+    def test_enter_in_a_box_presses_your_grade(self):
         program = self.program
-        program.click("txtNum1")
-        program.type("2")
-        program.key("Return")
-        time.sleep(0.5)
+        for box in ["txtNum2", "txtNum1", "txtD"]:
+            with self.subTest(box=box):
+                program.click("cmdClear")
+                program.click("txtNum1")
+                program.type("2")
+                program.click("txtNum2")
+                program.type("3")
+                program.click(box)
+                program.key("Return")
+                self.assertEqual([program.text(name) for name in RESULTS],
+                                 ["66.67 %", "D+", "1.30", "Passing", "No Class"])
+                # The focus stays in the box.
+                self.assertEqual(program.focus(), control_id(box))
         self.assertEqual(probe("boxes")["boxes"], [])
-        self.assertEqual(program.text("lblYourGrdRes"), "")
+
+    def test_a_request_without_a_grade_empties_every_result_and_says_so(self):
+        self.assertEqual(self.grade("34.8", "40"), ["87 %", "A-", "3.70", "Very Good", "First Class"])
+        self.assertEqual(self.program.text("lblStatus"), "")
+        self.assertEqual(self.grade("34.8", "0"), ["", "", "", "", ""])
+        self.assertEqual(self.program.text("lblStatus"), NOT_GRADED)
+        status = self.program.controls()[control_id("lblStatus")]
+        self.assertTrue(status["visible"])
+        self.assertEqual(self.program.announced(), NOT_GRADED)
+        self.grade("2", "3")
+        self.assertEqual(self.program.text("lblStatus"), "")
+
+    def test_ctrl_c_copies_the_results_as_lines(self):
+        program = self.program
+        self.grade("34.8", "40")  # the focus is left on "Your Grade"
+        program.key("ctrl+c")
+        self.assertEqual(probe("clipboard")["clipboard"],
+                         "Your Grade: A-\r\nCGPA: 3.70\r\nMark In Percent: 87 %\r\n"
+                         "Class: First Class\r\nGrading Comment: Very Good")
+        self.assertEqual(program.announced(), "The results are copied.")
+        # In a box, the box's own selection.
+        program.click("txtNum1")
+        program.key("ctrl+a", "ctrl+c")
+        self.assertEqual(probe("clipboard")["clipboard"], "34.8")
+
+    def test_every_caption_fits_its_label(self):
+        controls = self.program.controls()
+        arguments = []
+        for name, (family, points) in FONTS.items():
+            arguments += [family, points, NOT_GRADED if name == "lblStatus" else BY_NAME[name][7]]
+        extents = probe("extent", DPI, *arguments)["extents"]
+        for (name, _), (width, height) in zip(FONTS.items(), extents):
+            with self.subTest(label=name):
+                _, _, room, high = controls[control_id(name)]["rect"]
+                self.assertLessEqual(width, room, f"{name}: {width} px in {room}")
+                self.assertLessEqual(height, high, f"{name}: {height} px high in {high}")
+
+    def screenshot(self, name):
+        window = self.program.read()
+        ox, oy = window["origin"]
+        width, height = window["client"]
+        shot = os.path.join(OUTPUT, f"{name}-{DPI}dpi.png")
+        subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{ox}+{oy}",
+                        "+repage", shot], check=True, timeout=30)
+        return Screenshot(shot)
+
+    def test_result_captions_line_up_their_colons(self):
+        image = self.screenshot("captions")
+        controls = self.program.controls()
+        columns = []
+        for name in CAPTIONS:
+            x, y, width, height = controls[control_id(name)]["in_client"]
+            strip = image.at(x, y)
+            inked = [column for column in range(x, x + width)
+                     if any(image.at(column, row) != strip for row in range(y, y + height))]
+            self.assertTrue(inked, name)
+            # Clear of the pixel that the result label overlaps.
+            self.assertLess(inked[-1], x + width - 1, name)
+            columns.append(inked[-1])
+        self.assertLessEqual(max(columns) - min(columns), 1, columns)
+
+    def test_every_focus_stop_shows_a_ring(self):
+        program = self.program
+        band = 2 * DPI // 96
+        for step, name in enumerate(TAB_ORDER):
+            if step:
+                program.key("Tab")
+            with self.subTest(control=name):
+                self.assertEqual(program.focus(), control_id(name))
+                image = self.screenshot("focus")
+                x, y, width, height = program.controls()[control_id(name)]["in_client"]
+                face = FACES[BY_NAME[name][2]]
+                sides = [((x + width // 2, y), (0, 1)), ((x + width // 2, y + height - 1), (0, -1)),
+                         ((x, y + height // 2), (1, 0)), ((x + width - 1, y + height // 2), (-1, 0))]
+                for (ex, ey), (dx, dy) in sides:
+                    outside = image.at(ex - dx, ey - dy)
+                    for depth in range(band):
+                        ring = image.at(ex + dx * depth, ey + dy * depth)
+                        self.assertGreaterEqual(contrast(ring, outside), 3,
+                                                f"{ring:06X} beside {outside:06X}")
+                        self.assertGreaterEqual(contrast(ring, face), 3, f"{ring:06X} on {face:06X}")
+
+    def test_the_picture_buttons_faces_are_white_beside_their_pictures(self):
+        # Wine's colours are Windows' default scheme's: black title-bar text.
+        self.program.click("txtNum1")  # no ring over the faces
+        image = self.screenshot("faces")
+        for button, picture in [("cmdTalvane", "studio-logo"), ("cmdMorvessa", "firm-logo")]:
+            x, y, width, height = self.program.controls()[control_id(button)]["in_client"]
+            logo = Baked(os.path.join(PICTURES, picture + ".pixels"))
+            edge = 2 * DPI // 96
+            inner = width - 2 * edge
+            natural = logo.width * DPI // 96
+            for column in range(x + edge, x + edge + (inner - natural) // 2):
+                self.assertEqual(image.at(column, y + height // 2), 0xFFFFFF, (button, column))
+
+    def test_a_high_contrast_scheme_raises_every_text_to_4_5_to_1(self):
+        self.program.kill()
+        before = probe("syscolor", *[v for pair in HIGH_CONTRAST_BLACK for v in pair])["before"]
+        try:
+            self.program = Program()
+            self.grade("34.8", "40")
+            self.program.click("txtNum1")
+            image = self.screenshot("high-contrast")
+            controls = self.program.controls()
+            for name in list(FONTS) + RESULTS:
+                if name == "lblStatus":
+                    continue
+                with self.subTest(label=name):
+                    x, y, width, height = controls[control_id(name)]["in_client"]
+                    inside = [image.at(cx, cy) for cx in range(x + 1, x + width - 1)
+                              for cy in range(y + 1, y + height - 1)]
+                    background = max(set(inside), key=inside.count)
+                    text = max(inside, key=lambda colour: contrast(colour, background))
+                    self.assertGreaterEqual(contrast(text, background), 4.5,
+                                            f"{text:06X} on {background:06X}")
+            # The window keeps its own panels and strips.
+            self.assertEqual(image.at(10, 330 * DPI // 96), 0x8080FF)
+        finally:
+            probe("syscolor", *[str(value) for pair in before for value in pair])
 
     def test_a_box_holds_10000_characters_and_says_so_when_a_text_is_cut(self):
         program = self.program

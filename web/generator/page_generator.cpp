@@ -4,14 +4,20 @@
 // nothing the desktop window shows is typed again for the page. The pictures,
 // fonts, style sheet, script and module are placed in it afterwards, where
 // it names them as @@...@@.
+#include "window/colours.h"
 #include "window/layout.h"
+#include "window/results.h"
 #include "window/window_commands.h"
 #include "window/window_texts.h"
 #include "window/window_view.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -120,9 +126,100 @@ std::string_view CssAlignment(Alignment alignment) {
     return "left";
 }
 
+// The themes the page's colours are worked out for. The light one is the
+// look the tables were drawn for; the page shows it in CSS system colours
+// of the same roles, and it gives the focus ring's colours there.
+Theme LightTheme() {
+    Theme theme;
+    for (std::size_t role = 0; role < kThemeRoleCount; ++role)
+        theme.set(ThemeRole(role), LightDefaultColour(ThemeRole(role)));
+    return theme;
+}
+
+// The page's dark theme, for a dark preference: the roles of Adwaita's
+// dark palette, as a dark GNOME desktop gives the Linux window (its
+// selection keeps the heading of the thresholds readable).
+Theme DarkTheme() {
+    Theme theme;
+    const auto set = [&theme](ThemeRole role, std::uint32_t rrggbb) {
+        theme.set(role, FromHex(rrggbb));
+    };
+    set(ThemeRole::Window, 0x242424);
+    set(ThemeRole::WindowText, 0xFFFFFF);
+    set(ThemeRole::Base, 0x3D3D3D);
+    set(ThemeRole::Text, 0xFFFFFF);
+    set(ThemeRole::Button, 0x454545);
+    set(ThemeRole::ButtonText, 0xFFFFFF);
+    set(ThemeRole::Highlight, 0x15539E);
+    set(ThemeRole::HighlightedText, 0xFFFFFF);
+    set(ThemeRole::TitleBarText, 0xFFFFFF);
+    return theme;
+}
+
+// A set of colours the page offers under a media query: a theme by the
+// window's colour rule, with more contrast or not. The first, with no
+// query, gives only the focus ring's colours: the usual light look is in
+// system colours.
+struct Scheme {
+    const char* query;
+    Theme theme;
+    Contrast contrast;
+};
+
+constexpr std::size_t kSchemeCount = 4;
+
+std::array<Scheme, kSchemeCount> Schemes() {
+    return {{{nullptr, LightTheme(), Contrast::Usual},
+             {"(prefers-color-scheme: dark)", DarkTheme(), Contrast::Usual},
+             {"(prefers-contrast: more)", LightTheme(), Contrast::More},
+             {"(prefers-contrast: more) and (prefers-color-scheme: dark)", DarkTheme(),
+              Contrast::More}}};
+}
+
+// A row's colours in a scheme, written out whole: where the rule leaves a
+// colour to the toolkit, the theme's colour of the kind's role (a label or
+// panel that paints none stays clear).
+struct SchemeColours {
+    std::optional<RgbColour> text, background;
+};
+
+SchemeColours ColoursIn(const Scheme& scheme, const ControlRow& row, RgbColour behind) {
+    const ControlColours colours = ResolveColours(row, scheme.theme, behind, scheme.contrast);
+    const KindRoles roles = RolesOf(row.kind);
+    SchemeColours shown{colours.text, colours.background};
+    if (row.kind != ControlKind::Panel && row.kind != ControlKind::PictureButton && !shown.text)
+        shown.text = scheme.theme[roles.text];
+    if (row.kind != ControlKind::Label && row.kind != ControlKind::Panel && !shown.background)
+        shown.background = scheme.theme[roles.background];
+    return shown;
+}
+
 bool TakesFocus(ControlKind kind) {
     return kind == ControlKind::TextBox || kind == ControlKind::Button ||
            kind == ControlKind::GraphicalButton || kind == ControlKind::PictureButton;
+}
+
+// A row's rule in a scheme: its colours (none in the first scheme), and
+// for a control that takes the focus its focus ring's, by the window's rule
+// for what stands outside the control and its face. The page draws the
+// ring just outside the control, where the outer band's colour alone
+// meets what stands there: the style draws it from --ring.
+std::string SchemeStyle(const Scheme& scheme, const ControlRow& row, RgbColour behind) {
+    const SchemeColours colours = ColoursIn(scheme, row, behind);
+    std::string style;  // appended piece by piece, as PageWriter::style says why
+    const auto declare = [&style](std::string_view property, std::string_view value) {
+        style.append(style.empty() ? "" : ";").append(property).append(":").append(value);
+    };
+    if (scheme.query != nullptr) {
+        declare("background-color", colours.background ? Hex(*colours.background) : "transparent");
+        if (colours.text) declare("color", Hex(*colours.text));
+    }
+    if (TakesFocus(row.kind)) {
+        const FocusRing ring = FocusRingFor(behind, colours.background.value_or(behind));
+        declare("--ring", Hex(ring.outer));
+    }
+    if (style.empty()) return style;
+    return std::string("#").append(row.name).append("{").append(style).append("}\n");
 }
 
 std::string_view KindClass(ControlKind kind) {
@@ -169,20 +266,25 @@ class StartTexts : public WindowView {
 class PageWriter {
   public:
     std::string html, css;
+    std::array<std::string, kSchemeCount> schemeCss;  // one for each of Schemes()
 
-    void control(const ControlRow& row, const StartTexts& start) {
-        style(row);
+    void control(const ControlRow& row, const StartTexts& start, RgbColour behind) {
+        style(row, behind);
         const std::string text = Escaped(start.of(row));
         std::string attributes = " id=\"" + std::string(row.name) + "\" class=\"" +
                                  std::string(KindClass(row.kind)) + "\"";
         if (TakesFocus(row.kind))
             attributes += " tabindex=\"" + std::to_string(row.tabIndex + 1) + "\"";
-        attributes += AccessibleAttributes(row.name);
+        // A label is named by its text, as on Linux, spoken as a screen
+        // reader is handed it, unless the tables name it.
+        const std::optional<std::string> spoken = row.kind == ControlKind::Label
+                                                      ? std::optional(SpokenText(start.of(row)))
+                                                      : std::nullopt;
+        attributes += AccessibleAttributes(row.name, spoken);
         attributes += CommandAttribute(row.name);
         switch (row.kind) {
-            case ControlKind::Label:  // named by its text, as on Linux
-                html +=
-                    "<label" + attributes + " aria-label=\"" + text + "\">" + text + "</label>\n";
+            case ControlKind::Label:
+                html += "<label" + attributes + ">" + text + "</label>\n";
                 break;
             case ControlKind::TextBox:  // maxlength counts UTF-16 units, as the desktop boxes do
                 html += "<input type=\"text\"" + attributes + " maxlength=\"" +
@@ -203,7 +305,7 @@ class PageWriter {
     }
 
     void openPanel(const ControlRow& row) {
-        style(row);
+        style(row, kWindowBackground);
         html += "<div id=\"" + std::string(row.name) + "\" class=\"panel\">\n";
     }
     void closePanel() { html += "</div>\n"; }
@@ -211,7 +313,10 @@ class PageWriter {
   private:
     // Appended piece by piece: GCC 12 warns falsely of overlapping copies in
     // chains of std::string additions here.
-    void style(const ControlRow& row) {
+    void style(const ControlRow& row, RgbColour behind) {
+        const std::array<Scheme, kSchemeCount> schemes = Schemes();
+        for (std::size_t i = 0; i < schemes.size(); ++i)
+            schemeCss[i].append(SchemeStyle(schemes[i], row, behind));
         const auto declare = [this](std::string_view property, std::string_view value) {
             css.append(property).append(":").append(value).append(";");
         };
@@ -229,16 +334,20 @@ class PageWriter {
         css.append("}\n");
     }
 
-    static std::string AccessibleAttributes(std::string_view name) {
-        for (const AccessibleText& text : AccessibleTexts()) {
-            if (name != text.control) continue;
-            std::string attributes;
-            if (text.name != nullptr) attributes += " aria-label=\"" + Escaped(text.name) + "\"";
-            if (text.description != nullptr)
-                attributes += " aria-description=\"" + Escaped(text.description) + "\"";
-            return attributes;
-        }
-        return "";
+    // The name and description the tables give; `ownName` where they give
+    // no name.
+    static std::string AccessibleAttributes(std::string_view name,
+                                            const std::optional<std::string>& ownName) {
+        const AccessibleText* given = nullptr;
+        for (const AccessibleText& text : AccessibleTexts())
+            if (name == text.control) given = &text;
+        const char* named = given != nullptr ? given->name : nullptr;
+        std::string attributes;
+        if (named != nullptr || ownName)
+            attributes += " aria-label=\"" + Escaped(named != nullptr ? named : *ownName) + "\"";
+        if (given != nullptr && given->description != nullptr)
+            attributes += " aria-description=\"" + Escaped(given->description) + "\"";
+        return attributes;
     }
 
     static std::string CommandAttribute(std::string_view name) {
@@ -264,14 +373,67 @@ class PageWriter {
     }
 };
 
+// The panel that holds the results.
+std::string_view ResultsPanel() {
+    for (const PanelContents& panel : PanelTables())
+        for (const ControlRow& row : panel.controls)
+            if (row.name == kResultRows[0].label.view()) return panel.panel;
+    return kWindowName;
+}
+
 // The window, and around it (a browser window larger than the page) its
-// background colour, as a larger desktop window shows.
+// background colour, as a larger desktop window shows. On a screen narrower
+// than the window (a phone, a zoom of 400 %) the window takes the screen's
+// width and its banner shrinks with it: at the window's own width the
+// banner, a pixel wider, is drawn at its natural size.
 std::string WindowStyle() {
     return "html{background-color:" + Hex(kWindowBackground) + "}\n#" + std::string(kWindowName) +
-           "{width:" + Pixels(kClientWidthTwips) + ";height:" + Pixels(kClientHeightTwips) +
+           "{width:min(" + Pixels(kClientWidthTwips) +
+           ",100%);height:" + Pixels(kClientHeightTwips) +
            ";background-color:" + Hex(kWindowBackground) + ";font:" + CssFont(kWindowFont) +
-           ";background-image:image-set(\"@@picture:" + kBannerPicture +
-           "@@\" 1x,\"@@picture:" + kBannerPicture + "@2x@@\" 2x)}\n";
+           ";--banner:url(\"@@picture:" + kBannerPicture +
+           "@@\");--banner2x:url(\"@@picture:" + kBannerPicture +
+           "@2x@@\");background-image:image-set(var(--banner) 1x,var(--banner2x) 2x);"
+           "background-size:calc(100% + 1px) auto}\n"
+           // Forced colours keep a picture named by url() alone.
+           "@media (forced-colors: active){#" +
+           kWindowName + "{background-image:var(--banner)}}\n";
+}
+
+// On a screen narrower than the window, what spans the window's width spans
+// the screen's, and the rest stands centred in it, as far left as the
+// window's margin lets it (the rows are placed by their left edges), so
+// that nothing needs a sideways scroll.
+std::string NarrowStyle() {
+    const std::string width = Pixels(kClientWidthTwips);
+    int margin = kClientWidthTwips;
+    std::string spanning, centred;
+    for (const ControlRow& row : WindowControls()) {
+        std::string& rule = row.left == 0 && row.width == kClientWidthTwips ? spanning : centred;
+        rule.append(rule.empty() ? "" : ",").append("#").append(row.name);
+        if (row.left > 0) margin = std::min(margin, row.left);
+    }
+    std::string style;  // appended piece by piece, as PageWriter::style says why
+    if (!spanning.empty())
+        style.append(spanning).append("{width:min(").append(width).append(",100%)}\n");
+    style.append(centred).append("{margin-left:max(-").append(Pixels(margin));
+    return style.append(",calc((100% - ").append(width).append(") / 2))}\n");
+}
+
+// The colours of each scheme, each under its query, the later ones over
+// the earlier ones where more than one applies.
+std::string SchemesStyle(const PageWriter& writer) {
+    const std::array<Scheme, kSchemeCount> schemes = Schemes();
+    std::string style;
+    for (std::size_t i = 0; i < schemes.size(); ++i) {
+        if (schemes[i].query == nullptr) {
+            style.append(writer.schemeCss[i]);
+            continue;
+        }
+        style.append("@media ").append(schemes[i].query).append("{\n");
+        style.append(writer.schemeCss[i]).append("}\n");
+    }
+    return style;
 }
 
 std::string Page(const PageWriter& writer) {
@@ -290,11 +452,12 @@ std::string Page(const PageWriter& writer) {
            kIconPicture +
            "@@\">\n"
            "@@head@@\n<style>\n@@fonts@@\n@@style@@\n" +
-           WindowStyle() + writer.css +
+           WindowStyle() + writer.css + NarrowStyle() + SchemesStyle(writer) +
            "</style>\n</head>\n<body>\n"
            "<main id=\"" +
            kWindowName + "\" aria-label=\"" + Escaped(kWindowTitle) + "\" data-first-focus=\"" +
-           kFirstFocus + "\">\n" + writer.html +
+           kFirstFocus + "\" data-default-button=\"" + std::string(kDefaultButton.view()) +
+           "\" data-results=\"" + std::string(ResultsPanel()) + "\">\n" + writer.html +
            "<div id=\"announcer\" role=\"status\" aria-live=\"polite\" "
            "aria-atomic=\"true\"></div>\n"
            // Shown below a box that cut a text, as a tooltip; the announcer
@@ -328,13 +491,14 @@ int main(int argc, char** argv) {
     PageWriter writer;
     for (const ControlRow& row : WindowControls()) {
         if (row.kind != ControlKind::Panel) {
-            writer.control(row, start);
+            writer.control(row, start, kWindowBackground);
             continue;
         }
         writer.openPanel(row);
         for (const PanelContents& panel : PanelTables())
             if (std::string_view(panel.panel) == row.name)
-                for (const ControlRow& inside : panel.controls) writer.control(inside, start);
+                for (const ControlRow& inside : panel.controls)
+                    writer.control(inside, start, row.background.rgb);
         writer.closePanel();
     }
     std::ofstream out(argv[1], std::ios::binary);

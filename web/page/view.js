@@ -4,24 +4,30 @@
 // functions; each button runs its command by its index.
 (() => {
   const window_ = document.getElementById('Kestavo');
-  const stops = [...window_.querySelectorAll('[tabindex]')].sort((a, b) => a.tabIndex - b.tabIndex);
   const dialog = document.getElementById('information');
   const announcer = document.getElementById('announcer');
   const note = document.getElementById('boxNote');
   const encoder = new TextEncoder(), decoder = new TextDecoder();
-  let memory, pending, audio, noteTimer;
+  let memory, exports, pending, audio, noteTimer, copied;
   const text = (at, length) => decoder.decode(new Uint8Array(memory.buffer, at, length));
   const control = (at, length) => document.getElementById(text(at, length));
 
   const view = {
-    boxTextLength: (at, length) => (pending = encoder.encode(control(at, length).value)).length,
+    textLength(at, length) {
+      const shown = control(at, length);
+      pending = encoder.encode(shown instanceof HTMLInputElement ? shown.value : shown.textContent);
+      return pending.length;
+    },
     copyText: (into) => new Uint8Array(memory.buffer, into, pending.length).set(pending),
-    setText(at, length, textAt, textLength) {
+    setText(at, length, textAt, textLength, spokenAt, spokenLength) {
       const shown = control(at, length), value = text(textAt, textLength);
       if (shown instanceof HTMLInputElement) { shown.value = value; return; }
       shown.textContent = value;
-      shown.setAttribute('aria-label', value);  // a label's name is its text, as on Linux
+      // A label's name is its text, as on Linux, as a screen reader is
+      // handed it ("A-minus" for "A-").
+      shown.setAttribute('aria-label', text(spokenAt, spokenLength));
     },
+    copied: (at, length) => { copied = text(at, length); },
     beep() {
       audio ??= new AudioContext();
       const tone = audio.createOscillator();
@@ -89,20 +95,57 @@
       instance.exports._initialize();
       document.documentElement.dataset.ready = '';
       performance.mark('kestavo-ready');  // the first moment a press can grade
-      return instance.exports;
+      exports = instance.exports;
+      return exports;
     });
 
+  // A press runs its command; after "Your Grade" the results are scrolled
+  // into view where the screen is too small for the window (a phone, a zoom
+  // of 400 %), so that the user sees what the press gave.
+  const defaultButton = document.getElementById(window_.dataset.defaultButton);
+  const results = document.getElementById(window_.dataset.results);
   for (const button of window_.querySelectorAll('[data-command]'))
-    button.addEventListener('click', () => ready.then(module => module.press(+button.dataset.command)));
+    button.addEventListener('click', () => ready.then(module => {
+      module.press(+button.dataset.command);
+      if (button === defaultButton) results.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    }));
 
-  // Tab and Shift+Tab walk the stops in the order of their tab indices and
-  // go on from one end to the other.
+  // Enter in a box presses the default button, as in the desktop windows.
   window_.addEventListener('keydown', event => {
-    const at = stops.indexOf(event.target);
-    if (event.key !== 'Tab' || at < 0 || event.ctrlKey || event.altKey || event.metaKey) return;
+    if (event.key !== 'Enter' || !(event.target instanceof HTMLInputElement) || event.isComposing ||
+        event.ctrlKey || event.altKey || event.metaKey || event.shiftKey) return;
     event.preventDefault();
-    stops[(at + (event.shiftKey ? stops.length - 1 : 1)) % stops.length].focus();
+    defaultButton.click();
   });
+  // A copy (Ctrl+C) puts the results on the clipboard as lines ("Your
+  // Grade: A-", ...) and says so, unless the focus is in a box or the
+  // selection lies within one label: those copy their own text. With no
+  // results it says there are none, and the browser copies what it would.
+  const selectedInOneLabel = () => {
+    const selection = getSelection();
+    if (selection.isCollapsed || selection.rangeCount !== 1) return false;
+    const within = selection.getRangeAt(0).commonAncestorContainer;
+    return (within instanceof Element ? within : within.parentElement).closest('.label') !== null;
+  };
+  document.addEventListener('copy', event => {
+    if (!memory || document.activeElement instanceof HTMLInputElement || selectedInOneLabel()) return;
+    copied = '';
+    exports.copyResults();
+    if (copied === '') return;
+    event.clipboardData.setData('text/plain', copied);
+    event.preventDefault();
+  });
+
+  // An open information box keeps the focus, as a dialog box does, until
+  // it is closed (Enter, Space or Escape), wherever a click has left it.
+  document.addEventListener('keydown', event => {
+    if (event.key !== 'Tab' || !dialog.open) return;
+    event.preventDefault();
+    document.getElementById('informationOk').focus();
+  });
+  // Tab and Shift+Tab are the browser's own: they walk the stops in the
+  // order of their tab indices and, past either end, leave the page for the
+  // browser, so that the keyboard is never held in it.
   document.getElementById(window_.dataset.firstFocus).focus({ preventScroll: true });
 
   if (document.querySelector('link[rel=manifest]') && 'serviceWorker' in navigator &&
