@@ -70,7 +70,8 @@ test-wasm: wasm
 
 test-asan: deps
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DKESTAVO_SANITIZE=address,undefined -DKESTAVO_BUILD_UI=OFF -DKESTAVO_BUILD_BENCH=OFF
+	  -DKESTAVO_SANITIZE=address,undefined -DKESTAVO_BUILD_UI=OFF -DKESTAVO_BUILD_BENCH=OFF \
+	  -DKESTAVO_BUILD_POSTGRESQL=OFF -DKESTAVO_BUILD_PYTHON=OFF
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 
@@ -125,7 +126,8 @@ bench-class-list: build
 bench-huge-inputs: build
 	python3 bench/class_list/huge_inputs.py $(abspath $(BUILD_DIR))/classlist/kestavo-grade 5
 
-# A .deb of the program; dpkg-shlibdeps fills in its dependencies.
+# The .debs of the programs, the PostgreSQL extension and the Python module;
+# dpkg-shlibdeps fills in their dependencies.
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 	@ls $(BUILD_DIR)/*.deb

@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -190,16 +191,18 @@ std::array<std::string, grading::kPassingGradeCount> ThresholdTexts(const py::ob
     return texts;
 }
 
-// The texts the results are made of, made once each.
+// The texts the results are made of, made once each; with decimal commas,
+// the percentage and the CGPA are written with them, as kestavo-grade
+// writes a list that has them.
 class ResultTexts {
   public:
-    ResultTexts() {
+    explicit ResultTexts(bool decimalComma) : decimalComma_(decimalComma) {
         const grading::GradeScale& scale = grading::GetGradeScale();
         for (std::size_t row = 0; row <= grading::kPassingGradeCount; ++row) {
             const grading::GradeRow& grade =
                 row < grading::kPassingGradeCount ? scale.passingRows[row] : scale.failingRow;
             letters_[row] = Text(grade.letter);
-            cgpas_[row] = Text(grade.cgpaText);
+            cgpas_[row] = Number(grade.cgpaText);
             comments_[row] = Text(grade.comment);
         }
         for (std::size_t band = 0; band <= grading::kClassBandCount; ++band)
@@ -214,7 +217,7 @@ class ResultTexts {
     py::object percentage(std::string_view text) {
         const auto found = percentages_.find(std::string(text));
         if (found != percentages_.end()) return found->second;
-        py::object made = Text(text);
+        py::object made = Number(text);
         if (percentages_.size() < kKeptPercentages) percentages_.emplace(std::string(text), made);
         return made;
     }
@@ -222,6 +225,12 @@ class ResultTexts {
   private:
     static constexpr std::size_t kKeptPercentages = 1 << 16;
     static py::object Text(std::string_view text) { return py::str(text.data(), text.size()); }
+    py::object Number(std::string_view text) const {
+        std::string written(text);
+        if (decimalComma_) std::replace(written.begin(), written.end(), '.', ',');
+        return Text(written);
+    }
+    bool decimalComma_;
     std::array<py::object, grading::kPassingGradeCount + 1> letters_, cgpas_, comments_;
     std::array<py::object, grading::kClassBandCount + 1> classes_;
     std::unordered_map<std::string, py::object> percentages_;
@@ -306,7 +315,7 @@ py::tuple GradeMany(const py::object& marks, const py::object& fullMarks, bool f
     classlist::MarkGrader grader(column, places, classlist::Scale{ThresholdTexts(thresholds)},
                                  decimalComma, missingAsZero);
     ResultArrays arrays(rows);
-    ResultTexts texts;
+    ResultTexts texts(decimalComma);
     constexpr std::size_t kChunk = 1 << 16;
     Cells markCells, fullCells;
     std::vector<RowResult> results;

@@ -43,7 +43,8 @@ def grade_many(marks, full_marks, thresholds=None, *, missing="excused", decimal
     or a date is excused, its results left None; with missing="zero" such a
     mark is graded as 0, as kestavo-grade --missing-as-zero grades it (a
     date never is). decimal_comma reads "7,5" as 7.5, as kestavo-grade reads
-    a list separated by ";".
+    a list separated by ";", and writes the percentage and the CGPA with
+    decimal commas, as it writes them ("87,5 %", "3,70").
 
     Returns five NumPy object arrays (percentage, grade, CGPA, comment,
     class), or with as_frame=True a pandas DataFrame with the columns of
