@@ -193,8 +193,9 @@ def test_a_parallel_query_over_a_million_rows_equals_one_process(database):
                         "parallel_leader_participation = off"):
             cursor.execute(f"SET {setting}")
         cursor.execute(f"EXPLAIN (ANALYZE, COSTS OFF) CREATE TABLE parallel AS {graded}")
-        plan = "\n".join(line for (line,) in cursor.fetchall())
-        assert "Workers Launched: 4" in plan, plan
+        plan = [line for (line,) in cursor.fetchall()]
+        # The grading itself runs in the workers, below the Gather.
+        assert plan[0].startswith("Gather") and "Workers Launched: 4" in "\n".join(plan), plan
         cursor.execute("RESET ALL")
         (difference,) = query(database, """
             SELECT count(*) FROM ((TABLE one_process EXCEPT ALL TABLE parallel)
