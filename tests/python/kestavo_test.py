@@ -182,7 +182,8 @@ def test_grade_many_takes_lists_arrays_and_series_alike():
 
 
 def test_grade_many_releases_the_gil_while_grading():
-    marks = numpy.random.default_rng(1).uniform(0, 40, 2_000_000)
+    # Texts: reading them takes the GIL, grading them does not.
+    marks = [f"{m:.2f}" for m in numpy.random.default_rng(1).uniform(0, 40, 1_000_000)]
     ticks = []
     done = threading.Event()
 
@@ -196,8 +197,7 @@ def test_grade_many_releases_the_gil_while_grading():
     kestavo.grade_many(marks, 40)
     done.set()
     ticker.join()
-    # Held for the whole run, the GIL would let the other thread run only
-    # at the switch interval between the chunks' conversions.
+    # Held for the whole call, the GIL would not let the other thread run at all.
     assert len(ticks) > 20
 
 
