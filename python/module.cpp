@@ -39,6 +39,11 @@ constexpr std::string_view kBeyondRangeBelow = "-1e99999";
 // Cells as a class list holds them, their texts in one buffer.
 class Cells {
   public:
+    // A number's cell: a Number, or where no decimal comma is read, the
+    // text of the same bytes, which grades the same and which the grader
+    // keeps the grade of for the rows after.
+    explicit Cells(bool numbersAsTexts = false)
+        : numberKind_(numbersAsTexts ? classlist::CellKind::Text : classlist::CellKind::Number) {}
     void clear() {
         bytes_.clear();
         items_.clear();
@@ -52,18 +57,18 @@ class Cells {
     template <class Float>
     void number(Float value) {
         if (std::isnan(value)) return empty();
-        if (std::isinf(value))
-            return add(classlist::CellKind::Number, value > 0 ? kBeyondRange : kBeyondRangeBelow);
+        if (std::isinf(value)) return add(numberKind_, value > 0 ? kBeyondRange : kBeyondRangeBelow);
         char text[64];
         const auto written = std::to_chars(text, text + sizeof text, value);
-        add(classlist::CellKind::Number, std::string_view(text, std::size_t(written.ptr - text)));
+        add(numberKind_, std::string_view(text, std::size_t(written.ptr - text)));
     }
     template <class Integer>
     void integer(Integer value) {
         char text[32];
         const auto written = std::to_chars(text, text + sizeof text, value);
-        add(classlist::CellKind::Number, std::string_view(text, std::size_t(written.ptr - text)));
+        add(numberKind_, std::string_view(text, std::size_t(written.ptr - text)));
     }
+    void numberText(std::string_view text) { add(numberKind_, text); }
     std::size_t size() const { return items_.size(); }
     classlist::Cell operator[](std::size_t i) const {
         const Item& item = items_[i];
@@ -72,6 +77,7 @@ class Cells {
     }
 
   private:
+    classlist::CellKind numberKind_;
     struct Item {
         classlist::CellKind kind;
         std::size_t offset, size;
@@ -119,18 +125,17 @@ void AddCell(Cells& cells, py::handle value) {
     if (PyUnicode_Check(object)) return cells.add(classlist::CellKind::Text, Utf8Of(value));
     if (PyBool_Check(object)) throw py::type_error("a mark is a text, a number or None, not a bool");
     if (PyFloat_Check(object)) return cells.number(PyFloat_AS_DOUBLE(object));
-    if (PyLong_Check(object)) return cells.add(classlist::CellKind::Number, StrOf(value));
+    if (PyLong_Check(object)) return cells.numberText(StrOf(value));
     const CellTypes& types = CellTypes::Get();
     if (py::isinstance(value, types.decimal)) {
         if (value.attr("is_nan")().cast<bool>()) return cells.empty();
         if (value.attr("is_infinite")().cast<bool>())
-            return cells.add(classlist::CellKind::Number,
-                             value.attr("is_signed")().cast<bool>() ? kBeyondRangeBelow
-                                                                    : kBeyondRange);
-        return cells.add(classlist::CellKind::Number, StrOf(value));
+            return cells.numberText(value.attr("is_signed")().cast<bool>() ? kBeyondRangeBelow
+                                                                          : kBeyondRange);
+        return cells.numberText(StrOf(value));
     }
     if (py::isinstance(value, types.float32)) return cells.number(value.cast<float>());
-    if (PyIndex_Check(object)) return cells.add(classlist::CellKind::Number, StrOf(value));
+    if (PyIndex_Check(object)) return cells.numberText(StrOf(value));
     if (PyFloat_Check(object) == 0 && PyObject_HasAttrString(object, "__float__") &&
         py::hasattr(value, "dtype"))  // a NumPy floating scalar
         return cells.number(value.cast<double>());
@@ -317,7 +322,7 @@ py::tuple GradeMany(const py::object& marks, const py::object& fullMarks, bool f
     ResultArrays arrays(rows);
     ResultTexts texts(decimalComma);
     constexpr std::size_t kChunk = 1 << 16;
-    Cells markCells, fullCells;
+    Cells markCells(!decimalComma), fullCells(!decimalComma);
     std::vector<RowResult> results;
     for (std::size_t from = 0; from < rows; from += kChunk) {
         const std::size_t to = std::min(rows, from + kChunk);
