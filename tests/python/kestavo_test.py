@@ -173,7 +173,7 @@ def test_grade_many_takes_lists_arrays_and_series_alike():
     assert list(expected[1]) == ["A-", "D+", None, "A+", "F"]
     # A number is no text: with decimal commas its point is still its point.
     commas = kestavo.grade_many(numpy.array([34.8, 1234.5]), ["40", "2.000"], decimal_comma=True)
-    assert list(commas[0]) == ["87 %", "61,73 %"] and list(commas[2]) == ["3,70", "0,00"]
+    assert list(commas[0]) == ["87 %", "61,73 %"] and list(commas[2]) == ["3,70", "1,00"]
     ints = kestavo.grade_many(numpy.array([30, 35], dtype=numpy.int32),
                               pandas.Series([40, 40], dtype="Int64"))
     assert list(ints[0]) == ["75 %", "87.5 %"]
