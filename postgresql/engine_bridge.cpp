@@ -99,14 +99,16 @@ bool kestavo_grade(const KestavoScale* scale, KestavoText mark, KestavoText full
 
 KestavoText kestavo_grade_letter(int row) {
     const grading::GradeScale& scale = grading::GetGradeScale();
-    return TextOf(row < int(grading::kPassingGradeCount) ? scale.passingRows[std::size_t(row)].letter
-                                                         : scale.failingRow.letter);
+    return TextOf(row < int(grading::kPassingGradeCount)
+                      ? scale.passingRows[std::size_t(row)].letter
+                      : scale.failingRow.letter);
 }
 
 KestavoText kestavo_class_name(int band) {
     const grading::GradeScale& scale = grading::GetGradeScale();
-    return TextOf(band < int(grading::kClassBandCount) ? scale.classBands[std::size_t(band)].classText
-                                                       : scale.noClassText);
+    return TextOf(band < int(grading::kClassBandCount)
+                      ? scale.classBands[std::size_t(band)].classText
+                      : scale.noClassText);
 }
 
 }  // extern "C"

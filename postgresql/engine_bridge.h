@@ -17,14 +17,14 @@ extern "C" {
 #endif
 
 enum {
-    KESTAVO_THRESHOLDS = 11,                      /* A+ down to D */
-    KESTAVO_GRADES = KESTAVO_THRESHOLDS + 1,      /* and F */
-    KESTAVO_CLASSES = 4,                          /* three bands and No Class */
-    KESTAVO_NUMBER_TEXT = 32                      /* room for a percentage's text */
+    KESTAVO_THRESHOLDS = 11,                 /* A+ down to D */
+    KESTAVO_GRADES = KESTAVO_THRESHOLDS + 1, /* and F */
+    KESTAVO_CLASSES = 4,                     /* three bands and No Class */
+    KESTAVO_NUMBER_TEXT = 32                 /* room for a percentage's text */
 };
 
 typedef struct KestavoText {
-    const char *data;
+    const char* data;
     size_t size;
 } KestavoText;
 
@@ -40,15 +40,15 @@ typedef struct KestavoResult {
 typedef struct KestavoScale KestavoScale;
 
 /* NULL where memory ran short. */
-KestavoScale *kestavo_scale_new(const KestavoText thresholds[KESTAVO_THRESHOLDS]);
-void kestavo_scale_free(KestavoScale *scale);
+KestavoScale* kestavo_scale_new(const KestavoText thresholds[KESTAVO_THRESHOLDS]);
+void kestavo_scale_free(KestavoScale* scale);
 /* The usual scale, made at the first call; NULL where memory ran short. */
-const KestavoScale *kestavo_usual_scale(void);
+const KestavoScale* kestavo_usual_scale(void);
 
 /* Exactly the window's texts for the mark and full mark (NULL scale: the usual one);
  * false where memory ran short. */
-bool kestavo_grade(const KestavoScale *scale, KestavoText mark, KestavoText fullMark,
-                   KestavoResult *result);
+bool kestavo_grade(const KestavoScale* scale, KestavoText mark, KestavoText fullMark,
+                   KestavoResult* result);
 
 /* The names the summary's figures carry, as kestavo-grade writes them. */
 KestavoText kestavo_grade_letter(int row); /* 0 is A+, KESTAVO_THRESHOLDS is F */
@@ -75,12 +75,12 @@ typedef struct KestavoFigures {
 } KestavoFigures;
 
 /* NULL where memory ran short. */
-KestavoSummary *kestavo_summary_new(const KestavoText thresholds[KESTAVO_THRESHOLDS]);
-void kestavo_summary_free(KestavoSummary *summary);
-bool kestavo_summary_add(KestavoSummary *summary, KestavoCell markKind, KestavoText mark,
+KestavoSummary* kestavo_summary_new(const KestavoText thresholds[KESTAVO_THRESHOLDS]);
+void kestavo_summary_free(KestavoSummary* summary);
+bool kestavo_summary_add(KestavoSummary* summary, KestavoCell markKind, KestavoText mark,
                          KestavoCell fullMarkKind, KestavoText fullMark);
 /* false where memory ran short. */
-bool kestavo_summary_figures(const KestavoSummary *summary, KestavoFigures *figures);
+bool kestavo_summary_figures(const KestavoSummary* summary, KestavoFigures* figures);
 
 #ifdef __cplusplus
 }

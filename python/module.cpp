@@ -57,7 +57,8 @@ class Cells {
     template <class Float>
     void number(Float value) {
         if (std::isnan(value)) return empty();
-        if (std::isinf(value)) return add(numberKind_, value > 0 ? kBeyondRange : kBeyondRangeBelow);
+        if (std::isinf(value))
+            return add(numberKind_, value > 0 ? kBeyondRange : kBeyondRangeBelow);
         char text[64];
         const auto written = std::to_chars(text, text + sizeof text, value);
         add(numberKind_, std::string_view(text, std::size_t(written.ptr - text)));
@@ -72,8 +73,7 @@ class Cells {
     std::size_t size() const { return items_.size(); }
     classlist::Cell operator[](std::size_t i) const {
         const Item& item = items_[i];
-        return {.text = std::string_view(bytes_).substr(item.offset, item.size),
-                .kind = item.kind};
+        return {.text = std::string_view(bytes_).substr(item.offset, item.size), .kind = item.kind};
     }
 
   private:
@@ -123,7 +123,8 @@ void AddCell(Cells& cells, py::handle value) {
     PyObject* object = value.ptr();
     if (object == Py_None) return cells.empty();
     if (PyUnicode_Check(object)) return cells.add(classlist::CellKind::Text, Utf8Of(value));
-    if (PyBool_Check(object)) throw py::type_error("a mark is a text, a number or None, not a bool");
+    if (PyBool_Check(object))
+        throw py::type_error("a mark is a text, a number or None, not a bool");
     if (PyFloat_Check(object)) return cells.number(PyFloat_AS_DOUBLE(object));
     if (PyLong_Check(object)) return cells.numberText(StrOf(value));
     const CellTypes& types = CellTypes::Get();
@@ -131,7 +132,7 @@ void AddCell(Cells& cells, py::handle value) {
         if (value.attr("is_nan")().cast<bool>()) return cells.empty();
         if (value.attr("is_infinite")().cast<bool>())
             return cells.numberText(value.attr("is_signed")().cast<bool>() ? kBeyondRangeBelow
-                                                                          : kBeyondRange);
+                                                                           : kBeyondRange);
         return cells.numberText(StrOf(value));
     }
     if (py::isinstance(value, types.float32)) return cells.number(value.cast<float>());
@@ -253,8 +254,8 @@ RowResult ResultOf(const classlist::MarkGrade& graded, const grading::GradingOut
     const classlist::Results& results = graded.results;
     if (results.state == classlist::Results::State::NoMark) return result;
     if (results.percentageText) {
-        result.percentageSize = std::uint8_t(std::min(results.percentageText->size(),
-                                                      sizeof result.percentage));
+        result.percentageSize =
+            std::uint8_t(std::min(results.percentageText->size(), sizeof result.percentage));
         std::memcpy(result.percentage, results.percentageText->data(), result.percentageSize);
     }
     if (results.state != classlist::Results::State::Graded) return result;
@@ -334,8 +335,8 @@ py::tuple GradeMany(const py::object& marks, const py::object& fullMarks, bool f
         {
             py::gil_scoped_release released;
             for (std::size_t i = 0; i < to - from; ++i) {
-                const classlist::Cell cells[] = {
-                    markCells[i], fullMarkForAll ? classlist::Cell{} : fullCells[i]};
+                const classlist::Cell cells[] = {markCells[i],
+                                                 fullMarkForAll ? classlist::Cell{} : fullCells[i]};
                 const classlist::MarkGrade& graded = grader.grade(classlist::Row{.cells = cells});
                 results[i] = ResultOf(graded, grader.outcome());
             }
@@ -362,8 +363,9 @@ py::tuple GradeOne(const py::object& mark, const py::object& fullMark,
     const auto text = [](const std::optional<std::string>& t) -> py::object {
         return t ? py::object(py::str(*t)) : py::object(py::none());
     };
-    if (!outcome.grade) return py::make_tuple(text(outcome.percentageDisplay), py::none(),
-                                              py::none(), py::none(), py::none());
+    if (!outcome.grade)
+        return py::make_tuple(text(outcome.percentageDisplay), py::none(), py::none(), py::none(),
+                              py::none());
     const grading::GradeResult& g = *outcome.grade;
     return py::make_tuple(text(outcome.percentageDisplay), g.gradeLetter, g.cgpaText, g.comment,
                           g.classText);
@@ -378,28 +380,66 @@ std::vector<std::string> AddedNames(const std::vector<std::string>& header,
 }
 
 // The class-list library's failures, by the names of their kinds.
-constexpr std::array<const char*, 52> kFailureNames = {
-    "Usage", "ThresholdCount", "Delimiter", "NoHeaderColumnName", "UnknownColumn",
-    "OutputIsInput", "FilesAreOne", "CannotRead", "CannotWrite", "InputShortened",
-    "UnterminatedQuote", "MisplacedQuote", "EmptyList", "RowTooLong", "NotText", "WorkbookAsCsv",
-    "LinkNotFollowed", "WriteProtected", "DirectoryNotWritable", "OutputHeldOpen", "DeviceName",
-    "ReadOnlyLost", "InvalidUtf16", "LowestMarkNotANumber", "LowestMarkOutOfRange",
-    "LowestMarksRise", "ScaleFileHeader", "ScaleFileGrade", "ScaleFileGradeTwice",
-    "ScaleFileGradeMissing", "ScaleFileRow", "FullMarkNoNumber", "FullMarkReadsZero",
-    "FullMarkOutOfRange", "FullMarkGoesOn", "FullMarkIsDate", "DamagedWorkbook",
-    "WorkbookTooLarge", "WorkbookEntity", "NotAWorkbook", "MissingSheet", "WorkbookRowTooLong",
-    "WrittenWorkbookDamaged", "WorkbookLimit", "SheetPastLimit", "WorkbookSheets",
-    "WorkbookNesting", "SharedStringsTooLarge", "WorkbookEntityReference", "WorkbookEncrypted",
-    "WorkbooksNotBuilt", "WorkbookModule"};
+constexpr std::array<const char*, 52> kFailureNames = {"Usage",
+                                                       "ThresholdCount",
+                                                       "Delimiter",
+                                                       "NoHeaderColumnName",
+                                                       "UnknownColumn",
+                                                       "OutputIsInput",
+                                                       "FilesAreOne",
+                                                       "CannotRead",
+                                                       "CannotWrite",
+                                                       "InputShortened",
+                                                       "UnterminatedQuote",
+                                                       "MisplacedQuote",
+                                                       "EmptyList",
+                                                       "RowTooLong",
+                                                       "NotText",
+                                                       "WorkbookAsCsv",
+                                                       "LinkNotFollowed",
+                                                       "WriteProtected",
+                                                       "DirectoryNotWritable",
+                                                       "OutputHeldOpen",
+                                                       "DeviceName",
+                                                       "ReadOnlyLost",
+                                                       "InvalidUtf16",
+                                                       "LowestMarkNotANumber",
+                                                       "LowestMarkOutOfRange",
+                                                       "LowestMarksRise",
+                                                       "ScaleFileHeader",
+                                                       "ScaleFileGrade",
+                                                       "ScaleFileGradeTwice",
+                                                       "ScaleFileGradeMissing",
+                                                       "ScaleFileRow",
+                                                       "FullMarkNoNumber",
+                                                       "FullMarkReadsZero",
+                                                       "FullMarkOutOfRange",
+                                                       "FullMarkGoesOn",
+                                                       "FullMarkIsDate",
+                                                       "DamagedWorkbook",
+                                                       "WorkbookTooLarge",
+                                                       "WorkbookEntity",
+                                                       "NotAWorkbook",
+                                                       "MissingSheet",
+                                                       "WorkbookRowTooLong",
+                                                       "WrittenWorkbookDamaged",
+                                                       "WorkbookLimit",
+                                                       "SheetPastLimit",
+                                                       "WorkbookSheets",
+                                                       "WorkbookNesting",
+                                                       "SharedStringsTooLarge",
+                                                       "WorkbookEntityReference",
+                                                       "WorkbookEncrypted",
+                                                       "WorkbooksNotBuilt",
+                                                       "WorkbookModule"};
 static_assert(std::size_t(classlist::Failure::Kind::WorkbookModule) + 1 == kFailureNames.size());
 
 [[noreturn]] void Raise(const classlist::Failure& failure) {
-    static const py::object error =
-        py::module_::import("kestavo._errors").attr("ClassListError");
-    PyErr_SetObject(error.ptr(), py::make_tuple(kFailureNames[std::size_t(failure.kind)],
-                                                failure.detail, failure.line, failure.count,
-                                                failure.error, failure.texts)
-                                     .ptr());
+    static const py::object error = py::module_::import("kestavo._errors").attr("ClassListError");
+    PyErr_SetObject(error.ptr(),
+                    py::make_tuple(kFailureNames[std::size_t(failure.kind)], failure.detail,
+                                   failure.line, failure.count, failure.error, failure.texts)
+                        .ptr());
     throw py::error_already_set();
 }
 
@@ -470,9 +510,9 @@ py::dict SummaryOf(const classlist::Summary& s) {
     const grading::GradeScale& scale = grading::GetGradeScale();
     py::dict grades, classes;
     for (std::size_t row = 0; row <= grading::kPassingGradeCount; ++row)
-        grades[py::str(std::string(row < grading::kPassingGradeCount
-                                       ? scale.passingRows[row].letter
-                                       : scale.failingRow.letter))] = s.grades[row];
+        grades[py::str(std::string(row < grading::kPassingGradeCount ? scale.passingRows[row].letter
+                                                                     : scale.failingRow.letter))] =
+            s.grades[row];
     for (std::size_t band = 0; band <= grading::kClassBandCount; ++band)
         classes[py::str(std::string(band < grading::kClassBandCount
                                         ? scale.classBands[band].classText
