@@ -86,23 +86,29 @@ class Cells {
     std::vector<Item> items_;
 };
 
-// The Python types a cell may come from, looked up once.
+// The Python types a cell may come from, looked up once; pandas' missing
+// values once pandas is imported. Kept to the end of the process: the
+// interpreter is gone before static objects are destroyed.
 struct CellTypes {
     py::object decimal, float32, pandasNa, pandasNaT;
 
-    static const CellTypes& Get() {
-        static const CellTypes* types = [] {
+    static CellTypes& Get() {
+        static CellTypes* const types = [] {
             auto* found = new CellTypes;
             found->decimal = py::module_::import("decimal").attr("Decimal");
             found->float32 = py::module_::import("numpy").attr("float32");
-            const py::dict modules = py::module_::import("sys").attr("modules");
-            if (modules.contains("pandas")) {
-                found->pandasNa = modules["pandas"].attr("NA");
-                found->pandasNaT = modules["pandas"].attr("NaT");
-            }
             return found;
         }();
         return *types;
+    }
+    bool isPandasMissing(py::handle value) {
+        if (!pandasNa) {
+            const py::dict modules = py::module_::import("sys").attr("modules");
+            if (!modules.contains("pandas")) return false;
+            pandasNa = modules["pandas"].attr("NA");
+            pandasNaT = modules["pandas"].attr("NaT");
+        }
+        return value.is(pandasNa) || value.is(pandasNaT);
     }
 };
 
@@ -127,7 +133,7 @@ void AddCell(Cells& cells, py::handle value) {
         throw py::type_error("a mark is a text, a number or None, not a bool");
     if (PyFloat_Check(object)) return cells.number(PyFloat_AS_DOUBLE(object));
     if (PyLong_Check(object)) return cells.numberText(StrOf(value));
-    const CellTypes& types = CellTypes::Get();
+    CellTypes& types = CellTypes::Get();
     if (py::isinstance(value, types.decimal)) {
         if (value.attr("is_nan")().cast<bool>()) return cells.empty();
         if (value.attr("is_infinite")().cast<bool>())
@@ -140,8 +146,7 @@ void AddCell(Cells& cells, py::handle value) {
     if (PyFloat_Check(object) == 0 && PyObject_HasAttrString(object, "__float__") &&
         py::hasattr(value, "dtype"))  // a NumPy floating scalar
         return cells.number(value.cast<double>());
-    if (types.pandasNa && (value.is(types.pandasNa) || value.is(types.pandasNaT)))
-        return cells.empty();
+    if (types.isPandasMissing(value)) return cells.empty();
     throw py::type_error("a mark is a text, a number or None, not " +
                          std::string(py::str(value.get_type().attr("__name__"))));
 }
@@ -435,8 +440,9 @@ constexpr std::array<const char*, 52> kFailureNames = {"Usage",
 static_assert(std::size_t(classlist::Failure::Kind::WorkbookModule) + 1 == kFailureNames.size());
 
 [[noreturn]] void Raise(const classlist::Failure& failure) {
-    static const py::object error = py::module_::import("kestavo._errors").attr("ClassListError");
-    PyErr_SetObject(error.ptr(),
+    static const py::object* const error =
+        new py::object(py::module_::import("kestavo._errors").attr("ClassListError"));
+    PyErr_SetObject(error->ptr(),
                     py::make_tuple(kFailureNames[std::size_t(failure.kind)], failure.detail,
                                    failure.line, failure.count, failure.error, failure.texts)
                         .ptr());
