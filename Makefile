@@ -17,7 +17,7 @@ FUZZ_TARGETS := parse_leading_number parse_number_text decimal_reader format_gen
 
 .PHONY: all deps configure build wasm web bench-web test test-asan test-wasm configure-windows \
         build-windows test-windows windows run bench bench-startup bench-class-list \
-        bench-huge-inputs fuzz package clean
+        bench-huge-inputs bench-gradebooks fuzz package clean
 
 all: build
 
@@ -70,7 +70,8 @@ test-wasm: wasm
 
 test-asan: deps
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DKESTAVO_SANITIZE=address,undefined -DKESTAVO_BUILD_UI=OFF -DKESTAVO_BUILD_BENCH=OFF
+	  -DKESTAVO_SANITIZE=address,undefined -DKESTAVO_BUILD_UI=OFF -DKESTAVO_BUILD_BENCH=OFF \
+	  -DKESTAVO_BUILD_POSTGRESQL=OFF -DKESTAVO_BUILD_PYTHON=OFF
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 
@@ -107,6 +108,7 @@ bench: build
 	$(MAKE) --no-print-directory bench-startup
 	$(MAKE) --no-print-directory bench-class-list
 	$(MAKE) --no-print-directory bench-huge-inputs
+	$(MAKE) --no-print-directory bench-gradebooks
 
 # The window's start beside a minimal Qt program, under Xvfb.
 bench-startup: build
@@ -125,7 +127,16 @@ bench-class-list: build
 bench-huge-inputs: build
 	python3 bench/class_list/huge_inputs.py $(abspath $(BUILD_DIR))/classlist/kestavo-grade 5
 
-# A .deb of the program; dpkg-shlibdeps fills in its dependencies.
+# kestavo.grade in PostgreSQL over 10^6 rows beside the CASE in SQL and a
+# cast alone, on one process and on 4 workers; kestavo.grade_many beside
+# pandas' pd.cut.
+bench-gradebooks: build
+	/usr/bin/python3 bench/gradebooks/measure_postgresql.py $(abspath .) \
+	  $(abspath $(BUILD_DIR))/postgresql/kestavo.so 7
+	PYTHONPATH=$(abspath $(BUILD_DIR))/python /usr/bin/python3 bench/gradebooks/measure_python.py 7
+
+# The .debs of the programs, the PostgreSQL extension and the Python module;
+# dpkg-shlibdeps fills in their dependencies.
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 	@ls $(BUILD_DIR)/*.deb

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the .deb from the build tree and checks what it declares and holds.
+# Builds the .debs from the build tree and checks what the program's declares
+# and holds (gradebook_packages_test.py checks the others).
 set -euo pipefail
 build=$1
 id=$2
@@ -7,7 +8,7 @@ id=$2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 (cd "$build" && cpack -G DEB -B "$out" >/dev/null)
-deb=$(ls "$out"/*.deb)
+deb=$(ls "$out"/kestavo_*.deb)
 echo "built $(basename "$deb")"
 
 status=0

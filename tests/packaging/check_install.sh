@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary DESTDIR and checks that every file a
+# Installs the programs' part of the build (the PostgreSQL extension and the
+# Python module are packages of their own) into a temporary DESTDIR and checks that every file a
 # desktop needs is there and that the desktop entry and the AppStream file
 # pass their validators as installed.
 set -euo pipefail
@@ -8,7 +9,7 @@ id=$2
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
+DESTDIR=$root cmake --install "$build" --prefix /usr --component Unspecified >/dev/null
 
 status=0
 expect() {
