@@ -180,7 +180,7 @@ bool kestavo_summary_add(KestavoSummary* summary, KestavoCell markKind, KestavoT
                 summary->counter.notGraded();
                 break;
             case classlist::Results::State::NoMark:
-                summary->counter.noMark();
+                graded.excused ? summary->counter.excused() : summary->counter.noMark();
                 break;
         }
         return true;
@@ -198,6 +198,7 @@ bool kestavo_summary_figures(const KestavoSummary* summary, KestavoFigures* figu
         figures->classes[band] = static_cast<long long>(s.classes[band]);
     figures->graded = static_cast<long long>(s.graded);
     figures->noMark = static_cast<long long>(s.noMark);
+    figures->excused = static_cast<long long>(s.excused);
     figures->notGraded = static_cast<long long>(s.notGraded);
     figures->lowestSize = PercentageText(s.lowest, figures->lowest);
     figures->highestSize = PercentageText(s.highest, figures->highest);

@@ -67,7 +67,7 @@ typedef struct KestavoSummary KestavoSummary;
 typedef struct KestavoFigures {
     long long grades[KESTAVO_GRADES];
     long long classes[KESTAVO_CLASSES];
-    long long graded, noMark, notGraded;
+    long long graded, noMark, excused, notGraded;
     /* Texts of the shown percentages, such as "87.5"; a size of 0 for none. */
     char lowest[KESTAVO_NUMBER_TEXT], highest[KESTAVO_NUMBER_TEXT], mean[KESTAVO_NUMBER_TEXT],
         median[KESTAVO_NUMBER_TEXT];

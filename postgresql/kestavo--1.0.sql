@@ -35,12 +35,13 @@ LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
 
 -- The figures of kestavo-grade's summary of one mark column: the counts of
 -- A+ down to F and of First Class down to No Class, the rows graded, with
--- no mark and not graded, and the graded rows' shown percentages.
+-- no mark, excused and not graded, and the graded rows' shown percentages.
 CREATE TYPE @extschema@.summary AS (
     grades bigint[],
     classes bigint[],
     graded bigint,
     no_mark bigint,
+    excused bigint,
     not_graded bigint,
     lowest numeric,
     highest numeric,
@@ -105,11 +106,12 @@ AS $$
         SELECT 3, v.place, v.kind, v.name, v.value
         FROM (VALUES (1, 'rows', 'graded', summary.graded::text),
                      (2, 'rows', 'no mark', summary.no_mark::text),
-                     (3, 'rows', 'not graded', summary.not_graded::text),
-                     (4, 'percentage', 'lowest', summary.lowest::text),
-                     (5, 'percentage', 'highest', summary.highest::text),
-                     (6, 'percentage', 'mean', summary.mean::text),
-                     (7, 'percentage', 'median', summary.median::text))
+                     (3, 'rows', 'excused', summary.excused::text),
+                     (4, 'rows', 'not graded', summary.not_graded::text),
+                     (5, 'percentage', 'lowest', summary.lowest::text),
+                     (6, 'percentage', 'highest', summary.highest::text),
+                     (7, 'percentage', 'mean', summary.mean::text),
+                     (8, 'percentage', 'median', summary.median::text))
              AS v(place, kind, name, value)
     ) AS f
     ORDER BY f.part, f.place

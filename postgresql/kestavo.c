@@ -332,8 +332,8 @@ static void SetPercentage(Datum* values, bool* nulls, int field, const char* tex
 Datum kestavo_summary_final(PG_FUNCTION_ARGS) {
     KestavoFigures figures;
     TupleDesc described;
-    Datum values[9] = {0};
-    bool nulls[9] = {false};
+    Datum values[10] = {0};
+    bool nulls[10] = {false};
 
     memset(&figures, 0, sizeof figures);
     if (!PG_ARGISNULL(0) &&
@@ -346,11 +346,12 @@ Datum kestavo_summary_final(PG_FUNCTION_ARGS) {
     values[1] = CountArray(figures.classes, KESTAVO_CLASSES);
     values[2] = Int64GetDatum(figures.graded);
     values[3] = Int64GetDatum(figures.noMark);
-    values[4] = Int64GetDatum(figures.notGraded);
-    SetPercentage(values, nulls, 5, figures.lowest, figures.lowestSize);
-    SetPercentage(values, nulls, 6, figures.highest, figures.highestSize);
-    SetPercentage(values, nulls, 7, figures.mean, figures.meanSize);
-    SetPercentage(values, nulls, 8, figures.median, figures.medianSize);
+    values[4] = Int64GetDatum(figures.excused);
+    values[5] = Int64GetDatum(figures.notGraded);
+    SetPercentage(values, nulls, 6, figures.lowest, figures.lowestSize);
+    SetPercentage(values, nulls, 7, figures.highest, figures.highestSize);
+    SetPercentage(values, nulls, 8, figures.mean, figures.meanSize);
+    SetPercentage(values, nulls, 9, figures.median, figures.medianSize);
     return HeapTupleGetDatum(heap_form_tuple(BlessTupleDesc(described), values, nulls));
 }
 

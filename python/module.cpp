@@ -384,67 +384,143 @@ std::vector<std::string> AddedNames(const std::vector<std::string>& header,
     return classlist::AddedNames(cells, markColumns);
 }
 
-// The class-list library's failures, by the names of their kinds.
-constexpr std::array<const char*, 52> kFailureNames = {"Usage",
-                                                       "ThresholdCount",
-                                                       "Delimiter",
-                                                       "NoHeaderColumnName",
-                                                       "UnknownColumn",
-                                                       "OutputIsInput",
-                                                       "FilesAreOne",
-                                                       "CannotRead",
-                                                       "CannotWrite",
-                                                       "InputShortened",
-                                                       "UnterminatedQuote",
-                                                       "MisplacedQuote",
-                                                       "EmptyList",
-                                                       "RowTooLong",
-                                                       "NotText",
-                                                       "WorkbookAsCsv",
-                                                       "LinkNotFollowed",
-                                                       "WriteProtected",
-                                                       "DirectoryNotWritable",
-                                                       "OutputHeldOpen",
-                                                       "DeviceName",
-                                                       "ReadOnlyLost",
-                                                       "InvalidUtf16",
-                                                       "LowestMarkNotANumber",
-                                                       "LowestMarkOutOfRange",
-                                                       "LowestMarksRise",
-                                                       "ScaleFileHeader",
-                                                       "ScaleFileGrade",
-                                                       "ScaleFileGradeTwice",
-                                                       "ScaleFileGradeMissing",
-                                                       "ScaleFileRow",
-                                                       "FullMarkNoNumber",
-                                                       "FullMarkReadsZero",
-                                                       "FullMarkOutOfRange",
-                                                       "FullMarkGoesOn",
-                                                       "FullMarkIsDate",
-                                                       "DamagedWorkbook",
-                                                       "WorkbookTooLarge",
-                                                       "WorkbookEntity",
-                                                       "NotAWorkbook",
-                                                       "MissingSheet",
-                                                       "WorkbookRowTooLong",
-                                                       "WrittenWorkbookDamaged",
-                                                       "WorkbookLimit",
-                                                       "SheetPastLimit",
-                                                       "WorkbookSheets",
-                                                       "WorkbookNesting",
-                                                       "SharedStringsTooLarge",
-                                                       "WorkbookEntityReference",
-                                                       "WorkbookEncrypted",
-                                                       "WorkbooksNotBuilt",
-                                                       "WorkbookModule"};
-static_assert(std::size_t(classlist::Failure::Kind::WorkbookModule) + 1 == kFailureNames.size());
+// A failure's kind by its name, as Python's ClassListError gives it: every
+// kind listed, so that -Wswitch names one left out.
+const char* KindName(classlist::Failure::Kind kind) {
+    using Kind = classlist::Failure::Kind;
+    switch (kind) {
+        case Kind::Usage:
+            return "Usage";
+        case Kind::ThresholdCount:
+            return "ThresholdCount";
+        case Kind::Delimiter:
+            return "Delimiter";
+        case Kind::NoHeaderColumnName:
+            return "NoHeaderColumnName";
+        case Kind::UnknownColumn:
+            return "UnknownColumn";
+        case Kind::UnknownFullMarkColumn:
+            return "UnknownFullMarkColumn";
+        case Kind::OutputIsInput:
+            return "OutputIsInput";
+        case Kind::FilesAreOne:
+            return "FilesAreOne";
+        case Kind::CannotRead:
+            return "CannotRead";
+        case Kind::CannotWrite:
+            return "CannotWrite";
+        case Kind::InputShortened:
+            return "InputShortened";
+        case Kind::UnterminatedQuote:
+            return "UnterminatedQuote";
+        case Kind::MisplacedQuote:
+            return "MisplacedQuote";
+        case Kind::EmptyList:
+            return "EmptyList";
+        case Kind::RowTooLong:
+            return "RowTooLong";
+        case Kind::NotText:
+            return "NotText";
+        case Kind::WorkbookAsCsv:
+            return "WorkbookAsCsv";
+        case Kind::LinkNotFollowed:
+            return "LinkNotFollowed";
+        case Kind::WriteProtected:
+            return "WriteProtected";
+        case Kind::DirectoryNotWritable:
+            return "DirectoryNotWritable";
+        case Kind::OutputHeldOpen:
+            return "OutputHeldOpen";
+        case Kind::DeviceName:
+            return "DeviceName";
+        case Kind::ReadOnlyLost:
+            return "ReadOnlyLost";
+        case Kind::InvalidUtf16:
+            return "InvalidUtf16";
+        case Kind::LowestMarkNotANumber:
+            return "LowestMarkNotANumber";
+        case Kind::LowestMarkOutOfRange:
+            return "LowestMarkOutOfRange";
+        case Kind::LowestMarksRise:
+            return "LowestMarksRise";
+        case Kind::ScaleFileHeader:
+            return "ScaleFileHeader";
+        case Kind::ScaleFileGrade:
+            return "ScaleFileGrade";
+        case Kind::ScaleFileGradeTwice:
+            return "ScaleFileGradeTwice";
+        case Kind::ScaleFileGradeMissing:
+            return "ScaleFileGradeMissing";
+        case Kind::ScaleFileRow:
+            return "ScaleFileRow";
+        case Kind::ScaleFileFailingRow:
+            return "ScaleFileFailingRow";
+        case Kind::FullMarkNoNumber:
+            return "FullMarkNoNumber";
+        case Kind::FullMarkReadsZero:
+            return "FullMarkReadsZero";
+        case Kind::FullMarkOutOfRange:
+            return "FullMarkOutOfRange";
+        case Kind::FullMarkGoesOn:
+            return "FullMarkGoesOn";
+        case Kind::FullMarkIsDate:
+            return "FullMarkIsDate";
+        case Kind::DamagedWorkbook:
+            return "DamagedWorkbook";
+        case Kind::WorkbookTooLarge:
+            return "WorkbookTooLarge";
+        case Kind::WorkbookEntity:
+            return "WorkbookEntity";
+        case Kind::NotAWorkbook:
+            return "NotAWorkbook";
+        case Kind::MissingSheet:
+            return "MissingSheet";
+        case Kind::WorkbookRowTooLong:
+            return "WorkbookRowTooLong";
+        case Kind::WrittenWorkbookDamaged:
+            return "WrittenWorkbookDamaged";
+        case Kind::WorkbookLimit:
+            return "WorkbookLimit";
+        case Kind::SheetPastLimit:
+            return "SheetPastLimit";
+        case Kind::WorkbookSheets:
+            return "WorkbookSheets";
+        case Kind::WorkbookNesting:
+            return "WorkbookNesting";
+        case Kind::SharedStringsTooLarge:
+            return "SharedStringsTooLarge";
+        case Kind::WorkbookEntityReference:
+            return "WorkbookEntityReference";
+        case Kind::WorkbookEncrypted:
+            return "WorkbookEncrypted";
+        case Kind::WorkbooksNotBuilt:
+            return "WorkbooksNotBuilt";
+        case Kind::WorkbookModule:
+            return "WorkbookModule";
+        case Kind::MarkColumnTwice:
+            return "MarkColumnTwice";
+        case Kind::FullMarkColumnTwice:
+            return "FullMarkColumnTwice";
+        case Kind::HeaderRowUnsure:
+            return "HeaderRowUnsure";
+        case Kind::HeaderRowMissing:
+            return "HeaderRowMissing";
+        case Kind::NoFullMark:
+            return "NoFullMark";
+        case Kind::NoVisibleSheet:
+            return "NoVisibleSheet";
+        case Kind::SheetNameAmbiguous:
+            return "SheetNameAmbiguous";
+    }
+    return "Usage";
+}
 
 [[noreturn]] void Raise(const classlist::Failure& failure) {
     static const py::object* const error =
         new py::object(py::module_::import("kestavo._errors").attr("ClassListError"));
     PyErr_SetObject(error->ptr(),
-                    py::make_tuple(kFailureNames[std::size_t(failure.kind)], failure.detail,
-                                   failure.line, failure.count, failure.error, failure.texts)
+                    py::make_tuple(KindName(failure.kind), failure.detail, failure.line,
+                                   failure.count, failure.error, failure.texts)
                         .ptr());
     throw py::error_already_set();
 }
@@ -463,11 +539,13 @@ py::object CellValue(const classlist::Cell& cell) {
     switch (cell.kind) {
         case classlist::CellKind::Text:
         case classlist::CellKind::Date:
+        case classlist::CellKind::Percent:
             return py::str(cell.text.data(), cell.text.size());
         case classlist::CellKind::Number:
             return py::float_(cell.number);
         case classlist::CellKind::Empty:
         case classlist::CellKind::NoValue:
+        case classlist::CellKind::NoResult:
             break;
     }
     return py::none();

@@ -275,7 +275,14 @@ def test_the_summary_of_numeric_marks_is_kestavo_grades(database, tmp_path):
 def test_a_summary_of_no_rows_counts_none(database):
     (row,) = query(database, "SELECT (s).* FROM (SELECT kestavo.summary(m, '40') AS s "
                              "FROM unnest(array[]::text[]) AS m) AS x")
-    assert row == ([0] * 12, [0] * 4, 0, 0, 0, None, None, None, None)
+    assert row == ([0] * 12, [0] * 4, 0, 0, 0, 0, None, None, None, None)
+
+
+def test_an_excused_mark_is_counted_apart_from_no_mark(database):
+    (row,) = query(database, "SELECT (s).graded, (s).no_mark, (s).excused, (s).not_graded FROM "
+                             "(SELECT kestavo.summary(m, '40') AS s FROM unnest(array['EX', "
+                             "' excused ', 'absent', NULL, '20', 'Exc']) AS m) AS x")
+    assert row == (1, 2, 3, 0)
 
 
 def test_one_summary_is_graded_with_one_scale(database):
