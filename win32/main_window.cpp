@@ -646,9 +646,12 @@ std::string MainWindow::boxText(BoxName box) const {
     return Utf8(text);
 }
 
-// Setting an edit box's text empties its undo buffer with the old text.
+// Setting an edit box's text empties its undo buffer with the old text. A
+// label's name for screen readers is its text, the grades' signs spoken.
 void MainWindow::setText(ControlName control, std::string_view text) {
-    SetWindowTextW(find(control.view()).handle, Utf16(text).c_str());
+    const Control& shown = find(control.view());
+    if (shown.row->kind == ControlKind::Label) accessibility_.name(shown.handle, text);
+    SetWindowTextW(shown.handle, Utf16(text).c_str());
 }
 
 void MainWindow::beep() {
