@@ -19,8 +19,13 @@ function(kestavo_wine_tests)
   set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED wine)
 endfunction()
 
-# A second prefix whose screen has 192 dots per inch, for the window laid
-# out at twice the usual DPI.
+# Prefixes whose screens have 144 and 192 dots per inch, for the window laid
+# out at one and a half and twice the usual DPI.
+set(KESTAVO_WINE_PREFIX_144 ${PROJECT_BINARY_DIR}/wine-prefix-144dpi)
+add_test(NAME wine_start_144dpi COMMAND ${wine_prefix_script} start ${KESTAVO_WINE_PREFIX_144} 144)
+add_test(NAME wine_stop_144dpi COMMAND ${wine_prefix_script} stop ${KESTAVO_WINE_PREFIX_144})
+set_tests_properties(wine_start_144dpi PROPERTIES FIXTURES_SETUP wine_144dpi TIMEOUT 120)
+set_tests_properties(wine_stop_144dpi PROPERTIES FIXTURES_CLEANUP wine_144dpi)
 set(KESTAVO_WINE_PREFIX_192 ${PROJECT_BINARY_DIR}/wine-prefix-192dpi)
 add_test(NAME wine_start_192dpi COMMAND ${wine_prefix_script} start ${KESTAVO_WINE_PREFIX_192} 192)
 add_test(NAME wine_stop_192dpi COMMAND ${wine_prefix_script} stop ${KESTAVO_WINE_PREFIX_192})

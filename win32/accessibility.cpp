@@ -1,12 +1,14 @@
 #include "win32/accessibility.h"
 
 #include "win32/utf16.h"
+#include "window/window_texts.h"
 
 #include <initguid.h>  // the GUIDs of oleacc.h defined here
 
 #include <oleacc.h>
 #include <oleauto.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -95,6 +97,14 @@ void Accessibility::annotate(HWND control, const char* name, const char* descrip
     set(PROPID_ACC_NAME, name);
     set(PROPID_ACC_DESCRIPTION, description);
     annotated_.push_back(control);
+}
+
+void Accessibility::name(HWND control, std::string_view text) {
+    if (services_ == nullptr) return;
+    services_->SetHwndPropStr(control, DWORD(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
+                              Utf16(SpokenText(text)).c_str());
+    if (std::find(annotated_.begin(), annotated_.end(), control) == annotated_.end())
+        annotated_.push_back(control);
 }
 
 void Accessibility::announce(HWND window, std::string_view text) {

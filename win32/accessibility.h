@@ -29,6 +29,9 @@ class Accessibility {
     // The name and description screen readers give the control (Windows'
     // dynamic annotation); a null text leaves the control's own.
     void annotate(HWND control, const char* name, const char* description);
+    // The name screen readers give a label whose text changes: its text with
+    // the grades' signs spoken as words (SpokenText).
+    void name(HWND control, std::string_view text);
     // Makes the control, hidden, the window's announcer: its text is the
     // last thing announced. Where Windows has no notifications, it is a
     // live region, which screen readers read whenever its text changes.

@@ -312,10 +312,35 @@ void MainWindow::layOut() {
                                                       : fontFor(kWindowDefaultFont, false);
         SendMessageW(control.handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     }
+    clipPanels();
     banner_ = LoadPicture(kBannerPicture, dpi_);
     const SIZE size = FrameSize(dpi_);
     SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A panel lies over the buttons of the window that it overlaps by a pixel
+// (they come after it in the tab order, which is the order of the window's
+// children): it leaves out their rectangles, so that each button, its focus
+// ring too, shows whole.
+void MainWindow::clipPanels() {
+    for (const Control& panel : controls_) {
+        if (panel.row->kind != ControlKind::Panel || panel.container != window_) continue;
+        RECT area;
+        GetWindowRect(panel.handle, &area);
+        const HRGN shown = CreateRectRgn(0, 0, area.right - area.left, area.bottom - area.top);
+        for (const Control& stop : controls_) {
+            if (stop.container != window_ || !TakesFocus(stop.row->kind)) continue;
+            RECT place, overlap;
+            GetWindowRect(stop.handle, &place);
+            if (!IntersectRect(&overlap, &place, &area)) continue;
+            OffsetRect(&overlap, -area.left, -area.top);
+            const HRGN covered = CreateRectRgnIndirect(&overlap);
+            CombineRgn(shown, shown, covered, RGN_DIFF);
+            DeleteObject(covered);
+        }
+        SetWindowRgn(panel.handle, shown, TRUE);  // the window owns the region now
+    }
 }
 
 void MainWindow::recolour() {
@@ -587,7 +612,10 @@ HFONT MainWindow::fontFor(const FontChoice& choice, bool bold) {
     for (const Font& font : fonts_)
         if (font.family == choice.family && font.points == choice.points && font.bold == bold)
             return font.handle;
-    const int height = -int(std::lround(choice.points * dpi_ / 72.0));
+    // The pixel height rounds down (19 pixels for 9.75 points at 144 dots
+    // per inch, not 20), so that no text grows past the label that the
+    // design gave it, whose width scales exactly.
+    const int height = -int(std::floor(choice.points * dpi_ / 72.0));
     const HFONT handle =
         CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
@@ -618,9 +646,12 @@ std::string MainWindow::boxText(BoxName box) const {
     return Utf8(text);
 }
 
-// Setting an edit box's text empties its undo buffer with the old text.
+// Setting an edit box's text empties its undo buffer with the old text. A
+// label's name for screen readers is its text, the grades' signs spoken.
 void MainWindow::setText(ControlName control, std::string_view text) {
-    SetWindowTextW(find(control.view()).handle, Utf16(text).c_str());
+    const Control& shown = find(control.view());
+    if (shown.row->kind == ControlKind::Label) accessibility_.name(shown.handle, text);
+    SetWindowTextW(shown.handle, Utf16(text).c_str());
 }
 
 void MainWindow::beep() {

@@ -77,6 +77,7 @@ class MainWindow final : public WindowView {
     void annotate();
     // Positions, sizes, fonts and pictures at the window's DPI.
     void layOut();
+    void clipPanels();
     // The colours of the tables again, from the theme as it is now.
     void recolour();
     void paint();

@@ -17,7 +17,8 @@
 //   probe extent DPI FAMILY POINTS TEXT [FAMILY POINTS TEXT...]
 //                  each text's width and height in pixels
 //                  (GetTextExtentPoint32W) in the bold font of that family
-//                  and size at DPI, as the window makes its fonts
+//                  and size at DPI, as the window makes its fonts (the
+//                  height in pixels rounded down)
 //   probe syscolor INDEX RRGGBB [INDEX RRGGBB...]
 //                  sets system colours at once (SetSysColors), as a colour
 //                  scheme does, and prints the ones they had
@@ -273,10 +274,9 @@ int PrintExtents(int argc, wchar_t** argv) {
     std::printf("{\"extents\": [");
     for (int at = 3; at + 2 < argc; at += 3) {
         const double points = std::wcstod(argv[at + 1], nullptr);
-        const HFONT font =
-            CreateFontW(-int(points * dpi / 72.0 + 0.5), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
-                        ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                        DEFAULT_PITCH | FF_DONTCARE, argv[at]);
+        const HFONT font = CreateFontW(-int(points * dpi / 72.0), 0, 0, 0, FW_BOLD, FALSE, FALSE,
+                                       FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                       DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, argv[at]);
         const HGDIOBJ kept = SelectObject(dc, font);
         const std::wstring text = argv[at + 2];
         SIZE size{};
