@@ -108,12 +108,7 @@ class ClassRun {
             gradeRow(row);
             return std::nullopt;
         }
-        if (stage_ == Stage::UnderHeader) return underHeader(row);
-        if (request_.header) return seekHeader(row);
-        width_ = row.cells.size();
-        if (auto failure = numberedColumns()) return failure;
-        gradeRow(row);
-        return std::nullopt;
+        return start(row);
     }
 
     // After the last row: a list without even a header is no class list;
@@ -298,10 +293,24 @@ class ClassRun {
     }
 
     // The row under the header: a row of full marks, or the first data row.
+    // The rows before grading starts: the header, the rows above it and
+    // the one under it; without a header, the first row. Out of the way of
+    // the rows that are graded, which gradeRow() takes inlined.
+    [[gnu::noinline]] std::optional<Failure> start(const Row& row) {
+        if (stage_ == Stage::UnderHeader) return underHeader(row);
+        if (request_.header) return seekHeader(row);
+        width_ = row.cells.size();
+        if (auto failure = numberedColumns()) return failure;
+        gradeFirstRow(row);
+        return std::nullopt;
+    }
+
+    [[gnu::noinline]] void gradeFirstRow(const Row& row) { gradeRow(row); }
+
     std::optional<Failure> underHeader(const Row& row) {
         if (!namesFullMarks(row)) {
             if (auto failure = startGrading(nullptr)) return failure;
-            gradeRow(row);
+            gradeFirstRow(row);
             return std::nullopt;
         }
         fullMarkRow_.line = row.line;
@@ -309,7 +318,7 @@ class ClassRun {
         fullMarkRow_.use = usedFullMarks(row);
         if (auto failure = startGrading(&row)) return failure;
         if (fullMarkRow_.use == FullMarkRow::Use::Graded) {
-            gradeRow(row);
+            gradeFirstRow(row);
             return std::nullopt;
         }
         if (row.cells.size() > width_) longerRows_.add(row.line);
