@@ -83,6 +83,10 @@ struct Failure {
         WorkbooksNotBuilt,
         // The module of the workbook formats could not be loaded: `detail` says why.
         WorkbookModule,
+        // A copy of the input workbook with the results added: past 4 GiB or 65535 parts.
+        WrittenWorkbookTooLarge,
+        // `detail`: a part that such a copy changes, in UTF-16 or UTF-32.
+        WorkbookPartNotUtf8,
     };
     Kind kind = Kind::Usage;
     std::string detail;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The workbook formats as the grading run meets them: a reader of a
-// workbook's rows and a writer of an .xlsx. In the installed program they
+// workbook's rows, a writer of an .xlsx, and a copy of the workbook read
+// with the results added. In the installed program they
 // stand in a module of their own, loaded only for a run that reads or
 // writes a workbook, so that a CSV run never loads the libraries they use
 // (zip, XML, the .xlsx writer and what those load in turn). Other builds
@@ -18,9 +19,12 @@
 
 namespace classlist {
 
+// The formats a workbook is written in.
+enum class WorkbookFormat : unsigned char { Xlsx, Ods };
+
 struct WorkbookFormats {
     // The module and the program agree on this table where both hold the same number.
-    static constexpr int kVersion = 2;
+    static constexpr int kVersion = 3;
     int version = kVersion;
     // The rows of the first sheet of the workbook of a seekable
     // descriptor, or of the sheet of that name.
@@ -28,6 +32,13 @@ struct WorkbookFormats {
         int fd, const std::optional<std::string>& sheet) = nullptr;
     // An .xlsx written into a sink, which the caller keeps.
     std::expected<std::unique_ptr<RowWriter>, Failure> (*writer)(ByteSink& sink) = nullptr;
+    // The workbook that a reader of `open` reads from `fd`, copied whole
+    // with the results added, into a sink; null where the workbook is not
+    // of `format` (a new workbook of the rows is written then). The caller
+    // keeps the descriptor, the reader and the sink.
+    std::expected<std::unique_ptr<RowWriter>, Failure> (*copier)(int fd, const RowReader& reader,
+                                                                 WorkbookFormat format,
+                                                                 ByteSink& sink) = nullptr;
 };
 
 // The formats, from the module or linked in; a failure where the module

@@ -1,6 +1,8 @@
 #include "classlist/workbook_module/formats_table.h"
 
 #include "classlist/workbook_module/open_workbook.h"
+#include "classlist/xlsx/xlsx_copy.h"
+#include "classlist/xlsx/xlsx_reader.h"
 #include "classlist/xlsx/xlsx_writer.h"
 
 namespace classlist::workbook {
@@ -12,7 +14,23 @@ std::expected<std::unique_ptr<RowWriter>, Failure> XlsxWriter(ByteSink& sink) {
     return std::unique_ptr<RowWriter>(std::move(*writer));
 }
 
-constexpr WorkbookFormats kFormats{.open = OpenWorkbook, .writer = XlsxWriter};
+template <class Writer>
+std::expected<std::unique_ptr<RowWriter>, Failure> AsRowWriter(
+    std::expected<std::unique_ptr<Writer>, Failure> writer) {
+    if (!writer) return std::unexpected(writer.error());
+    return std::unique_ptr<RowWriter>(std::move(*writer));
+}
+
+// The reader tells the workbook's format and which of its sheets it reads.
+std::expected<std::unique_ptr<RowWriter>, Failure> Copier(int fd, const RowReader& reader,
+                                                          WorkbookFormat format, ByteSink& sink) {
+    if (const auto* xlsx = dynamic_cast<const xlsx::XlsxRowReader*>(&reader);
+        xlsx != nullptr && format == WorkbookFormat::Xlsx)
+        return AsRowWriter(xlsx::XlsxCopyWriter::Create(fd, xlsx->sheetPart(), sink));
+    return nullptr;
+}
+
+constexpr WorkbookFormats kFormats{.open = OpenWorkbook, .writer = XlsxWriter, .copier = Copier};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "classlist/xlsx/xlsx_writer.h"
 
+#include "classlist/workbook/result_numbers.h"
 #include "classlist/xlsx/written_check.h"
 #include "grading/grading.h"
 
@@ -17,6 +18,9 @@
 
 namespace classlist::xlsx {
 namespace {
+
+using workbook::Fraction;
+using workbook::PercentDecimals;
 
 constexpr char kGradedSheet[] = "Graded";
 constexpr char kSummarySheet[] = "Summary";
@@ -78,33 +82,6 @@ std::string CellText(std::string_view text) {
         text.remove_prefix(length == 0 ? 1 : length);
     }
     return out;
-}
-
-// The decimals of a percentage text such as "66.67 %" or "87,5 %"; none
-// for a text that no number format shows the same way.
-std::optional<std::size_t> PercentDecimals(std::string_view text) {
-    if (text.ends_with(" %")) text.remove_suffix(2);
-    const std::size_t point = text.find_first_of(".,");
-    if (text.find_first_of("Ee") != std::string_view::npos) return std::nullopt;
-    const std::size_t decimals = point == std::string_view::npos ? 0 : text.size() - point - 1;
-    if (decimals > 2) return std::nullopt;
-    return decimals;
-}
-
-// A percentage as the fraction it stands for, the double nearest to the
-// decimal that the percentage's digits make: 66.67 % is 0.6667, not
-// 66.67 / 100 (0.6667000000000001).
-double Fraction(double percent) {
-    char text[48];
-    char* end = std::to_chars(text, text + sizeof text, percent, std::chars_format::scientific).ptr;
-    const std::string_view written(text, std::size_t(end - text));
-    const std::size_t e = written.find('e');
-    int exponent = 0;
-    std::from_chars(written.data() + e + (written[e + 1] == '+' ? 2 : 1), end, exponent);
-    char* at = std::to_chars(text + e + 1, text + sizeof text, exponent - 2).ptr;
-    double fraction = 0;
-    std::from_chars(text, at, fraction);
-    return fraction;
 }
 
 // A text that is a plain decimal number, as a spreadsheet takes it when

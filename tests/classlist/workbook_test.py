@@ -349,7 +349,10 @@ class Workbooks(unittest.TestCase):
                 self.assertEqual(grades(got), grades(want))
 
     def test_our_workbook_in_the_spreadsheet_programs(self):
-        source = os.path.join(WORK, "made", "lo.xlsx")
+        # A CSV list graded to .xlsx: a new workbook of the rows. (A
+        # workbook graded to its own format is copied whole, as
+        # workbook_copy_test.py shows.)
+        source = os.path.join(WORK, "class.csv")
         graded = self.path("graded.xlsx")
         code, _, err = run(["--full-mark", "40", "-o", graded, source])
         self.assertIn(code, (0, 1), err)
