@@ -46,7 +46,7 @@ bool XmlHolds(std::uint32_t code) {
 
 }  // namespace
 
-XmlCopy::XmlCopy(std::unique_ptr<ZipPart> part, XmlHandler& handler, ZipWriter& out)
+XmlCopy::XmlCopy(std::unique_ptr<ZipPart> part, XmlHandler& handler, ZipCopyWriter& out)
     : out_(out), handler_(handler), stream_(std::move(part), *this) {
     stream_.setTap(this);
 }

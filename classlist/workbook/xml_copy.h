@@ -9,7 +9,7 @@
 
 #include "classlist/failure.h"
 #include "classlist/workbook/xml_stream.h"
-#include "classlist/workbook/zip_writer.h"
+#include "classlist/workbook/zip_copy_writer.h"
 
 #include <cstdint>
 #include <expected>
@@ -26,7 +26,7 @@ class XmlCopy final : private ByteTap, private XmlHandler {
   public:
     // Copies `part` into the entry that `out` has begun; `handler` hears the
     // events and acts on the copy through this.
-    XmlCopy(std::unique_ptr<ZipPart> part, XmlHandler& handler, ZipWriter& out);
+    XmlCopy(std::unique_ptr<ZipPart> part, XmlHandler& handler, ZipCopyWriter& out);
 
     // Parses on until the handler suspends (true) or the part ends (false).
     std::expected<bool, Failure> run();
@@ -60,7 +60,7 @@ class XmlCopy final : private ByteTap, private XmlHandler {
     void passed() { final_ = std::max(final_, eventEnd()); }
     void keep(std::expected<void, Failure> written);
 
-    ZipWriter& out_;
+    ZipCopyWriter& out_;
     XmlHandler& handler_;
     std::string pending_;  // the part's bytes from base_ on
     std::uint64_t base_ = 0;

@@ -2,7 +2,7 @@
 
 #include "classlist/workbook/result_numbers.h"
 #include "classlist/workbook/summary_layout.h"
-#include "classlist/workbook/zip_writer.h"
+#include "classlist/workbook/zip_copy_writer.h"
 #include "classlist/xlsx/written_check.h"
 #include "classlist/xlsx/xlsx_part_edits.h"
 #include "classlist/xlsx/xlsx_reader.h"
@@ -183,7 +183,7 @@ struct XlsxCopyWriter::Copy {
 
     ByteSink& sink;
     ScratchFile scratch;
-    workbook::ZipWriter zip;
+    workbook::ZipCopyWriter zip;
     std::unique_ptr<ZipArchive> archive;
     std::vector<ZipEntry> entries;
     std::vector<bool> written;  // by entry

@@ -43,7 +43,7 @@ std::expected<void, Failure> ParseWhole(const ZipArchive& archive, std::string_v
 // Copies the part through `handler`, which acts on `copy`.
 template <class Handler>
 std::expected<void, Failure> CopyThrough(const ZipArchive& archive, std::string_view part,
-                                         Handler& handler, workbook::ZipWriter& out) {
+                                         Handler& handler, workbook::ZipCopyWriter& out) {
     auto opened = archive.open(part);
     if (!opened) return std::unexpected(opened.error());
     XmlCopy copy(std::move(*opened), handler, out);
@@ -299,7 +299,7 @@ AddedStyles StylesAdded(const StylesSeen& seen) {
 }
 
 std::expected<void, Failure> CopyStyles(const ZipArchive& archive, std::string_view part,
-                                        const StylesSeen& seen, workbook::ZipWriter& out) {
+                                        const StylesSeen& seen, workbook::ZipCopyWriter& out) {
     StylesEdit edit(seen);
     return CopyThrough(archive, part, edit, out);
 }
@@ -336,7 +336,7 @@ std::expected<RelationshipsSeen, Failure> ReadRelationships(const ZipArchive& ar
 
 std::expected<void, Failure> CopyWithInsertion(
     const ZipArchive& archive, std::string_view part, std::string_view local, std::size_t depth,
-    const std::function<std::string(std::string_view prefix)>& text, workbook::ZipWriter& out) {
+    const std::function<std::string(std::string_view prefix)>& text, workbook::ZipCopyWriter& out) {
     Insertion insertion(local, depth, text);
     return CopyThrough(archive, part, insertion, out);
 }

@@ -7,7 +7,7 @@
 
 #include "classlist/workbook/xml_copy.h"
 #include "classlist/workbook/zip_archive.h"
-#include "classlist/workbook/zip_writer.h"
+#include "classlist/workbook/zip_copy_writer.h"
 
 #include <array>
 #include <cstddef>
@@ -43,7 +43,7 @@ std::expected<StylesSeen, Failure> ReadStyles(const workbook::ZipArchive& archiv
 AddedStyles StylesAdded(const StylesSeen& seen);
 // The styles part copied with the added styles in it.
 std::expected<void, Failure> CopyStyles(const workbook::ZipArchive& archive, std::string_view part,
-                                        const StylesSeen& seen, workbook::ZipWriter& out);
+                                        const StylesSeen& seen, workbook::ZipCopyWriter& out);
 // A styles part of the added styles alone, for a workbook that has none.
 std::string NewStyles(std::string_view mainNamespace);
 
@@ -70,6 +70,6 @@ std::expected<RelationshipsSeen, Failure> ReadRelationships(const workbook::ZipA
 std::expected<void, Failure> CopyWithInsertion(
     const workbook::ZipArchive& archive, std::string_view part, std::string_view local,
     std::size_t depth, const std::function<std::string(std::string_view prefix)>& text,
-    workbook::ZipWriter& out);
+    workbook::ZipCopyWriter& out);
 
 }  // namespace classlist::xlsx

@@ -99,7 +99,7 @@ std::expected<SheetExtent, Failure> MeasureSheet(std::unique_ptr<workbook::ZipPa
     return measure.extent;
 }
 
-SheetCopy::SheetCopy(std::unique_ptr<workbook::ZipPart> part, workbook::ZipWriter& out,
+SheetCopy::SheetCopy(std::unique_ptr<workbook::ZipPart> part, workbook::ZipCopyWriter& out,
                      std::uint64_t firstColumn, std::vector<double> widths)
     : copy_(std::move(part), *this, out), firstColumn_(firstColumn), widths_(std::move(widths)) {}
 

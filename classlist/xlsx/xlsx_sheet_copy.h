@@ -44,7 +44,7 @@ class SheetCopy final : private workbook::XmlHandler {
   public:
     // The result columns start at `firstColumn`, as wide as `widths` say
     // (in characters); the copy goes into the entry that `out` has begun.
-    SheetCopy(std::unique_ptr<workbook::ZipPart> part, workbook::ZipWriter& out,
+    SheetCopy(std::unique_ptr<workbook::ZipPart> part, workbook::ZipCopyWriter& out,
               std::uint64_t firstColumn, std::vector<double> widths);
 
     // Copies the sheet up to the row at 1-based `line`, and that row with

@@ -1,4 +1,4 @@
-#include "classlist/workbook/zip_writer.h"
+#include "classlist/workbook/zip_copy_writer.h"
 
 #include "classlist/output/descriptor_io.h"
 
@@ -62,29 +62,29 @@ Failure WriteFailure(int error) {
 
 }  // namespace
 
-ZipWriter::ZipWriter(int fd) : fd_(fd) {}
+ZipCopyWriter::ZipCopyWriter(int fd) : fd_(fd) {}
 
-ZipWriter::~ZipWriter() {
+ZipCopyWriter::~ZipCopyWriter() {
     if (deflater_) deflateEnd(deflater_.get());
 }
 
-std::expected<void, Failure> ZipWriter::fail(Failure failure) {
+std::expected<void, Failure> ZipCopyWriter::fail(Failure failure) {
     if (!failure_) failure_ = std::move(failure);
     return std::unexpected(*failure_);
 }
 
-std::expected<void, Failure> ZipWriter::tooLarge() {
+std::expected<void, Failure> ZipCopyWriter::tooLarge() {
     return fail(Failure::Of(Failure::Kind::WrittenWorkbookTooLarge));
 }
 
-std::expected<void, Failure> ZipWriter::flush() {
+std::expected<void, Failure> ZipCopyWriter::flush() {
     if (buffer_.empty()) return {};
     if (const int error = WriteAll(fd_, buffer_); error != 0) return fail(WriteFailure(error));
     buffer_.clear();
     return {};
 }
 
-std::expected<void, Failure> ZipWriter::put(std::string_view bytes) {
+std::expected<void, Failure> ZipCopyWriter::put(std::string_view bytes) {
     if (failure_) return std::unexpected(*failure_);
     offset_ += bytes.size();
     if (offset_ > kMax32) return tooLarge();
@@ -93,7 +93,7 @@ std::expected<void, Failure> ZipWriter::put(std::string_view bytes) {
     return {};
 }
 
-std::expected<void, Failure> ZipWriter::localHeader(const Written& entry) {
+std::expected<void, Failure> ZipCopyWriter::localHeader(const Written& entry) {
     std::string header;
     Put32(header, kLocalHeader);
     Put16(header, kVersionNeeded);
@@ -110,7 +110,7 @@ std::expected<void, Failure> ZipWriter::localHeader(const Written& entry) {
     return put(header);
 }
 
-std::expected<void, Failure> ZipWriter::copy(const ZipArchive& from, const ZipEntry& entry) {
+std::expected<void, Failure> ZipCopyWriter::copy(const ZipArchive& from, const ZipEntry& entry) {
     if (failure_) return std::unexpected(*failure_);
     if (written_.size() >= kMaxEntries || entry.size > kMax32 || entry.compressedSize > kMax32 ||
         entry.name.size() > 0xFFFF)
@@ -136,7 +136,7 @@ std::expected<void, Failure> ZipWriter::copy(const ZipArchive& from, const ZipEn
     return {};
 }
 
-std::expected<void, Failure> ZipWriter::begin(std::string_view name) {
+std::expected<void, Failure> ZipCopyWriter::begin(std::string_view name) {
     if (failure_) return std::unexpected(*failure_);
     if (written_.size() >= kMaxEntries || name.size() > 0xFFFF) return tooLarge();
     if (!deflater_) {
@@ -155,7 +155,7 @@ std::expected<void, Failure> ZipWriter::begin(std::string_view name) {
     return localHeader(written_.back());
 }
 
-std::expected<void, Failure> ZipWriter::deflateSome(std::string_view bytes, bool last) {
+std::expected<void, Failure> ZipCopyWriter::deflateSome(std::string_view bytes, bool last) {
     Written& entry = written_.back();
     // (zlib's crc32 of no buffer at all is its first value, not the crc given.)
     if (!bytes.empty())
@@ -179,7 +179,7 @@ std::expected<void, Failure> ZipWriter::deflateSome(std::string_view bytes, bool
     }
 }
 
-std::expected<void, Failure> ZipWriter::write(std::string_view bytes) {
+std::expected<void, Failure> ZipCopyWriter::write(std::string_view bytes) {
     if (failure_) return std::unexpected(*failure_);
     // zlib counts in unsigned ints: a large write goes in pieces.
     constexpr std::size_t kPiece = std::size_t(1) << 30;
@@ -191,7 +191,7 @@ std::expected<void, Failure> ZipWriter::write(std::string_view bytes) {
     return {};
 }
 
-std::expected<void, Failure> ZipWriter::end() {
+std::expected<void, Failure> ZipCopyWriter::end() {
     if (failure_) return std::unexpected(*failure_);
     if (auto done = deflateSome({}, true); !done) return done;
     if (auto flushed = flush(); !flushed) return flushed;
@@ -211,13 +211,13 @@ std::expected<void, Failure> ZipWriter::end() {
     return {};
 }
 
-std::expected<void, Failure> ZipWriter::add(std::string_view name, std::string_view bytes) {
+std::expected<void, Failure> ZipCopyWriter::add(std::string_view name, std::string_view bytes) {
     if (auto begun = begin(name); !begun) return begun;
     if (auto wrote = write(bytes); !wrote) return wrote;
     return end();
 }
 
-std::expected<void, Failure> ZipWriter::finish() {
+std::expected<void, Failure> ZipCopyWriter::finish() {
     if (failure_) return std::unexpected(*failure_);
     const std::uint64_t directoryAt = offset_;
     for (const Written& entry : written_) {

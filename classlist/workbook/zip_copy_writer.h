@@ -22,13 +22,13 @@ struct z_stream_s;
 
 namespace classlist::workbook {
 
-class ZipWriter {
+class ZipCopyWriter {
   public:
     // Writes into `fd` from offset 0; the caller keeps the descriptor.
-    explicit ZipWriter(int fd);
-    ~ZipWriter();
-    ZipWriter(const ZipWriter&) = delete;
-    ZipWriter& operator=(const ZipWriter&) = delete;
+    explicit ZipCopyWriter(int fd);
+    ~ZipCopyWriter();
+    ZipCopyWriter(const ZipCopyWriter&) = delete;
+    ZipCopyWriter& operator=(const ZipCopyWriter&) = delete;
 
     // The entry of `from`, its stored bytes as they are.
     std::expected<void, Failure> copy(const ZipArchive& from, const ZipEntry& entry);
