@@ -651,7 +651,8 @@ constexpr HelpEntry kHelp[] = {
     {"--summary-csv FILE", "the same figures as CSV in FILE, replaced only once it is whole"},
     {"--sheet NAME", "the sheet of a workbook to grade (default: the first)"},
     {"--to FORMAT",
-     "xlsx or csv: the output's format (default: xlsx for an output named *.xlsx, else CSV)"},
+     "xlsx, ods or csv: the output's format (default: xlsx for an output named *.xlsx, ods for "
+     "*.ods, else CSV)"},
     {"-q, --quiet", "leave out the notes that do not change the exit status"},
     {"-h, --help", "show this help, and end"},
     {"--version", "show the version, and end"},

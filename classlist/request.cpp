@@ -103,20 +103,57 @@ std::expected<Scale, Failure> ScaleOf(const Options& options) {
     return UsualScale();
 }
 
-// A workbook where --to says so, or where the output's name ends in .xlsx;
-// never on standard output unless asked for.
-std::expected<bool, Failure> ToWorkbook(const Options& options) {
-    if (options.to) {
-        if (*options.to != "xlsx" && *options.to != "csv")
-            return std::unexpected(
-                UsageFailure("--to takes xlsx or csv, not \"" + *options.to + "\""));
-        return *options.to == "xlsx";
-    }
-    if (!options.output || options.output->size() < 5) return false;
-    std::string suffix = options.output->substr(options.output->size() - 5);
-    for (char& c : suffix) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return suffix == ".xlsx";
+namespace {
+
+// The extension of a file name, without case: "xlsx" of "Class.XLSX".
+std::string ExtensionOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return extension;
 }
+
+// The names of workbooks that kestavo-grade does not write (older, with
+// macros, binary, templates, flat XML, other programs'): an output named
+// so would be CSV in disguise, which the program it is named for refuses.
+bool IsOtherWorkbookName(std::string_view extension) {
+    constexpr std::string_view kOthers[] = {"xls",  "xlsm", "xlsb", "xlt", "xltx",    "xltm",
+                                            "xlam", "ots",  "fods", "sxc", "numbers", "gnumeric",
+                                            "et",   "wk1",  "wks",  "123"};
+    return std::find(std::begin(kOthers), std::end(kOthers), extension) != std::end(kOthers);
+}
+
+// The output: what --to says, else what the output's name ends in (.xlsx,
+// .ods; CSV for any other that is no workbook's); never a workbook on
+// standard output unless asked for.
+struct OutputKind {
+    bool toWorkbook = false;
+    WorkbookKind workbook = WorkbookKind::Xlsx;
+};
+
+std::expected<OutputKind, Failure> OutputKindOf(const Options& options) {
+    if (options.to) {
+        if (*options.to == "xlsx") return OutputKind{true, WorkbookKind::Xlsx};
+        if (*options.to == "ods") return OutputKind{true, WorkbookKind::Ods};
+        if (*options.to == "csv") return OutputKind{};
+        return std::unexpected(
+            UsageFailure("--to takes xlsx, ods or csv, not \"" + *options.to + "\""));
+    }
+    if (!options.output) return OutputKind{};
+    const std::string extension = ExtensionOf(*options.output);
+    if (extension == "xlsx") return OutputKind{true, WorkbookKind::Xlsx};
+    if (extension == "ods") return OutputKind{true, WorkbookKind::Ods};
+    if (IsOtherWorkbookName(extension))
+        return std::unexpected(UsageFailure(
+            *options.output +
+            ": kestavo-grade writes .xlsx, .ods or CSV; name the output .xlsx, .ods or .csv, or "
+            "give --to csv"));
+    return OutputKind{};
+}
+
+}  // namespace
 
 std::expected<Request, Failure> MakeRequest(const Options& options) {
     if (auto failure = CheckExclusions(options)) return std::unexpected(*failure);
@@ -126,8 +163,8 @@ std::expected<Request, Failure> MakeRequest(const Options& options) {
     if (!delimiter) return std::unexpected(delimiter.error());
     auto scale = ScaleOf(options);
     if (!scale) return std::unexpected(scale.error());
-    const auto toWorkbook = ToWorkbook(options);
-    if (!toWorkbook) return std::unexpected(toWorkbook.error());
+    const auto output = OutputKindOf(options);
+    if (!output) return std::unexpected(output.error());
     return Request{
         .input = options.input,
         .output = options.output,
@@ -141,7 +178,8 @@ std::expected<Request, Failure> MakeRequest(const Options& options) {
         .summary = options.summary,
         .summaryCsv = options.summaryCsv,
         .sheet = options.sheet,
-        .toWorkbook = *toWorkbook,
+        .toWorkbook = output->toWorkbook,
+        .workbook = output->workbook,
         .force = options.force,
     };
 }

@@ -30,7 +30,7 @@ struct Options {
     bool summary = false;
     std::optional<std::string> summaryCsv;
     std::optional<std::string> sheet;  // of a workbook; none: the first
-    std::optional<std::string> to;     // "xlsx" or "csv"; none: by the output's name
+    std::optional<std::string> to;     // "xlsx", "ods" or "csv"; none: by the output's name
     bool force = false;                // replace a write-protected output file all the same
 };
 
@@ -38,6 +38,12 @@ enum class Decimals {
     ByDelimiter,  // decimal commas where the fields are separated by ";"
     Comma,
     Point,
+};
+
+// The workbook written where the output is one.
+enum class WorkbookKind {
+    Xlsx,
+    Ods,
 };
 
 // One mark column and where its full mark comes from: a text or a column.
@@ -60,8 +66,9 @@ struct Request {
     bool summary = false;
     std::optional<std::string> summaryCsv;
     std::optional<std::string> sheet;
-    bool toWorkbook = false;  // an .xlsx workbook, not CSV
-    bool force = false;       // replace write-protected output files all the same
+    bool toWorkbook = false;                     // a workbook, not CSV
+    WorkbookKind workbook = WorkbookKind::Xlsx;  // which one, where toWorkbook
+    bool force = false;  // replace write-protected output files all the same
     // Rows that ask what an earlier row asked take its grade; false grades
     // every row afresh, to the same output.
     bool reuseGrades = true;

@@ -34,7 +34,8 @@ std::expected<std::unique_ptr<RowWriter>, Failure> WriterOf(const Request& reque
     if (request.toWorkbook) {
         const auto formats = LoadWorkbookFormats();
         if (!formats) return std::unexpected(formats.error());
-        return (*formats)->writer(output);
+        return request.workbook == WorkbookKind::Ods ? (*formats)->odsWriter(output)
+                                                     : (*formats)->writer(output);
     }
 #else
 // A workbook given to a build that reads CSV only: the CSV reader tells it
@@ -69,8 +70,7 @@ std::expected<RowFormat, Failure> OpenWorkbookFormat(const Request& request, int
     format.decimalComma = request.decimals == Decimals::Comma;
     // A workbook graded to its own format is the teacher's workbook, whole.
     std::expected<std::unique_ptr<RowWriter>, Failure> writer = nullptr;
-    if (request.toWorkbook)
-        writer = (*formats)->copier(input, **reader, WorkbookFormat::Xlsx, output);
+    if (request.toWorkbook) writer = (*formats)->copier(input, **reader, request.workbook, output);
     if (writer && *writer == nullptr)
         writer = WriterOf(request, output, CsvLayout{}, format.decimalComma);
     if (!writer) return std::unexpected(writer.error());

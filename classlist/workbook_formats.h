@@ -1,8 +1,8 @@
 #pragma once
 
 // The workbook formats as the grading run meets them: a reader of a
-// workbook's rows, a writer of an .xlsx, and a copy of the workbook read
-// with the results added. In the installed program they
+// workbook's rows, the writers of an .xlsx and of an .ods, and a copy of
+// the workbook read with the results added. In the installed program they
 // stand in a module of their own, loaded only for a run that reads or
 // writes a workbook, so that a CSV run never loads the libraries they use
 // (zip, XML, the .xlsx writer and what those load in turn). Other builds
@@ -10,6 +10,7 @@
 
 #include "classlist/failure.h"
 #include "classlist/output/byte_sink.h"
+#include "classlist/request.h"
 #include "classlist/rows.h"
 
 #include <expected>
@@ -19,12 +20,9 @@
 
 namespace classlist {
 
-// The formats a workbook is written in.
-enum class WorkbookFormat : unsigned char { Xlsx, Ods };
-
 struct WorkbookFormats {
     // The module and the program agree on this table where both hold the same number.
-    static constexpr int kVersion = 3;
+    static constexpr int kVersion = 4;
     int version = kVersion;
     // The rows of the first sheet of the workbook of a seekable
     // descriptor, or of the sheet of that name.
@@ -32,12 +30,14 @@ struct WorkbookFormats {
         int fd, const std::optional<std::string>& sheet) = nullptr;
     // An .xlsx written into a sink, which the caller keeps.
     std::expected<std::unique_ptr<RowWriter>, Failure> (*writer)(ByteSink& sink) = nullptr;
+    // An .ods written into a sink, likewise.
+    std::expected<std::unique_ptr<RowWriter>, Failure> (*odsWriter)(ByteSink& sink) = nullptr;
     // The workbook that a reader of `open` reads from `fd`, copied whole
     // with the results added, into a sink; null where the workbook is not
     // of `format` (a new workbook of the rows is written then). The caller
     // keeps the descriptor, the reader and the sink.
     std::expected<std::unique_ptr<RowWriter>, Failure> (*copier)(int fd, const RowReader& reader,
-                                                                 WorkbookFormat format,
+                                                                 WorkbookKind format,
                                                                  ByteSink& sink) = nullptr;
 };
 

@@ -1,6 +1,6 @@
 #include "classlist/workbook/summary_layout.h"
 
-#include "classlist/workbook/result_numbers.h"
+#include "classlist/workbook/written_cells.h"
 #include "grading/grading.h"
 
 #include <utility>

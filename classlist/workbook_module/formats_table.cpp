@@ -1,5 +1,6 @@
 #include "classlist/workbook_module/formats_table.h"
 
+#include "classlist/ods/ods_writer.h"
 #include "classlist/workbook_module/open_workbook.h"
 #include "classlist/xlsx/xlsx_copy.h"
 #include "classlist/xlsx/xlsx_reader.h"
@@ -14,6 +15,12 @@ std::expected<std::unique_ptr<RowWriter>, Failure> XlsxWriter(ByteSink& sink) {
     return std::unique_ptr<RowWriter>(std::move(*writer));
 }
 
+std::expected<std::unique_ptr<RowWriter>, Failure> OdsWriter(ByteSink& sink) {
+    auto writer = ods::OdsRowWriter::Create(sink);
+    if (!writer) return std::unexpected(writer.error());
+    return std::unique_ptr<RowWriter>(std::move(*writer));
+}
+
 template <class Writer>
 std::expected<std::unique_ptr<RowWriter>, Failure> AsRowWriter(
     std::expected<std::unique_ptr<Writer>, Failure> writer) {
@@ -23,14 +30,15 @@ std::expected<std::unique_ptr<RowWriter>, Failure> AsRowWriter(
 
 // The reader tells the workbook's format and which of its sheets it reads.
 std::expected<std::unique_ptr<RowWriter>, Failure> Copier(int fd, const RowReader& reader,
-                                                          WorkbookFormat format, ByteSink& sink) {
+                                                          WorkbookKind format, ByteSink& sink) {
     if (const auto* xlsx = dynamic_cast<const xlsx::XlsxRowReader*>(&reader);
-        xlsx != nullptr && format == WorkbookFormat::Xlsx)
+        xlsx != nullptr && format == WorkbookKind::Xlsx)
         return AsRowWriter(xlsx::XlsxCopyWriter::Create(fd, xlsx->sheetPart(), sink));
     return nullptr;
 }
 
-constexpr WorkbookFormats kFormats{.open = OpenWorkbook, .writer = XlsxWriter, .copier = Copier};
+constexpr WorkbookFormats kFormats{
+    .open = OpenWorkbook, .writer = XlsxWriter, .odsWriter = OdsWriter, .copier = Copier};
 
 }  // namespace
 

@@ -1,9 +1,9 @@
 #include "classlist/xlsx/xlsx_copy.h"
 
-#include "classlist/workbook/result_numbers.h"
 #include "classlist/workbook/summary_layout.h"
+#include "classlist/workbook/written_cells.h"
+#include "classlist/workbook/written_check.h"
 #include "classlist/workbook/zip_copy_writer.h"
-#include "classlist/xlsx/written_check.h"
 #include "classlist/xlsx/xlsx_part_edits.h"
 #include "classlist/xlsx/xlsx_reader.h"
 #include "classlist/xlsx/xlsx_sheet_copy.h"
@@ -11,7 +11,9 @@
 #include "grading/grading.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -23,7 +25,6 @@ using workbook::ZipEntry;
 
 constexpr std::string_view kContentTypes = "[Content_Types].xml";
 constexpr std::uint64_t kMaxColumns = 16384;
-constexpr std::size_t kWidestColumn = 60;
 
 char Lower(char c) {
     return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -68,37 +69,35 @@ std::string InlineText(std::string_view text) {
     return workbook::EscapeXml(kept);
 }
 
-std::size_t Characters(std::string_view text) {
-    return std::size_t(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
-// The widest text each result column can hold: "100.00 %", the longest
-// grade, "4.00", the longest comment and class.
-std::array<std::size_t, 5> WidestResults() {
+// The texts each result column may hold: "100.00 %", the grades, "4.00",
+// the comments and the classes.
+std::array<std::vector<std::string_view>, 5> ResultTexts() {
     const grading::GradeScale& scale = grading::GetGradeScale();
-    std::array<std::size_t, 5> widest{8, 0, 4, 0, 0};
+    std::array<std::vector<std::string_view>, 5> texts{{{"100.00 %"}, {}, {"4.00"}, {}, {}}};
     const auto grade = [&](const grading::GradeRow& row) {
-        widest[1] = std::max(widest[1], row.letter.size());
-        widest[3] = std::max(widest[3], row.comment.size());
+        texts[1].push_back(row.letter);
+        texts[3].push_back(row.comment);
     };
     for (const grading::GradeRow& row : scale.passingRows) grade(row);
     grade(scale.failingRow);
-    for (const grading::ClassBand& band : scale.classBands)
-        widest[4] = std::max(widest[4], band.classText.size());
-    widest[4] = std::max(widest[4], scale.noClassText.size());
-    return widest;
+    for (const grading::ClassBand& band : scale.classBands) texts[4].push_back(band.classText);
+    texts[4].push_back(scale.noClassText);
+    return texts;
 }
 
-// The widths of the result columns, in characters: their texts and names.
+// The widths of the result columns, in a column's units (the width of a
+// digit of the workbook's font, 0.556 em in Arial and its like), for their
+// texts and names in that font.
 std::vector<double> ResultWidths(std::span<const std::string> names, std::size_t markColumns) {
-    const std::array<std::size_t, 5> widest = WidestResults();
+    constexpr double kDigitEms = 0.556, kPadding = 1.5, kNarrowest = 6, kWidest = 60;
+    const auto texts = ResultTexts();
     std::vector<double> widths;
     for (std::size_t i = 0; i < markColumns * 5; ++i) {
-        const std::size_t name = i < names.size() ? Characters(names[i]) : 0;
-        widths.push_back(
-            double(std::clamp<std::size_t>(std::max(name, widest[i % 5]) + 2, 6, kWidestColumn)));
+        double ems = i < names.size() ? workbook::TextWidth(names[i], false) : 0;
+        for (const std::string_view text : texts[i % 5])
+            ems = std::max(ems, workbook::TextWidth(text, false));
+        const double units = ems / kDigitEms + kPadding;
+        widths.push_back(std::ceil(std::clamp(units, kNarrowest, kWidest) * 10) / 10);
     }
     return widths;
 }
@@ -420,7 +419,9 @@ std::expected<void, Failure> XlsxCopyWriter::Copy::finish() {
         if (auto added = zip.add(part.name, part.bytes); !added) return added;
     if (auto finished = zip.finish(); !finished) return finished;
     const std::size_t rows = sheetCopy ? sheetCopy->rows() : sheetRows;
-    if (auto whole = CheckWrittenWorkbook(scratch.fd(), entries[sheet].name, rows); !whole)
+    if (auto whole = workbook::CheckWrittenArchive(
+            scratch.fd(), {.part = entries[sheet].name, .row = "row", .table = {}, .count = rows});
+        !whole)
         return whole;
     return WriteFileInto(scratch.fd(), sink);
 }

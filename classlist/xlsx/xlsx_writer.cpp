@@ -1,6 +1,6 @@
 #include "classlist/xlsx/xlsx_writer.h"
 
-#include "classlist/workbook/result_numbers.h"
+#include "classlist/workbook/written_cells.h"
 #include "classlist/xlsx/written_check.h"
 #include "grading/grading.h"
 
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -19,42 +20,40 @@
 namespace classlist::xlsx {
 namespace {
 
+using workbook::CharacterLength;
 using workbook::Fraction;
 using workbook::PercentDecimals;
+using workbook::PlainNumber;
 
 constexpr char kGradedSheet[] = "Graded";
 constexpr char kSummarySheet[] = "Summary";
 // Where libxlsxwriter puts the first sheet's cells.
 constexpr std::string_view kGradedSheetPart = "xl/worksheets/sheet1.xml";
 constexpr std::size_t kMaxCellCharacters = 32767;
-constexpr std::size_t kWidestColumn = 60;  // characters; longer texts wrap out of sight
+constexpr double kWidestColumn = 60;  // characters; longer texts wrap out of sight
+constexpr double kNarrowestColumn = 6;
+// Calibri 11, the workbook's font: its size in points and in pixels at
+// 96 per inch, and a column's unit, the width of its digits in pixels.
+constexpr double kFontPoints = 11;
+constexpr double kFontPixels = kFontPoints * 96 / 72;
+constexpr double kColumnUnitPixels = 7;
+// Beside a text, in column units: its cell's padding, and a header's
+// filter button.
+constexpr double kCellPadding = 1.5;
+constexpr double kFilterButton = 2.5;
 
-// Characters, not bytes, of UTF-8 text.
-std::size_t Characters(std::string_view text) {
-    return std::size_t(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+// A column's width in units for a text of `ems`.
+double ColumnUnits(double ems) {
+    return ems * kFontPixels / kColumnUnitPixels + kCellPadding;
 }
 
-// The length of the UTF-8 character at the start of `text` that XML may
-// hold, or 0 for bytes that are none (a CSV list may hold any bytes).
-std::size_t CharacterLength(std::string_view text) {
-    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead == 0) return 0;  // which would end libxlsxwriter's C string
-    if (lead < 0x80) return 1;
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || lead > 0xF4 || text.size() < length) return 0;
-    std::uint32_t code = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (byte(i) & 0x3F);
-    }
-    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
-        code == 0xFFFE || code == 0xFFFF)
-        return 0;
-    return length;
+// A column of `units` as printed at full size, in points, by the program
+// that draws it widest: a unit is the width of a digit of the font that
+// draws Calibri, and where LibreOffice has neither Calibri nor Carlito,
+// that is DejaVu Sans, whose digits are a third wider (0.636 em).
+double PrintedPoints(double units) {
+    constexpr double kWidestUnitPixels = 0.636 * kFontPixels;
+    return (units * kWidestUnitPixels + 5) * 72 / 96;
 }
 
 // Whether `text` starts with what a workbook reads as an escaped
@@ -82,32 +81,6 @@ std::string CellText(std::string_view text) {
         text.remove_prefix(length == 0 ? 1 : length);
     }
     return out;
-}
-
-// A text that is a plain decimal number, as a spreadsheet takes it when
-// typed: "34.8", "-2", "13.0", not "007" (a code), "1e5", "5." or "S0001".
-// Only numbers of at most 15 significant digits, which the workbook keeps.
-std::optional<double> PlainNumber(std::string_view text) {
-    std::string_view digits = text;
-    if (digits.starts_with('-')) digits.remove_prefix(1);
-    const std::size_t point = digits.find('.');
-    const std::string_view whole = digits.substr(0, point);
-    const std::string_view fraction =
-        point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
-    const auto allDigits = [](std::string_view part) {
-        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    if (!allDigits(whole) || (point != std::string_view::npos && !allDigits(fraction)) ||
-        (whole.size() > 1 && whole.front() == '0'))
-        return std::nullopt;
-    std::string significant = std::string(whole) + std::string(fraction);
-    significant.erase(0, std::min(significant.find_first_not_of('0'), significant.size()));
-    significant.erase(std::min(significant.find_last_not_of('0') + 1, significant.size()));
-    if (significant.size() > 15) return std::nullopt;
-    double value = 0;
-    const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (read.ec != std::errc() || read.ptr != text.data() + text.size()) return std::nullopt;
-    return value;
 }
 
 std::string ProcPath(int fd) {
@@ -147,6 +120,20 @@ Failure WriteFailure(int error) {
 void PrintOnePageWide(lxw_worksheet* sheet) {
     worksheet_set_landscape(sheet);
     worksheet_fit_to_pages(sheet, 1, 0);
+}
+
+// The graded sheet printed landscape, its first column on every page
+// (the header row too, where there is one): fitted to the page's width
+// only while its text stays at 8 pt or more, else at that size, the
+// columns running onto more pages.
+void PrintLegibly(lxw_worksheet* sheet, double printedWidth) {
+    worksheet_set_landscape(sheet);
+    worksheet_repeat_columns(sheet, 0, 0);
+    const workbook::PrintFit fit = workbook::PrintFitOf(printedWidth, kFontPoints);
+    if (fit.fitToWidth)
+        worksheet_fit_to_pages(sheet, 1, 0);
+    else if (fit.scalePercent != 100)
+        worksheet_set_print_scale(sheet, std::uint16_t(fit.scalePercent));
 }
 
 }  // namespace
@@ -222,18 +209,23 @@ void XlsxRowWriter::text(std::size_t column, std::string_view text, lxw_format* 
                                      copy.c_str(), format));
         rowHasCells_ = true;
     }
-    if (column >= widths_.size()) widths_.resize(column + 1, 0);
-    widths_[column] = std::max(widths_[column], Characters(text));
+    widen(column, text, format == bold_);
 }
 
-void XlsxRowWriter::number(std::size_t column, double value, std::size_t shownWidth,
+void XlsxRowWriter::widen(std::size_t column, std::string_view shown, bool header) {
+    if (column >= widths_.size()) widths_.resize(column + 1, 0);
+    const double units =
+        ColumnUnits(workbook::TextWidth(shown, header)) + (header ? kFilterButton : 0);
+    widths_[column] = std::max(widths_[column], units);
+}
+
+void XlsxRowWriter::number(std::size_t column, double value, std::string_view shown,
                            lxw_format* format) {
     check(worksheet_write_number(sheet_, lxw_row_t(row_),
                                  lxw_col_t(std::min<std::size_t>(column, LXW_COL_MAX)), value,
                                  format));
     rowHasCells_ = true;
-    if (column >= widths_.size()) widths_.resize(column + 1, 0);
-    widths_[column] = std::max(widths_[column], shownWidth);
+    widen(column, shown, format == bold_);
 }
 
 void XlsxRowWriter::cells(const Row& row, lxw_format* format, std::size_t resultColumns) {
@@ -244,9 +236,9 @@ void XlsxRowWriter::cells(const Row& row, lxw_format* format, std::size_t result
         const std::optional<double> plain =
             cell.kind == CellKind::Text ? PlainNumber(cell.text) : std::nullopt;
         if (cell.kind == CellKind::Number)
-            number(i, cell.number, cell.text.size(), format);
+            number(i, cell.number, cell.text, format);
         else if (plain && format == nullptr)  // a CSV list's numbers; a header stays text
-            number(i, *plain, cell.text.size(), format);
+            number(i, *plain, cell.text, format);
         else
             text(i, cell.text, format);
     }
@@ -277,7 +269,7 @@ void XlsxRowWriter::header(const Row& row, std::span<const std::string> addedNam
 void XlsxRowWriter::percentage(std::size_t column, std::string_view shown, double percent) {
     const std::optional<std::size_t> decimals = PercentDecimals(shown);
     if (!decimals) return text(column, shown);
-    number(column, Fraction(percent), Characters(shown), percent_[*decimals]);
+    number(column, Fraction(percent), shown, percent_[*decimals]);
 }
 
 void XlsxRowWriter::results(const Results& results) {
@@ -285,7 +277,7 @@ void XlsxRowWriter::results(const Results& results) {
         percentage(column_, *results.percentageText, results.percentage);
     if (results.state == Results::State::Graded) {
         text(column_ + 1, results.grade);
-        number(column_ + 2, results.cgpa, results.cgpaText.size(), cgpa_);
+        number(column_ + 2, results.cgpa, results.cgpaText, cgpa_);
         text(column_ + 3, results.comment);
         text(column_ + 4, results.classText);
     }
@@ -438,12 +430,16 @@ void XlsxRowWriter::summary(std::span<const ColumnSummary> columns) {
 
 std::expected<void, Failure> XlsxRowWriter::finish() {
     if (failure_) return std::unexpected(*failure_);
-    for (std::size_t i = 0; i < widths_.size() && i <= LXW_COL_MAX; ++i)
-        worksheet_set_column(sheet_, lxw_col_t(i), lxw_col_t(i),
-                             double(std::clamp<std::size_t>(widths_[i] + 2, 6, kWidestColumn)),
-                             nullptr);
+    double printed = 0;
+    for (std::size_t i = 0; i < widths_.size() && i <= LXW_COL_MAX; ++i) {
+        // Tenths of a unit, so that the printed width is the one estimated.
+        const double units =
+            std::ceil(std::clamp(widths_[i], kNarrowestColumn, kWidestColumn) * 10) / 10;
+        worksheet_set_column(sheet_, lxw_col_t(i), lxw_col_t(i), units, nullptr);
+        printed += PrintedPoints(units);
+    }
     worksheet_gridlines(sheet_, LXW_SHOW_ALL_GRIDLINES);  // printed too: no text runs into the next
-    PrintOnePageWide(sheet_);
+    PrintLegibly(sheet_, printed);
     if (headerSeen_) {  // a list without a header has no row to hold still or filter by
         worksheet_freeze_panes(sheet_, 1, 0);
         worksheet_repeat_rows(sheet_, 0, 0);

@@ -51,7 +51,8 @@ class XlsxRowWriter final : public RowWriter {
     void cells(const Row& row, lxw_format* format, std::size_t resultColumns);
     void results(const Results& results);
     void text(std::size_t column, std::string_view text, lxw_format* format = nullptr);
-    void number(std::size_t column, double value, std::size_t shownWidth, lxw_format* format);
+    void number(std::size_t column, double value, std::string_view shown, lxw_format* format);
+    void widen(std::size_t column, std::string_view shown, bool header);
     void percentage(std::size_t column, std::string_view text, double percent);
     void check(int error);
     void checkRowsFile();
@@ -66,11 +67,11 @@ class XlsxRowWriter final : public RowWriter {
     lxw_format* bold_ = nullptr;
     std::array<lxw_format*, 3> percent_{};  // by decimals: "0 %", "0.0 %", "0.00 %"
     lxw_format* cgpa_ = nullptr;
-    std::vector<std::size_t> widths_;  // in characters, by column
-    std::size_t row_ = 0;              // the next row of the sheet, 0-based
-    std::size_t column_ = 0;           // of the next cell in the row
-    std::size_t columns_ = 0;          // the header's, with the added names
-    std::size_t resultsAt_ = 0;        // where the first added column stands
+    std::vector<double> widths_;  // in the workbook's units (a digit's width), by column
+    std::size_t row_ = 0;         // the next row of the sheet, 0-based
+    std::size_t column_ = 0;      // of the next cell in the row
+    std::size_t columns_ = 0;     // the header's, with the added names
+    std::size_t resultsAt_ = 0;   // where the first added column stands
     bool headerSeen_ = false;
     std::size_t line_ = 0;  // of the row being written, for a failure
     bool rowHasCells_ = false;

@@ -7,7 +7,9 @@ XML for one case each; every workbook must grade as the CSV does. The .xlsx
 that kestavo-grade writes is opened by the same programs: LibreOffice and
 Gnumeric convert it back to CSV with the window's texts, openpyxl sees
 numbers and their formats, and LibreOffice draws the Summary sheet's chart
-in a PDF. Broken and unsafe workbooks, and workbooks beyond what is ever
+in a PDF. The .ods it writes is opened likewise, and both print legibly
+however wide the list: landscape, the header row and the first column on
+every page, the text at 8 pt or more. Broken and unsafe workbooks, and workbooks beyond what is ever
 read, are refused with the output untouched; so is any list under a limit
 of memory too small for it.
 
@@ -365,8 +367,10 @@ class Workbooks(unittest.TestCase):
         shown = os.path.join(self.dir.name, "shown")
         os.mkdir(shown)
         soffice('csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true', [graded], shown)
+        # LibreOffice's CSV leaves out a cell's tabs, of its own spreadsheets too.
+        without_tabs = [[cell.replace("\t", "") for cell in row] for row in want]
         self.assertEqual(no_trailing_blanks(read_csv(os.path.join(shown, "graded.csv"))),
-                         no_trailing_blanks(want))
+                         no_trailing_blanks(without_tabs))
         gnumeric = self.path("gnumeric.csv")
         subprocess.run(["ssconvert", "--export-type=Gnumeric_stf:stf_assistant",
                         "-O", "format=preserve sheet=Graded", graded, gnumeric],
@@ -414,6 +418,170 @@ class Workbooks(unittest.TestCase):
                    if pixels[i + 2] > 150 and pixels[i] < 100 and pixels[i + 1] < 160)
         self.assertGreater(bars, 200, "no bars of the chart drawn")
 
+    def test_our_ods_in_the_spreadsheet_programs(self):
+        # The class, and texts that OpenDocument keeps only when written with care.
+        rows = class_rows() + [["Ann  Smith", "  S0041", "20"], ["a<b>&c \"q\"", "tab\there", "30"],
+                               ["two\nlines", "S0043 ", "absent"]]
+        source = self.path("class.csv")
+        write_csv(source, rows)
+        graded = self.path("graded.ods")
+        code, _, err = run(["--full-mark", "40", "-o", graded, source])
+        self.assertIn(code, (0, 1), err)
+        _, _, want = self.graded_as_csv(source)
+        with zipfile.ZipFile(graded) as z:
+            first = z.infolist()[0]
+            self.assertEqual((first.filename, first.compress_type, first.extra),
+                             ("mimetype", zipfile.ZIP_STORED, b""))
+            self.assertIn("Object 1/content.xml", z.namelist())
+            self.assertIsNone(z.testzip())
+
+        # LibreOffice and Gnumeric: the texts as shown are the window's and the list's.
+        shown = os.path.join(self.dir.name, "shown")
+        os.mkdir(shown)
+        soffice('csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true', [graded], shown)
+        # LibreOffice's CSV leaves out a cell's tabs, of its own spreadsheets too.
+        without_tabs = [[cell.replace("\t", "") for cell in row] for row in want]
+        self.assertEqual(no_trailing_blanks(read_csv(os.path.join(shown, "graded.csv"))),
+                         no_trailing_blanks(without_tabs))
+        gnumeric = self.path("gnumeric.csv")
+        subprocess.run(["ssconvert", "--export-type=Gnumeric_stf:stf_assistant",
+                        "-O", "format=preserve sheet=Graded", graded, gnumeric],
+                       check=True, capture_output=True, timeout=120)
+        self.assertEqual(no_trailing_blanks(read_csv(gnumeric)), no_trailing_blanks(want))
+        summary = self.path("summary.csv")
+        subprocess.run(["ssconvert", "--export-type=Gnumeric_stf:stf_assistant",
+                        "-O", "format=preserve sheet=Summary", graded, summary],
+                       check=True, capture_output=True, timeout=120)
+        figures = no_trailing_blanks(read_csv(summary))
+        self.assertEqual(figures[0], ["Mark column", "Mark"])
+        self.assertEqual([row[0] for row in figures[2:14]],
+                         ["A+", "A", "A-", "B+", "B", "B-", "C+", "C", "C-", "D+", "D", "F"])
+        self.assertEqual(sum(int(row[1]) for row in figures[2:14]), 38)
+
+        # LibreOffice's own view, as an .xlsx that openpyxl reads: numbers with
+        # their formats, the header bold, frozen and filtered, the columns as
+        # wide as their texts.
+        soffice("xlsx", [graded], shown)
+        import openpyxl
+        book = openpyxl.load_workbook(os.path.join(shown, "graded.xlsx"))
+        self.assertEqual(book.sheetnames, ["Graded", "Summary"])
+        sheet = book["Graded"]
+        self.assertEqual([c.value for c in sheet[1]],
+                         HEADER + ["Percentage", "Grade", "CGPA", "Comment", "Class"])
+        self.assertTrue(all(c.font.b for c in sheet[1]))
+        self.assertEqual(sheet.auto_filter.ref, "A1:H44")
+        okafor = list(sheet[2])
+        self.assertEqual([c.value for c in okafor[:3]], ["Okafor, Chinedu", "S0001", 34.8])
+        self.assertEqual(okafor[3].value, 0.87)
+        self.assertIn("%", okafor[3].number_format)
+        self.assertEqual((okafor[5].value, okafor[5].number_format), (3.7, "0.00"))
+        self.assertEqual(sheet.print_title_rows, "$1:$1")
+        self.assertEqual(sheet.print_title_cols, "$A:$A")
+        self.assertEqual(sheet.page_setup.orientation, "landscape")
+        widths = {k: v.width for k, v in sheet.column_dimensions.items()}
+        self.assertGreaterEqual(widths["A"], len("Okafor, Chinedu"))
+        self.assertGreaterEqual(widths["D"], len("Percentage") + 2)  # bold, with a filter button
+
+        # The frozen header row, which LibreOffice keeps only where it shows the
+        # spreadsheet: Gnumeric's view, as an .xlsx.
+        frozen = self.path("gnumeric.xlsx")
+        subprocess.run(["ssconvert", graded, frozen], check=True, capture_output=True, timeout=120)
+        self.assertEqual(openpyxl.load_workbook(frozen)["Graded"].freeze_panes, "A2")
+
+        # LibreOffice draws the chart: the Summary's page holds its title and its bars.
+        soffice("pdf", [graded], shown)
+        pdf = os.path.join(shown, "graded.pdf")
+        text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True,
+                              text=True, check=True).stdout
+        self.assertIn("Grades: Mark", text)
+        pages = text.count("\f")
+        subprocess.run(["pdftoppm", "-r", "40", "-f", str(pages), "-l", str(pages), pdf,
+                        os.path.join(shown, "last")], check=True)
+        picture = [f for f in os.listdir(shown) if f.startswith("last")][0]
+        width, height, pixels = ppm_pixels(os.path.join(shown, picture))
+        bars = sum(1 for i in range(0, len(pixels), 3)
+                   if pixels[i + 2] > 150 and pixels[i] < 100 and pixels[i + 1] < 160)
+        self.assertGreater(bars, 200, "no bars of the chart drawn")
+        # Gnumeric reads the chart too.
+        gnumeric_pdf = self.path("gnumeric.pdf")
+        subprocess.run(["ssconvert", "-O", "sheet=Summary", graded, gnumeric_pdf],
+                       check=True, capture_output=True, timeout=120)
+        self.assertIn("Grades: Mark", subprocess.run(
+            ["pdftotext", gnumeric_pdf, "-"], capture_output=True, text=True, check=True).stdout)
+
+    def test_wide_lists_print_legibly(self):
+        """Every page landscape, with the header row and the first column; the
+        text at full size where the list fits the page's width, shrunk to fit
+        it while the text stays at 8 pt or more, else at 8 pt on pages side by
+        side (five mark columns: 32 columns). The .xlsx's columns print wider
+        where LibreOffice has no Calibri or Carlito, as here: its writer
+        reckons with that."""
+        quizzes = [["Name", "Student ID"] + [f"Quiz {i}" for i in range(1, 6)]]
+        for i in range(40):
+            quizzes.append([f"{LAST[i % 10]}, {FIRST[(i * 3) % 10]}", f"S{i + 1:04d}"] +
+                           [str(10 + (i * 7 + q * 5) % 31) for q in range(5)])
+        lists = {  # the columns, the mark columns, how each writer prints it
+            "short": ([["Name", "Mark"], ["Ann", "10"], ["Bob", "12"]], ["Mark"], "full", "full"),
+            "names": ([[r[0], r[2]] for r in quizzes], ["Quiz 1"], "full", "fitted"),
+            "four quizzes": ([r[:6] for r in quizzes], ["Quiz 1"], "fitted", "8 pt"),
+            "five mark columns": (quizzes, [f"Quiz {i}" for i in range(1, 6)], "8 pt", "8 pt"),
+        }
+        outdir = os.path.join(self.dir.name, "pdf")
+        os.mkdir(outdir)
+        made = []
+        for n, (name, (rows, marks, _, _)) in enumerate(lists.items()):
+            source = self.path(f"list{n}.csv")
+            write_csv(source, rows)
+            for kind in ("ods", "xlsx"):
+                target = self.path(f"list{n}-{kind}.{kind}")
+                code, _, err = run(["--full-mark", "40", "-o", target] +
+                                   [a for m in marks for a in ("--mark", m)] + [source])
+                self.assertEqual(code, 0, err)
+                made.append(target)
+        soffice("pdf", made, outdir)
+
+        def pages_of(pdf):
+            info = subprocess.run(["pdfinfo", "-f", "1", "-l", "99", pdf], capture_output=True,
+                                  text=True, check=True).stdout
+            sizes = [line.split("size:")[1].split("pts")[0].split(" x ")
+                     for line in info.splitlines() if line.startswith("Page") and "size:" in line]
+            text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True,
+                                  text=True, check=True).stdout
+            return sizes, [p for p in text.split("\f") if p.strip()]
+
+        def text_height(pdf):
+            """The height of the header's "Name" on the first page, in points."""
+            bbox = subprocess.run(["pdftotext", "-f", "1", "-l", "1", "-bbox", pdf, "-"],
+                                  capture_output=True, text=True, check=True).stdout
+            word = bbox.split(">Name</word>")[0].rsplit("<word", 1)[1]
+            box = {k: float(v.strip('"')) for k, v in (part.split("=") for part in word.split())}
+            return box["yMax"] - box["yMin"]
+
+        font = {"ods": 10, "xlsx": 11}  # points: each writer's text at full size
+        for k, kind in enumerate(("ods", "xlsx")):
+            full = text_height(os.path.join(outdir, f"list0-{kind}.pdf"))
+            for n, (name, (rows, marks, *printed)) in enumerate(lists.items()):
+                with self.subTest(kind=kind, list=name):
+                    pdf = os.path.join(outdir, f"list{n}-{kind}.pdf")
+                    sizes, pages = pages_of(pdf)
+                    self.assertTrue(all(float(w) > float(h) for w, h in sizes), sizes)
+                    graded = [p for p in pages if "Mark column" not in p]
+                    for page in graded:  # each begins with the header and the first column
+                        lines = page.strip().splitlines()
+                        self.assertTrue(lines[0].lstrip().startswith("Name"), lines[0])
+                        self.assertIn(lines[1].split()[0].rstrip(","), LAST + ["Ann"])
+                    last = f"Class ({marks[-1]})" if len(marks) > 1 else "Class"
+                    whole = [p for p in graded if last in p.splitlines()[0]]
+                    self.assertTrue(whole)
+                    self.assertEqual(len(whole) < len(graded), printed[k] == "8 pt", graded[0])
+                    size = font[kind] * text_height(pdf) / full
+                    if printed[k] == "full":
+                        self.assertAlmostEqual(size, font[kind], delta=0.05)
+                    elif printed[k] == "fitted":
+                        self.assertTrue(7.95 < size < font[kind] - 0.2, size)
+                    else:
+                        self.assertAlmostEqual(size, 8, delta=0.1)
+
     def test_workbook_output_is_chosen_and_never_goes_to_a_terminal_unasked(self):
         source = os.path.join(WORK, "made", "lo.ods")
         code, out, err = run(["--full-mark", "40", source])
@@ -427,15 +595,39 @@ class Workbooks(unittest.TestCase):
         code, out, err = run(["--full-mark", "40", "--to", "xlsx", source])
         self.assertIn(code, (0, 1), err)
         self.assertTrue(zipfile.ZipFile(io.BytesIO(out)).namelist())
-        for name, to, is_workbook in (("a.xlsx", [], True), ("a.XLSX", [], True),
-                                      ("a.dat", [], False), ("b.xlsx", ["--to", "csv"], False),
-                                      ("b.csv", ["--to", "xlsx"], True)):
+        ods = "application/vnd.oasis.opendocument.spreadsheet"
+        for name, to, kind in (("a.xlsx", [], "xlsx"), ("a.XLSX", [], "xlsx"), ("a.dat", [], None),
+                               ("b.xlsx", ["--to", "csv"], None), ("b.csv", ["--to", "xlsx"], "xlsx"),
+                               ("a.ods", [], "ods"), ("a.Ods", [], "ods"),
+                               ("c.ods", ["--to", "csv"], None), ("c.dat", ["--to", "ods"], "ods"),
+                               ("d.xls", ["--to", "csv"], None), ("d.xls", ["--to", "ods"], "ods")):
             with self.subTest(name=name, to=to):
                 target = self.path(name)
                 code, _, err = run(["--full-mark", "40", "-o", target] + to + [source])
                 self.assertIn(code, (0, 1), err)
-                self.assertEqual(zipfile.is_zipfile(target), is_workbook)
+                self.assertEqual(zipfile.is_zipfile(target), kind is not None)
+                if kind is not None:
+                    with zipfile.ZipFile(target) as z:
+                        self.assertEqual("mimetype" in z.namelist(), kind == "ods")
+                        if kind == "ods":
+                            self.assertEqual(z.read("mimetype").decode(), ods)
                 os.remove(target)
+
+    def test_other_workbook_names_are_refused_not_written_as_csv(self):
+        source = os.path.join(WORK, "class.csv")
+        for name in ("a.xls", "a.XLSM", "a.xlsb", "a.ots", "a.xltx", "a.numbers", "a.fods",
+                     "a.gnumeric"):
+            with self.subTest(name=name):
+                target = self.path(name)
+                code, _, err = run(["--full-mark", "40", "-o", target, source])
+                self.assertEqual(code, 2, err)
+                self.assertEqual(err.splitlines()[0],
+                                 f"kestavo-grade: {target}: kestavo-grade writes .xlsx, .ods or "
+                                 "CSV; name the output .xlsx, .ods or .csv, or give --to csv")
+                self.assertFalse(os.path.exists(target))
+        code, _, err = run(["--full-mark", "40", "--to", "xls", source])
+        self.assertEqual(code, 2, err)
+        self.assertIn('--to takes xlsx, ods or csv, not "xls"', err)
 
     def test_a_sheet_by_name(self):
         source = os.path.join(WORK, "made", "openpyxl.xlsx")
@@ -548,7 +740,7 @@ class Workbooks(unittest.TestCase):
             ("big.xlsx", big_book, 2),
         ]
         for name, data, status in lists:
-            for output in ("graded.csv", "graded.xlsx"):
+            for output in ("graded.csv", "graded.xlsx", "graded.ods"):
                 with self.subTest(name, output=output):
                     source, target = self.path(name), self.path(output)
                     with open(source, "wb") as f:
