@@ -306,10 +306,11 @@ std::string DescribeWorkbook(const Failure& failure, const std::string& input) {
     if (kind == Kind::WrittenWorkbookTooLarge)
         return "cannot write the workbook: with the results added it would be larger than 4 GiB "
                "or hold more than 65535 parts; write CSV instead";
-    if (kind == Kind::WorkbookPartNotUtf8)
+    if (kind == Kind::WorkbookNotCopied)
         return part +
-               " is not in UTF-8, so the results cannot be added to a copy of the "
-               "workbook; save it again in a spreadsheet program, or write CSV instead";
+               (failure.count == 0 ? " is not in UTF-8" : " binds its XML prefixes otherwise") +
+               ", so the results cannot be added to a copy of the workbook; save it again in a "
+               "spreadsheet program, or write CSV instead";
     if (kind == Kind::WorkbookModule)
         return "cannot load what reads and writes workbooks (reinstall kestavo): " + failure.detail;
     if (failure.detail == "write")  // WorkbooksNotBuilt
@@ -399,7 +400,7 @@ std::string Describe(const Failure& failure, const std::string& input) {
         case Kind::WorkbookEncrypted:
         case Kind::WrittenWorkbookDamaged:
         case Kind::WrittenWorkbookTooLarge:
-        case Kind::WorkbookPartNotUtf8:
+        case Kind::WorkbookNotCopied:
         case Kind::WorkbooksNotBuilt:
         case Kind::WorkbookModule:
             return DescribeWorkbook(failure, input);

@@ -81,6 +81,7 @@ void OdsRowReader::startTable(XmlStream& stream, const XmlAttributes& attributes
     std::string name(attributes.find(kTable, "name").value_or(""));
     inTable_ = !found_ && (!wanted_ || *wanted_ == name);
     found_ = found_ || inTable_;
+    if (inTable_) table_ = names_.size();
     names_.push_back(std::move(name));
     line_ = 1;
 }

@@ -29,6 +29,10 @@ class OdsRowReader final : public workbook::SheetRows {
     static std::expected<std::unique_ptr<OdsRowReader>, Failure> Open(
         std::unique_ptr<workbook::ZipArchive> archive, const std::optional<std::string>& sheet);
 
+    // The 0-based number of the table whose rows are read, among the
+    // tables of content.xml; none before it is found.
+    std::optional<std::size_t> table() const { return table_; }
+
   private:
     explicit OdsRowReader(std::optional<std::string> sheet) : wanted_(std::move(sheet)) {}
 
@@ -48,6 +52,7 @@ class OdsRowReader final : public workbook::SheetRows {
     std::vector<std::string> names_;  // of the tables passed, for a missing sheet
     bool inTable_ = false;            // the table being read
     bool found_ = false;
+    std::optional<std::size_t> table_;
 
     std::uint64_t line_ = 1;  // of the row being read
     std::uint64_t rowRepeats_ = 1;

@@ -44,6 +44,44 @@ bool XmlHolds(std::uint32_t code) {
            (code >= 0xE000 && code <= 0xFFFD) || code >= 0x10000;
 }
 
+class Insertion final : public XmlHandler {
+  public:
+    Insertion(std::string_view local, std::size_t depth,
+              const std::function<std::string(std::string_view)>& text)
+        : local_(local), depth_(depth), text_(text) {}
+    XmlCopy* copy = nullptr;
+
+    void start(XmlStream&, XmlName name, const XmlAttributes&) override {
+        const std::size_t depth = at_++;
+        if (done_ || depth != depth_ || name.local != local_) return;
+        const RawTag tag(copy->bytes(copy->eventStart(), copy->eventEnd()));
+        prefix_ = tag.prefix().empty() ? std::string() : std::string(tag.prefix()) + ":";
+        open_ = true;
+        if (!tag.closed()) return;
+        RawTag open = tag;
+        open.setClosed(false);
+        copy->copyTo(copy->eventStart());
+        copy->put(open.text() + text_(prefix_) + "</" + std::string(tag.name()) + ">");
+        copy->skipTo(copy->eventEnd());
+        done_ = true;
+    }
+    void end(XmlStream&, XmlName name) override {
+        const std::size_t depth = --at_;
+        if (done_ || !open_ || depth != depth_ || name.local != local_) return;
+        copy->copyTo(copy->eventStart());
+        copy->put(text_(prefix_));
+        done_ = true;
+    }
+
+  private:
+    std::string local_;
+    std::size_t depth_;
+    const std::function<std::string(std::string_view)>& text_;
+    std::size_t at_ = 0;
+    std::string prefix_;
+    bool open_ = false, done_ = false;
+};
+
 }  // namespace
 
 XmlCopy::XmlCopy(std::unique_ptr<ZipPart> part, XmlHandler& handler, ZipCopyWriter& out)
@@ -272,6 +310,36 @@ std::string EscapeXml(std::string_view text) {
         }
     }
     return out;
+}
+
+std::expected<void, Failure> CopyWithInsertion(
+    const ZipArchive& archive, std::string_view part, std::string_view local, std::size_t depth,
+    const std::function<std::string(std::string_view prefix)>& text, ZipCopyWriter& out) {
+    auto opened = archive.open(part);
+    if (!opened) return std::unexpected(opened.error());
+    Insertion insertion(local, depth, text);
+    XmlCopy copy(std::move(*opened), insertion, out);
+    insertion.copy = &copy;
+    return copy.runToEnd();
+}
+
+std::expected<void, Failure> InUtf8(const ZipArchive& archive, std::string_view name) {
+    auto part = archive.open(name);
+    if (!part) return std::unexpected(part.error());
+    char head[4] = {};
+    std::size_t got = 0;
+    while (got < sizeof head) {
+        const auto read = (*part)->read(head + got, sizeof head - got);
+        if (!read) return std::unexpected(read.error());
+        if (*read == 0) break;
+        got += *read;
+    }
+    const std::string_view start(head, got);
+    const bool wide = start.starts_with("\xFE\xFF") || start.starts_with("\xFF\xFE") ||
+                      start.find('\0') != std::string_view::npos;
+    if (wide)
+        return std::unexpected(Failure::Of(Failure::Kind::WorkbookNotCopied, std::string(name)));
+    return {};
 }
 
 }  // namespace classlist::workbook

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,6 +125,17 @@ class RawTag {
     std::string tail_;  // the blanks before the end
     bool closed_ = false;
 };
+
+// The part copied with `text` (given the prefix of the element, with its
+// colon) written just before the end of the first element named `local`
+// at `depth` (0: the root).
+std::expected<void, Failure> CopyWithInsertion(
+    const ZipArchive& archive, std::string_view part, std::string_view local, std::size_t depth,
+    const std::function<std::string(std::string_view prefix)>& text, ZipCopyWriter& out);
+
+// Whether a part is in UTF-8 (or any encoding that ASCII is part of), as
+// the bytes that a copy writes into it are; WorkbookNotCopied if not.
+std::expected<void, Failure> InUtf8(const ZipArchive& archive, std::string_view name);
 
 // Text as XML holds it in an element or an attribute: &, <, > and quotes
 // escaped, and every character beyond ASCII as a character reference, so

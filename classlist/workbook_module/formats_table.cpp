@@ -1,5 +1,7 @@
 #include "classlist/workbook_module/formats_table.h"
 
+#include "classlist/ods/ods_copy.h"
+#include "classlist/ods/ods_reader.h"
 #include "classlist/ods/ods_writer.h"
 #include "classlist/workbook_module/open_workbook.h"
 #include "classlist/xlsx/xlsx_copy.h"
@@ -34,6 +36,9 @@ std::expected<std::unique_ptr<RowWriter>, Failure> Copier(int fd, const RowReade
     if (const auto* xlsx = dynamic_cast<const xlsx::XlsxRowReader*>(&reader);
         xlsx != nullptr && format == WorkbookKind::Xlsx)
         return AsRowWriter(xlsx::XlsxCopyWriter::Create(fd, xlsx->sheetPart(), sink));
+    if (const auto* ods = dynamic_cast<const ods::OdsRowReader*>(&reader);
+        ods != nullptr && format == WorkbookKind::Ods)
+        return AsRowWriter(ods::OdsCopyWriter::Create(fd, *ods, sink));
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "classlist/xlsx/xlsx_copy.h"
 
+#include "classlist/workbook/result_widths.h"
 #include "classlist/workbook/summary_layout.h"
 #include "classlist/workbook/written_cells.h"
 #include "classlist/workbook/written_check.h"
@@ -69,58 +70,20 @@ std::string InlineText(std::string_view text) {
     return workbook::EscapeXml(kept);
 }
 
-// The texts each result column may hold: "100.00 %", the grades, "4.00",
-// the comments and the classes.
-std::array<std::vector<std::string_view>, 5> ResultTexts() {
-    const grading::GradeScale& scale = grading::GetGradeScale();
-    std::array<std::vector<std::string_view>, 5> texts{{{"100.00 %"}, {}, {"4.00"}, {}, {}}};
-    const auto grade = [&](const grading::GradeRow& row) {
-        texts[1].push_back(row.letter);
-        texts[3].push_back(row.comment);
-    };
-    for (const grading::GradeRow& row : scale.passingRows) grade(row);
-    grade(scale.failingRow);
-    for (const grading::ClassBand& band : scale.classBands) texts[4].push_back(band.classText);
-    texts[4].push_back(scale.noClassText);
-    return texts;
-}
-
 // The widths of the result columns, in a column's units (the width of a
 // digit of the workbook's font, 0.556 em in Arial and its like), for their
 // texts and names in that font.
 std::vector<double> ResultWidths(std::span<const std::string> names, std::size_t markColumns) {
     constexpr double kDigitEms = 0.556, kPadding = 1.5, kNarrowest = 6, kWidest = 60;
-    const auto texts = ResultTexts();
+    const std::array<double, 5> widest = workbook::WidestResults();
     std::vector<double> widths;
     for (std::size_t i = 0; i < markColumns * 5; ++i) {
-        double ems = i < names.size() ? workbook::TextWidth(names[i], false) : 0;
-        for (const std::string_view text : texts[i % 5])
-            ems = std::max(ems, workbook::TextWidth(text, false));
+        const double ems =
+            std::max(widest[i % 5], i < names.size() ? workbook::TextWidth(names[i], false) : 0);
         const double units = ems / kDigitEms + kPadding;
         widths.push_back(std::ceil(std::clamp(units, kNarrowest, kWidest) * 10) / 10);
     }
     return widths;
-}
-
-// Whether a part is in UTF-8 (or any encoding that ASCII is part of), as
-// the bytes that the copy writes into it are.
-std::expected<void, Failure> InUtf8(const ZipArchive& archive, std::string_view name) {
-    auto part = archive.open(name);
-    if (!part) return std::unexpected(part.error());
-    char head[4] = {};
-    std::size_t got = 0;
-    while (got < sizeof head) {
-        const auto read = (*part)->read(head + got, sizeof head - got);
-        if (!read) return std::unexpected(read.error());
-        if (*read == 0) break;
-        got += *read;
-    }
-    const std::string_view start(head, got);
-    const bool wide = start.starts_with("\xFE\xFF") || start.starts_with("\xFF\xFE") ||
-                      start.find('\0') != std::string_view::npos;
-    if (wide)
-        return std::unexpected(Failure::Of(Failure::Kind::WorkbookPartNotUtf8, std::string(name)));
-    return {};
 }
 
 std::string FreeName(const ZipArchive& archive, std::string_view stem, std::string_view suffix,
@@ -239,7 +202,7 @@ std::expected<void, Failure> XlsxCopyWriter::Copy::read(int fd, std::string_view
          {std::string_view(entries[sheet].name), std::string_view(workbookPart),
           std::string_view(relationshipsPart), kContentTypes, std::string_view(stylesPart)})
         if (!changed.empty() && archive->has(changed))
-            if (auto utf8 = InUtf8(*archive, changed); !utf8) return utf8;
+            if (auto utf8 = workbook::InUtf8(*archive, changed); !utf8) return utf8;
     auto sheetPartOpened = archive->open(entries[sheet].name);
     if (!sheetPartOpened) return std::unexpected(sheetPartOpened.error());
     const auto extent = MeasureSheet(std::move(*sheetPartOpened));

@@ -246,44 +246,6 @@ class RelationshipsReader final : public workbook::XmlHandler {
     RelationshipsSeen seen;
 };
 
-class Insertion final : public workbook::XmlHandler {
-  public:
-    Insertion(std::string_view local, std::size_t depth,
-              const std::function<std::string(std::string_view)>& text)
-        : local_(local), depth_(depth), text_(text) {}
-    XmlCopy* copy = nullptr;
-
-    void start(XmlStream&, XmlName name, const XmlAttributes&) override {
-        const std::size_t depth = at_++;
-        if (done_ || depth != depth_ || name.local != local_) return;
-        const RawTag tag(copy->bytes(copy->eventStart(), copy->eventEnd()));
-        prefix_ = tag.prefix().empty() ? std::string() : std::string(tag.prefix()) + ":";
-        open_ = true;
-        if (!tag.closed()) return;
-        RawTag open = tag;
-        open.setClosed(false);
-        copy->copyTo(copy->eventStart());
-        copy->put(open.text() + text_(prefix_) + "</" + std::string(tag.name()) + ">");
-        copy->skipTo(copy->eventEnd());
-        done_ = true;
-    }
-    void end(XmlStream&, XmlName name) override {
-        const std::size_t depth = --at_;
-        if (done_ || !open_ || depth != depth_ || name.local != local_) return;
-        copy->copyTo(copy->eventStart());
-        copy->put(text_(prefix_));
-        done_ = true;
-    }
-
-  private:
-    std::string local_;
-    std::size_t depth_;
-    const std::function<std::string(std::string_view)>& text_;
-    std::size_t at_ = 0;
-    std::string prefix_;
-    bool open_ = false, done_ = false;
-};
-
 }  // namespace
 
 std::expected<StylesSeen, Failure> ReadStyles(const ZipArchive& archive, std::string_view part) {
@@ -332,13 +294,6 @@ std::expected<RelationshipsSeen, Failure> ReadRelationships(const ZipArchive& ar
     if (auto parsed = ParseWhole(archive, part, reader); !parsed)
         return std::unexpected(parsed.error());
     return reader.seen;
-}
-
-std::expected<void, Failure> CopyWithInsertion(
-    const ZipArchive& archive, std::string_view part, std::string_view local, std::size_t depth,
-    const std::function<std::string(std::string_view prefix)>& text, workbook::ZipCopyWriter& out) {
-    Insertion insertion(local, depth, text);
-    return CopyThrough(archive, part, insertion, out);
 }
 
 }  // namespace classlist::xlsx

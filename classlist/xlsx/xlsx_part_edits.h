@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,13 +62,5 @@ struct RelationshipsSeen {
 };
 std::expected<RelationshipsSeen, Failure> ReadRelationships(const workbook::ZipArchive& archive,
                                                             std::string_view part);
-
-// The part copied with `text` (given the prefix of the element, with its
-// colon) written just before the end of the first element named `local`
-// at `depth` (0: the root).
-std::expected<void, Failure> CopyWithInsertion(
-    const workbook::ZipArchive& archive, std::string_view part, std::string_view local,
-    std::size_t depth, const std::function<std::string(std::string_view prefix)>& text,
-    workbook::ZipCopyWriter& out);
 
 }  // namespace classlist::xlsx

@@ -56,8 +56,8 @@ constexpr std::uint64_t kLastColumns = 16384;
 class Measure final : public workbook::XmlHandler {
   public:
     void start(XmlStream&, XmlName name, const XmlAttributes& attributes) override {
+        if (name.local == "row") ++extent.rows;  // as the check of the written workbook counts them
         if (IsMain(name, "row")) {
-            ++extent.rows;
             next_ = 0;
         } else if (IsMain(name, "c")) {
             std::uint64_t column = next_;
@@ -105,6 +105,7 @@ SheetCopy::SheetCopy(std::unique_ptr<workbook::ZipPart> part, workbook::ZipCopyW
 
 void SheetCopy::start(XmlStream&, XmlName name, const XmlAttributes&) {
     const std::size_t depth = depth_++;
+    if (name.local == "row") ++rowsIn_;  // as the check of the written workbook counts them
     if (depth == 1 && IsMain(name, "dimension")) return dimension();
     if (depth == 1 && IsMain(name, "cols")) {
         columnsSeen_ = inColumns_ = true;
@@ -235,7 +236,6 @@ void SheetCopy::startRow() {
     const std::uint64_t start = copy_.eventStart(), tagEnd = copy_.eventEnd();
     RawTag tag(copy_.bytes(start, tagEnd));
     line_ = ReadNumber(tag.value("r")).value_or(line_ + 1);
-    ++rowsIn_;
     held_ = HeldRow{line_, start, tagEnd, tagEnd, tagEnd, std::string(copy_.bytes(start, tagEnd)),
                     false};
     copy_.hold(start);

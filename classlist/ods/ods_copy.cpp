@@ -1,0 +1,251 @@
+#include "classlist/ods/ods_copy.h"
+
+#include "classlist/ods/ods_content_copy.h"
+#include "classlist/ods/ods_parts.h"
+#include "classlist/workbook/result_widths.h"
+#include "classlist/workbook/written_cells.h"
+#include "classlist/workbook/written_check.h"
+#include "classlist/workbook/zip_copy_writer.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace classlist::ods {
+namespace {
+
+using workbook::ZipArchive;
+using workbook::ZipEntry;
+
+constexpr std::string_view kContent = "content.xml";
+constexpr std::string_view kManifest = "META-INF/manifest.xml";
+constexpr std::string_view kManifestNamespace =
+    "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
+constexpr std::uint64_t kMaxColumns = 16384;
+
+char Lower(char c) {
+    return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+std::optional<std::size_t> EntryOf(const std::vector<ZipEntry>& entries, std::string_view name) {
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (SameName(entries[i].name, name)) return i;
+    return std::nullopt;
+}
+
+// The widths of the result columns, in points, for their texts and names.
+std::vector<double> ResultWidths(std::span<const std::string> names, std::size_t markColumns) {
+    const std::array<double, 5> widest = workbook::WidestResults();
+    std::vector<double> widths;
+    for (std::size_t i = 0; i < markColumns * 5; ++i)
+        widths.push_back(ColumnWidthPoints(
+            std::max(widest[i % 5], i < names.size() ? workbook::TextWidth(names[i], false) : 0),
+            0));
+    return widths;
+}
+
+// The first object number from which `count` objects' folders are free.
+std::size_t FirstFreeObject(const std::vector<ZipEntry>& entries, std::size_t count) {
+    const auto used = [&](std::size_t number) {
+        const std::string folder = ObjectFolder(number) + "/";
+        return std::any_of(entries.begin(), entries.end(), [&](const ZipEntry& entry) {
+            return entry.name.size() >= folder.size() &&
+                   SameName(std::string_view(entry.name).substr(0, folder.size()), folder);
+        });
+    };
+    for (std::size_t first = 1;; ++first) {
+        std::size_t free = 0;
+        while (free < count && !used(first + free)) ++free;
+        if (free == count) return first;
+        first += free;
+    }
+}
+
+}  // namespace
+
+struct OdsCopyWriter::Copy {
+    Copy(ByteSink& sink, ScratchFile file, const OdsRowReader& reader)
+        : sink(sink), scratch(std::move(file)), zip(scratch.fd()), reader(reader) {}
+
+    ByteSink& sink;
+    ScratchFile scratch;
+    workbook::ZipCopyWriter zip;
+    const OdsRowReader& reader;
+    std::unique_ptr<ZipArchive> archive;
+    std::vector<ZipEntry> entries;
+    std::vector<bool> written;
+    std::size_t content = 0;
+    std::optional<std::size_t> manifest;
+    std::uint64_t firstColumn = 0;
+    std::unique_ptr<ContentCopy> contentCopy;
+    std::optional<std::vector<ColumnSummary>> summary;
+
+    std::expected<void, Failure> read(int fd);
+    std::expected<void, Failure> startContent(std::span<const std::string> names,
+                                              std::size_t markColumns);
+    std::expected<void, Failure> finish();
+};
+
+std::expected<void, Failure> OdsCopyWriter::Copy::read(int fd) {
+    auto opened = ZipArchive::Open(fd);
+    if (!opened) return std::unexpected(opened.error());
+    archive = std::move(*opened);
+    entries = archive->entries();
+    written.assign(entries.size(), false);
+    const auto found = EntryOf(entries, kContent);
+    if (!found) return std::unexpected(Failure::Of(Failure::Kind::NotAWorkbook));
+    content = *found;
+    manifest = EntryOf(entries, kManifest);
+    for (const std::optional<std::size_t> changed : {std::optional(content), manifest})
+        if (changed)
+            if (auto utf8 = workbook::InUtf8(*archive, entries[*changed].name); !utf8) return utf8;
+    return {};
+}
+
+// The entries before content.xml as they are; then content.xml, copied as
+// the rows come. `markColumns` 0: no table gets results.
+std::expected<void, Failure> OdsCopyWriter::Copy::startContent(std::span<const std::string> names,
+                                                               std::size_t markColumns) {
+    const std::optional<std::size_t> table = markColumns > 0 ? reader.table() : std::nullopt;
+    if (markColumns > 0 && !table)
+        return std::unexpected(Failure::Of(Failure::Kind::DamagedWorkbook, std::string(kContent)));
+    if (table) {
+        auto part = archive->open(entries[content].name);
+        if (!part) return std::unexpected(part.error());
+        const auto first = FirstFreeColumn(std::move(*part), *table);
+        if (!first) return std::unexpected(first.error());
+        firstColumn = *first;
+        if (firstColumn + 5 * markColumns > kMaxColumns)
+            return std::unexpected(
+                Failure::Of(Failure::Kind::WorkbookLimit, "columns").withCount(kMaxColumns));
+    }
+    for (std::size_t i = 0; i < content; ++i) {
+        if (written[i] || manifest == i) continue;
+        written[i] = true;
+        if (auto copied = zip.copy(*archive, entries[i]); !copied) return copied;
+    }
+    written[content] = true;
+    if (auto begun = zip.begin(entries[content].name); !begun) return begun;
+    auto part = archive->open(entries[content].name);
+    if (!part) return std::unexpected(part.error());
+    contentCopy = std::make_unique<ContentCopy>(std::move(*part), zip, table, firstColumn,
+                                                ResultWidths(names, markColumns));
+    return {};
+}
+
+std::expected<void, Failure> OdsCopyWriter::Copy::finish() {
+    if (!contentCopy && summary)
+        if (auto started = startContent({}, 0); !started) return started;
+    std::vector<std::string> charts;
+    const std::size_t firstObject =
+        FirstFreeObject(entries, summary ? summary->size() : std::size_t(0));
+    if (contentCopy) {
+        const std::function<std::string(std::string_view)> table = [&](std::string_view name) {
+            if (!summary) return std::string();
+            SummaryParts parts = SummaryTable(*summary, name, firstObject, {});
+            charts = std::move(parts.charts);
+            return std::move(parts.table);
+        };
+        if (auto copied = contentCopy->rest(table); !copied) return copied;
+        if (auto ended = zip.end(); !ended) return ended;
+    }
+    const std::function<std::string(std::string_view)> entries_ = [&](std::string_view prefix) {
+        std::string text = ObjectManifestEntries(firstObject, charts.size());
+        // The pieces' prefix, declared where the manifest has another.
+        if (prefix != "manifest:")
+            for (std::size_t at = 0;
+                 (at = text.find("<manifest:file-entry ", at)) != std::string::npos; at += 21)
+                text.insert(at + 21, "xmlns:manifest=\"" + std::string(kManifestNamespace) + "\" ");
+        return text;
+    };
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (written[i]) continue;
+        written[i] = true;
+        if (manifest != i || charts.empty()) {
+            if (auto copied = zip.copy(*archive, entries[i]); !copied) return copied;
+            continue;
+        }
+        if (auto begun = zip.begin(entries[i].name); !begun) return begun;
+        if (auto copied = workbook::CopyWithInsertion(*archive, entries[i].name, "manifest", 0,
+                                                      entries_, zip);
+            !copied)
+            return copied;
+        if (auto ended = zip.end(); !ended) return ended;
+    }
+    for (std::size_t i = 0; i < charts.size(); ++i) {
+        const std::string folder = ObjectFolder(firstObject + i);
+        if (auto added = zip.add(folder + "/content.xml", charts[i]); !added) return added;
+        if (auto added = zip.add(folder + "/styles.xml", ChartObjectStyles()); !added) return added;
+    }
+    if (auto finished = zip.finish(); !finished) return finished;
+    // Without a copy of content.xml, its rows are not counted: no element is
+    // named "".
+    const std::size_t rows = contentCopy ? contentCopy->rows() : 0;
+    if (auto whole = workbook::CheckWrittenArchive(
+            scratch.fd(), {.part = entries[content].name,
+                           .row = contentCopy ? std::string_view("table-row") : std::string_view(),
+                           .table = {},
+                           .count = rows});
+        !whole)
+        return whole;
+    return WriteFileInto(scratch.fd(), sink);
+}
+
+OdsCopyWriter::OdsCopyWriter(std::unique_ptr<Copy> copy) : copy_(std::move(copy)) {}
+
+OdsCopyWriter::~OdsCopyWriter() = default;
+
+std::expected<std::unique_ptr<OdsCopyWriter>, Failure> OdsCopyWriter::Create(
+    int fd, const OdsRowReader& reader, ByteSink& sink) {
+    auto scratch = sink.scratch();
+    if (!scratch) return std::unexpected(scratch.error());
+    auto copy = std::make_unique<Copy>(sink, std::move(*scratch), reader);
+    if (auto read = copy->read(fd); !read) return std::unexpected(read.error());
+    return std::unique_ptr<OdsCopyWriter>(new OdsCopyWriter(std::move(copy)));
+}
+
+void OdsCopyWriter::keep(std::expected<void, Failure> done, std::size_t line) {
+    if (done || failure_) return;
+    failure_ = done.error();
+    if (failure_->line == 0) failure_->line = line;
+    setFailed();
+}
+
+void OdsCopyWriter::header(const Row& row, std::span<const std::string> addedNames) {
+    if (failure_ || addedNames.empty()) return;
+    if (!copy_->contentCopy) keep(copy_->startContent(addedNames, addedNames.size() / 5), row.line);
+    if (failure_) return;
+    std::string cells;
+    for (const std::string& name : addedNames) AppendTextCell(cells, name);
+    keep(copy_->contentCopy->add(row.line, cells), row.line);
+}
+
+void OdsCopyWriter::row(const Row& row, std::span<const Results> results) {
+    if (failure_ || results.empty()) return;
+    if (std::all_of(results.begin(), results.end(), [](const Results& each) {
+            return each.state == Results::State::NoMark && !each.percentageText;
+        }))
+        return;
+    if (!copy_->contentCopy) keep(copy_->startContent({}, results.size()), row.line);
+    if (failure_) return;
+    std::string cells;
+    for (const Results& each : results) AppendResultCells(cells, each);
+    keep(copy_->contentCopy->add(row.line, cells), row.line);
+}
+
+void OdsCopyWriter::summary(std::span<const ColumnSummary> columns) {
+    if (!copy_->summary) copy_->summary.emplace(columns.begin(), columns.end());
+}
+
+std::expected<void, Failure> OdsCopyWriter::finish() {
+    if (failure_) return std::unexpected(*failure_);
+    keep(copy_->finish(), 0);
+    if (failure_) return std::unexpected(*failure_);
+    return {};
+}
+
+}  // namespace classlist::ods
