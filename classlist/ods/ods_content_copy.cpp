@@ -124,11 +124,13 @@ std::expected<std::uint64_t, Failure> FirstFreeColumn(std::unique_ptr<workbook::
 
 ContentCopy::ContentCopy(std::unique_ptr<workbook::ZipPart> part, workbook::ZipCopyWriter& out,
                          std::optional<std::size_t> table, std::uint64_t firstColumn,
-                         std::vector<double> widths)
+                         std::vector<double> widths,
+                         std::vector<std::pair<std::string, std::string>> styles)
     : copy_(std::move(part), *this, out),
       table_(widths.empty() ? std::nullopt : table),
       firstColumn_(firstColumn),
-      widths_(std::move(widths)) {}
+      widths_(std::move(widths)),
+      moreStyles_(std::move(styles)) {}
 
 void ContentCopy::declared(XmlStream&, std::string_view prefix, std::string_view uri) {
     if (depth_ == 0) namespaces_.declare(prefix, uri);
@@ -283,6 +285,8 @@ void ContentCopy::putStyles(bool wrapped) {
     std::string styles = wrapped ? "<office:automatic-styles>" : "";
     // A workbook that kestavo-grade wrote has the results' styles already.
     if (!styleNames_.contains(std::string(PercentStyle(0)))) styles += ResultStyles();
+    for (const auto& [name, style] : moreStyles_)
+        if (styleNames_.insert(name).second) styles += style;
     std::size_t next = 1;
     for (std::size_t i = 0; i < widths_.size(); ++i) {
         std::string name;

@@ -35,10 +35,13 @@ class ContentCopy final : private workbook::XmlHandler {
   public:
     // The result columns of `table` start at `firstColumn`, as wide as
     // `widths` (points) say; none and no table: only the styles and the
-    // Summary are added. The copy goes into the entry that `out` has begun.
+    // Summary are added. `styles`, by name, join the automatic styles where
+    // none of that name is there. The copy goes into the entry that `out`
+    // has begun.
     ContentCopy(std::unique_ptr<workbook::ZipPart> part, workbook::ZipCopyWriter& out,
                 std::optional<std::size_t> table, std::uint64_t firstColumn,
-                std::vector<double> widths);
+                std::vector<double> widths,
+                std::vector<std::pair<std::string, std::string>> styles = {});
 
     // Copies the table up to its row at 1-based `line`, and that line
     // with `cells` (as many table cells as result columns) in place of
@@ -88,6 +91,7 @@ class ContentCopy final : private workbook::XmlHandler {
     std::optional<std::size_t> table_;
     std::uint64_t firstColumn_;
     std::vector<double> widths_;
+    std::vector<std::pair<std::string, std::string>> moreStyles_;
     workbook::Namespaces namespaces_;
     std::set<std::string> styleNames_;
     std::vector<std::string> columnStyles_;  // of the result columns

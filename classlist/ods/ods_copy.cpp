@@ -21,6 +21,17 @@ constexpr std::string_view kManifest = "META-INF/manifest.xml";
 constexpr std::string_view kManifestNamespace =
     "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
 constexpr std::uint64_t kMaxColumns = 16384;
+constexpr std::string_view kStyles = "styles.xml";
+constexpr std::string_view kStyleNamespace = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
+constexpr std::string_view kFoNamespace =
+    "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0";
+constexpr std::string_view kOfficeNamespace = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+// The Summary table prints on a landscape page of its own, as the .ods
+// writer's does: its columns and its chart, in points.
+constexpr double kSummaryWidth = (3.4 + 1.9 + 1.9 + 2.258 + 15) / 2.54 * 72;
+constexpr std::string_view kSummaryTableStyle = "KgSummaryTable";
+constexpr std::string_view kSummaryMasterPage = "KgSummary";
+constexpr std::string_view kSummaryPageLayout = "KgSummaryPage";
 
 char Lower(char c) {
     return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -65,6 +76,36 @@ std::size_t FirstFreeObject(const std::vector<ZipEntry>& entries, std::size_t co
     }
 }
 
+// Whether styles.xml can take the Summary's page: its root binds the
+// prefixes of the page's style to their namespaces, and it has lists of
+// automatic styles and of master pages; whether it has that page already
+// (a spreadsheet that kestavo-grade wrote).
+class StylesReader final : public workbook::XmlHandler {
+  public:
+    void declared(workbook::XmlStream&, std::string_view prefix, std::string_view uri) override {
+        if (depth_ == 0) namespaces_.declare(prefix, uri);
+    }
+    void start(workbook::XmlStream&, workbook::XmlName name,
+               const workbook::XmlAttributes& attributes) override {
+        const std::size_t depth = depth_++;
+        if (depth == 0)
+            prefixed_ = namespaces_.uriOf("style") == kStyleNamespace &&
+                        namespaces_.uriOf("fo") == kFoNamespace;
+        if (depth == 1 && name.is(kOfficeNamespace, "automatic-styles")) automatic_ = true;
+        if (depth == 1 && name.is(kOfficeNamespace, "master-styles")) masters_ = true;
+        if (depth == 2 && attributes.find(kStyleNamespace, "name") == kSummaryMasterPage)
+            hasPage = true;
+    }
+    void end(workbook::XmlStream&, workbook::XmlName) override { --depth_; }
+    bool canHold() const { return prefixed_ && automatic_ && masters_; }
+    bool hasPage = false;
+
+  private:
+    workbook::Namespaces namespaces_;
+    std::size_t depth_ = 0;
+    bool prefixed_ = false, automatic_ = false, masters_ = false;
+};
+
 }  // namespace
 
 struct OdsCopyWriter::Copy {
@@ -79,7 +120,9 @@ struct OdsCopyWriter::Copy {
     std::vector<ZipEntry> entries;
     std::vector<bool> written;
     std::size_t content = 0;
-    std::optional<std::size_t> manifest;
+    std::optional<std::size_t> manifest, styles;
+    // The Summary's page: in styles.xml already, to be added there, or none.
+    bool summaryPage = false, addPage = false;
     std::uint64_t firstColumn = 0;
     std::unique_ptr<ContentCopy> contentCopy;
     std::optional<std::vector<ColumnSummary>> summary;
@@ -100,9 +143,18 @@ std::expected<void, Failure> OdsCopyWriter::Copy::read(int fd) {
     if (!found) return std::unexpected(Failure::Of(Failure::Kind::NotAWorkbook));
     content = *found;
     manifest = EntryOf(entries, kManifest);
-    for (const std::optional<std::size_t> changed : {std::optional(content), manifest})
+    styles = EntryOf(entries, kStyles);
+    for (const std::optional<std::size_t> changed : {std::optional(content), manifest, styles})
         if (changed)
             if (auto utf8 = workbook::InUtf8(*archive, entries[*changed].name); !utf8) return utf8;
+    if (!styles) return {};
+    auto part = archive->open(entries[*styles].name);
+    if (!part) return std::unexpected(part.error());
+    StylesReader seen;
+    workbook::XmlStream stream(std::move(*part), seen);
+    if (auto parsed = stream.runToEnd(); !parsed) return std::unexpected(parsed.error());
+    summaryPage = seen.hasPage || seen.canHold();
+    addPage = !seen.hasPage && seen.canHold();
     return {};
 }
 
@@ -124,7 +176,7 @@ std::expected<void, Failure> OdsCopyWriter::Copy::startContent(std::span<const s
                 Failure::Of(Failure::Kind::WorkbookLimit, "columns").withCount(kMaxColumns));
     }
     for (std::size_t i = 0; i < content; ++i) {
-        if (written[i] || manifest == i) continue;
+        if (written[i] || manifest == i || styles == i) continue;
         written[i] = true;
         if (auto copied = zip.copy(*archive, entries[i]); !copied) return copied;
     }
@@ -132,8 +184,12 @@ std::expected<void, Failure> OdsCopyWriter::Copy::startContent(std::span<const s
     if (auto begun = zip.begin(entries[content].name); !begun) return begun;
     auto part = archive->open(entries[content].name);
     if (!part) return std::unexpected(part.error());
+    std::vector<std::pair<std::string, std::string>> pageStyle;
+    if (summaryPage)
+        pageStyle.emplace_back(kSummaryTableStyle,
+                               TableStyle(kSummaryTableStyle, kSummaryMasterPage));
     contentCopy = std::make_unique<ContentCopy>(std::move(*part), zip, table, firstColumn,
-                                                ResultWidths(names, markColumns));
+                                                ResultWidths(names, markColumns), pageStyle);
     return {};
 }
 
@@ -146,7 +202,8 @@ std::expected<void, Failure> OdsCopyWriter::Copy::finish() {
     if (contentCopy) {
         const std::function<std::string(std::string_view)> table = [&](std::string_view name) {
             if (!summary) return std::string();
-            SummaryParts parts = SummaryTable(*summary, name, firstObject, {});
+            SummaryParts parts =
+                SummaryTable(*summary, name, firstObject, summaryPage ? kSummaryTableStyle : "");
             charts = std::move(parts.charts);
             return std::move(parts.table);
         };
@@ -162,16 +219,25 @@ std::expected<void, Failure> OdsCopyWriter::Copy::finish() {
                 text.insert(at + 21, "xmlns:manifest=\"" + std::string(kManifestNamespace) + "\" ");
         return text;
     };
+    const workbook::Insertion listed{"manifest", 0, entries_};
+    const workbook::Insertion page[] = {
+        {"automatic-styles", 1,
+         [](std::string_view) { return PageLayout(kSummaryPageLayout, kSummaryWidth, false); }},
+        {"master-styles", 1,
+         [](std::string_view) { return MasterPage(kSummaryMasterPage, kSummaryPageLayout); }}};
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (written[i]) continue;
         written[i] = true;
-        if (manifest != i || charts.empty()) {
+        const std::span<const workbook::Insertion> insertions =
+            manifest == i && !charts.empty()    ? std::span(&listed, 1)
+            : styles == i && addPage && summary ? std::span(page)
+                                                : std::span<const workbook::Insertion>();
+        if (insertions.empty()) {
             if (auto copied = zip.copy(*archive, entries[i]); !copied) return copied;
             continue;
         }
         if (auto begun = zip.begin(entries[i].name); !begun) return begun;
-        if (auto copied = workbook::CopyWithInsertion(*archive, entries[i].name, "manifest", 0,
-                                                      entries_, zip);
+        if (auto copied = workbook::CopyWithInsertions(*archive, entries[i].name, insertions, zip);
             !copied)
             return copied;
         if (auto ended = zip.end(); !ended) return ended;

@@ -44,42 +44,54 @@ bool XmlHolds(std::uint32_t code) {
            (code >= 0xE000 && code <= 0xFFFD) || code >= 0x10000;
 }
 
-class Insertion final : public XmlHandler {
+// Copies a part with each insertion's text just before the end of its element.
+class Insertions final : public XmlHandler {
   public:
-    Insertion(std::string_view local, std::size_t depth,
-              const std::function<std::string(std::string_view)>& text)
-        : local_(local), depth_(depth), text_(text) {}
+    explicit Insertions(std::span<const Insertion> insertions)
+        : insertions_(insertions), states_(insertions.size()) {}
     XmlCopy* copy = nullptr;
 
     void start(XmlStream&, XmlName name, const XmlAttributes&) override {
         const std::size_t depth = at_++;
-        if (done_ || depth != depth_ || name.local != local_) return;
-        const RawTag tag(copy->bytes(copy->eventStart(), copy->eventEnd()));
-        prefix_ = tag.prefix().empty() ? std::string() : std::string(tag.prefix()) + ":";
-        open_ = true;
-        if (!tag.closed()) return;
-        RawTag open = tag;
-        open.setClosed(false);
-        copy->copyTo(copy->eventStart());
-        copy->put(open.text() + text_(prefix_) + "</" + std::string(tag.name()) + ">");
-        copy->skipTo(copy->eventEnd());
-        done_ = true;
+        for (std::size_t i = 0; i < insertions_.size(); ++i) {
+            const Insertion& insertion = insertions_[i];
+            State& state = states_[i];
+            if (state.done || depth != insertion.depth || name.local != insertion.local) continue;
+            const RawTag tag(copy->bytes(copy->eventStart(), copy->eventEnd()));
+            state.prefix = tag.prefix().empty() ? std::string() : std::string(tag.prefix()) + ":";
+            state.open = true;
+            if (!tag.closed()) continue;
+            RawTag open = tag;
+            open.setClosed(false);
+            copy->copyTo(copy->eventStart());
+            copy->put(open.text() + insertion.text(state.prefix) + "</" + std::string(tag.name()) +
+                      ">");
+            copy->skipTo(copy->eventEnd());
+            state.done = true;
+        }
     }
     void end(XmlStream&, XmlName name) override {
         const std::size_t depth = --at_;
-        if (done_ || !open_ || depth != depth_ || name.local != local_) return;
-        copy->copyTo(copy->eventStart());
-        copy->put(text_(prefix_));
-        done_ = true;
+        for (std::size_t i = 0; i < insertions_.size(); ++i) {
+            const Insertion& insertion = insertions_[i];
+            State& state = states_[i];
+            if (state.done || !state.open || depth != insertion.depth ||
+                name.local != insertion.local)
+                continue;
+            copy->copyTo(copy->eventStart());
+            copy->put(insertion.text(state.prefix));
+            state.done = true;
+        }
     }
 
   private:
-    std::string local_;
-    std::size_t depth_;
-    const std::function<std::string(std::string_view)>& text_;
+    struct State {
+        std::string prefix;
+        bool open = false, done = false;
+    };
+    std::span<const Insertion> insertions_;
+    std::vector<State> states_;
     std::size_t at_ = 0;
-    std::string prefix_;
-    bool open_ = false, done_ = false;
 };
 
 }  // namespace
@@ -312,14 +324,14 @@ std::string EscapeXml(std::string_view text) {
     return out;
 }
 
-std::expected<void, Failure> CopyWithInsertion(
-    const ZipArchive& archive, std::string_view part, std::string_view local, std::size_t depth,
-    const std::function<std::string(std::string_view prefix)>& text, ZipCopyWriter& out) {
+std::expected<void, Failure> CopyWithInsertions(const ZipArchive& archive, std::string_view part,
+                                                std::span<const Insertion> insertions,
+                                                ZipCopyWriter& out) {
     auto opened = archive.open(part);
     if (!opened) return std::unexpected(opened.error());
-    Insertion insertion(local, depth, text);
-    XmlCopy copy(std::move(*opened), insertion, out);
-    insertion.copy = &copy;
+    Insertions handler(insertions);
+    XmlCopy copy(std::move(*opened), handler, out);
+    handler.copy = &copy;
     return copy.runToEnd();
 }
 

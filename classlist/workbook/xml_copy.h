@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -126,12 +127,18 @@ class RawTag {
     bool closed_ = false;
 };
 
-// The part copied with `text` (given the prefix of the element, with its
-// colon) written just before the end of the first element named `local`
-// at `depth` (0: the root).
-std::expected<void, Failure> CopyWithInsertion(
-    const ZipArchive& archive, std::string_view part, std::string_view local, std::size_t depth,
-    const std::function<std::string(std::string_view prefix)>& text, ZipCopyWriter& out);
+// Text written just before the end of the first element named `local`
+// at `depth` (0: the root), given the prefix of the element, with its colon.
+struct Insertion {
+    std::string_view local;
+    std::size_t depth = 0;
+    std::function<std::string(std::string_view prefix)> text;
+};
+
+// The part copied with the insertions.
+std::expected<void, Failure> CopyWithInsertions(const ZipArchive& archive, std::string_view part,
+                                                std::span<const Insertion> insertions,
+                                                ZipCopyWriter& out);
 
 // Whether a part is in UTF-8 (or any encoding that ASCII is part of), as
 // the bytes that a copy writes into it are; WorkbookNotCopied if not.

@@ -120,6 +120,12 @@ std::string FreeSheetName(const std::vector<std::string>& sheets) {
     }
 }
 
+std::expected<void, Failure> CopyWithInsertion(const ZipArchive& archive, std::string_view part,
+                                               const workbook::Insertion& insertion,
+                                               workbook::ZipCopyWriter& out) {
+    return workbook::CopyWithInsertions(archive, part, std::span(&insertion, 1), out);
+}
+
 std::string FolderOf(std::string_view part) {
     const std::size_t slash = part.rfind('/');
     return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
@@ -331,7 +337,7 @@ std::expected<void, Failure> XlsxCopyWriter::Copy::finish() {
             for (NewPart& chart : chartParts) parts.push_back(std::move(chart));
         }
     }
-    const std::function<std::string(std::string_view)> sheetText = [&](std::string_view p) {
+    const auto sheetText = [&](std::string_view p) {
         return std::string("<") + std::string(p) + sheetEntryXml;
     };
     const std::function<std::string(std::string_view)> relationshipText = [&](std::string_view p) {
@@ -365,10 +371,10 @@ std::expected<void, Failure> XlsxCopyWriter::Copy::finish() {
         }
         if (auto begun = zip.begin(name); !begun) return begun;
         std::expected<void, Failure> done;
-        if (book) done = CopyWithInsertion(*archive, name, "sheets", 1, sheetText, zip);
+        if (book) done = CopyWithInsertion(*archive, name, {"sheets", 1, sheetText}, zip);
         if (linked)
-            done = CopyWithInsertion(*archive, name, "Relationships", 0, relationshipText, zip);
-        if (types) done = CopyWithInsertion(*archive, name, "Types", 0, typeText, zip);
+            done = CopyWithInsertion(*archive, name, {"Relationships", 0, relationshipText}, zip);
+        if (types) done = CopyWithInsertion(*archive, name, {"Types", 0, typeText}, zip);
         if (styled) done = CopyStyles(*archive, name, styles, zip);
         if (!done) return done;
         if (auto ended = zip.end(); !ended) return ended;
