@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -76,10 +75,18 @@ std::string Columns(int from, std::string_view prefix = {}) {
     return columns;
 }
 
-// Widths are the texts', which the spreadsheet programs' tests judge.
-std::string WithoutWidths(const std::string& xml) {
-    return std::regex_replace(xml, std::regex("width=\"[0-9.]+\" customWidth"),
-                              "width=\"W\" customWidth");
+// Widths are the texts', which the spreadsheet programs' tests judge:
+// each width="digits" before customWidth reads width="W".
+std::string WithoutWidths(std::string xml) {
+    constexpr std::string_view kWidth = "width=\"", kCustom = "\" customWidth";
+    for (std::size_t at = 0; (at = xml.find(kWidth, at)) != std::string::npos;
+         at += kWidth.size()) {
+        const std::size_t from = at + kWidth.size();
+        const std::size_t to = xml.find_first_not_of("0123456789.", from);
+        if (to != std::string::npos && to > from && xml.compare(to, kCustom.size(), kCustom) == 0)
+            xml.replace(from, to - from, "W");
+    }
+    return xml;
 }
 
 std::string PartOf(const std::string& zip, std::string_view name) {
@@ -390,7 +397,8 @@ TEST_F(WorkbookCopyTest, TheSummarySheetTakesAFreeName) {
     EXPECT_EQ(summary[30], "31: Tmedian|N0.87");
     EXPECT_EQ(RowsOf(copy, "summary"), (std::vector<std::string>{"1: N1"}));
     const std::string chart = PartOf(copy, "xl/charts/chart1.xml");
-    EXPECT_NE(chart.find("<c:f>&apos;Summary 2&apos;!$A$3:$A$14</c:f>"), std::string::npos) << chart;
+    EXPECT_NE(chart.find("<c:f>&apos;Summary 2&apos;!$A$3:$A$14</c:f>"), std::string::npos)
+        << chart;
     EXPECT_NE(chart.find("<c:f>&apos;Summary 2&apos;!$B$3:$B$14</c:f>"), std::string::npos);
 }
 
