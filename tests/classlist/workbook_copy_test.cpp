@@ -449,11 +449,10 @@ TEST_F(WorkbookCopyTest, FailuresAreTold) {
     {
         SCOPED_TRACE("a sheet in UTF-16");
         FakeSink sink;
-        const std::string text = Worksheet("<sheetData>" + kRow1 + "</row></sheetData>");
+        std::string text = Worksheet("<sheetData>" + kRow1 + "</row></sheetData>");
+        text.replace(text.find("?><"), 2, " encoding=\"UTF-16\"?>");
         std::string wide = "\xFF\xFE";
-        for (const char c :
-             std::string(text).replace(text.find("?><"), 2, " encoding=\"UTF-16\"?>"))
-            wide += std::string{c, '\0'};
+        for (const char c : text) wide += std::string{c, '\0'};
         const int fd = Input(XlsxSheet(wide));
         const auto writer = xlsx::XlsxCopyWriter::Create(fd, "xl/worksheets/sheet1.xml", sink);
         ASSERT_FALSE(writer);
