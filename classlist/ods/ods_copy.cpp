@@ -76,6 +76,18 @@ std::size_t FirstFreeObject(const std::vector<ZipEntry>& entries, std::size_t co
     }
 }
 
+// The manifest's entries of the chart objects, in the prefix of the
+// pieces, declared on each where the manifest has another.
+std::string ManifestEntries(std::size_t first, std::size_t count, std::string_view prefix) {
+    std::string text = ObjectManifestEntries(first, count);
+    if (prefix == "manifest:") return text;
+    constexpr std::string_view kEntry = "<manifest:file-entry ";
+    for (std::size_t at = 0; (at = text.find(kEntry, at)) != std::string::npos; at += kEntry.size())
+        text.insert(at + kEntry.size(),
+                    "xmlns:manifest=\"" + std::string(kManifestNamespace) + "\" ");
+    return text;
+}
+
 // Whether styles.xml can take the Summary's page: its root binds the
 // prefixes of the page's style to their namespaces, and it has lists of
 // automatic styles and of master pages; whether it has that page already
@@ -130,6 +142,9 @@ struct OdsCopyWriter::Copy {
     std::expected<void, Failure> read(int fd);
     std::expected<void, Failure> startContent(std::span<const std::string> names,
                                               std::size_t markColumns);
+    std::expected<std::vector<std::string>, Failure> finishContent(std::size_t firstObject);
+    std::expected<void, Failure> writeRest(std::span<const std::string> charts,
+                                           std::size_t firstObject);
     std::expected<void, Failure> finish();
 };
 
@@ -193,33 +208,31 @@ std::expected<void, Failure> OdsCopyWriter::Copy::startContent(std::span<const s
     return {};
 }
 
-std::expected<void, Failure> OdsCopyWriter::Copy::finish() {
-    if (!contentCopy && summary)
-        if (auto started = startContent({}, 0); !started) return started;
+// content.xml's rest, the Summary table after the last table; its charts
+// numbered from `firstObject`.
+std::expected<std::vector<std::string>, Failure> OdsCopyWriter::Copy::finishContent(
+    std::size_t firstObject) {
     std::vector<std::string> charts;
-    const std::size_t firstObject =
-        FirstFreeObject(entries, summary ? summary->size() : std::size_t(0));
-    if (contentCopy) {
-        const std::function<std::string(std::string_view)> table = [&](std::string_view name) {
-            if (!summary) return std::string();
-            SummaryParts parts =
-                SummaryTable(*summary, name, firstObject, summaryPage ? kSummaryTableStyle : "");
-            charts = std::move(parts.charts);
-            return std::move(parts.table);
-        };
-        if (auto copied = contentCopy->rest(table); !copied) return copied;
-        if (auto ended = zip.end(); !ended) return ended;
-    }
-    const std::function<std::string(std::string_view)> entries_ = [&](std::string_view prefix) {
-        std::string text = ObjectManifestEntries(firstObject, charts.size());
-        // The pieces' prefix, declared where the manifest has another.
-        if (prefix != "manifest:")
-            for (std::size_t at = 0;
-                 (at = text.find("<manifest:file-entry ", at)) != std::string::npos; at += 21)
-                text.insert(at + 21, "xmlns:manifest=\"" + std::string(kManifestNamespace) + "\" ");
-        return text;
+    const std::function<std::string(std::string_view)> table = [&](std::string_view name) {
+        if (!summary) return std::string();
+        SummaryParts parts =
+            SummaryTable(*summary, name, firstObject, summaryPage ? kSummaryTableStyle : "");
+        charts = std::move(parts.charts);
+        return std::move(parts.table);
     };
-    const workbook::Insertion listed{"manifest", 0, entries_};
+    if (auto copied = contentCopy->rest(table); !copied) return std::unexpected(copied.error());
+    if (auto ended = zip.end(); !ended) return std::unexpected(ended.error());
+    return charts;
+}
+
+// The entries not written yet, in the archive's order: the manifest with
+// the chart objects in it, styles.xml with the Summary's page, every other
+// as it is stored; then the chart objects.
+std::expected<void, Failure> OdsCopyWriter::Copy::writeRest(std::span<const std::string> charts,
+                                                            std::size_t firstObject) {
+    const workbook::Insertion listed{"manifest", 0, [&](std::string_view prefix) {
+                                         return ManifestEntries(firstObject, charts.size(), prefix);
+                                     }};
     const workbook::Insertion page[] = {
         {"automatic-styles", 1,
          [](std::string_view) { return PageLayout(kSummaryPageLayout, kSummaryWidth, false); }},
@@ -247,7 +260,20 @@ std::expected<void, Failure> OdsCopyWriter::Copy::finish() {
         if (auto added = zip.add(folder + "/content.xml", charts[i]); !added) return added;
         if (auto added = zip.add(folder + "/styles.xml", ChartObjectStyles()); !added) return added;
     }
-    if (auto finished = zip.finish(); !finished) return finished;
+    return zip.finish();
+}
+
+std::expected<void, Failure> OdsCopyWriter::Copy::finish() {
+    if (!contentCopy && summary)
+        if (auto started = startContent({}, 0); !started) return started;
+    const std::size_t firstObject = FirstFreeObject(entries, summary ? summary->size() : 0);
+    std::vector<std::string> charts;
+    if (contentCopy) {
+        auto made = finishContent(firstObject);
+        if (!made) return std::unexpected(made.error());
+        charts = std::move(*made);
+    }
+    if (auto rest = writeRest(charts, firstObject); !rest) return rest;
     // Without a copy of content.xml, its rows are not counted: no element is
     // named "".
     const std::size_t rows = contentCopy ? contentCopy->rows() : 0;

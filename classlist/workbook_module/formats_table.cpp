@@ -11,23 +11,19 @@
 namespace classlist::workbook {
 namespace {
 
-std::expected<std::unique_ptr<RowWriter>, Failure> XlsxWriter(ByteSink& sink) {
-    auto writer = xlsx::XlsxRowWriter::Create(sink);
-    if (!writer) return std::unexpected(writer.error());
-    return std::unique_ptr<RowWriter>(std::move(*writer));
-}
-
-std::expected<std::unique_ptr<RowWriter>, Failure> OdsWriter(ByteSink& sink) {
-    auto writer = ods::OdsRowWriter::Create(sink);
-    if (!writer) return std::unexpected(writer.error());
-    return std::unique_ptr<RowWriter>(std::move(*writer));
-}
-
 template <class Writer>
 std::expected<std::unique_ptr<RowWriter>, Failure> AsRowWriter(
     std::expected<std::unique_ptr<Writer>, Failure> writer) {
     if (!writer) return std::unexpected(writer.error());
     return std::unique_ptr<RowWriter>(std::move(*writer));
+}
+
+std::expected<std::unique_ptr<RowWriter>, Failure> XlsxWriter(ByteSink& sink) {
+    return AsRowWriter(xlsx::XlsxRowWriter::Create(sink));
+}
+
+std::expected<std::unique_ptr<RowWriter>, Failure> OdsWriter(ByteSink& sink) {
+    return AsRowWriter(ods::OdsRowWriter::Create(sink));
 }
 
 // The reader tells the workbook's format and which of its sheets it reads.

@@ -25,6 +25,16 @@ using workbook::ZipArchive;
 using workbook::ZipEntry;
 
 constexpr std::string_view kContentTypes = "[Content_Types].xml";
+constexpr std::string_view kStylesType =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
+constexpr std::string_view kSheetType =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+constexpr std::string_view kDrawingType =
+    "application/vnd.openxmlformats-officedocument.drawing+xml";
+constexpr std::string_view kChartType =
+    "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
+constexpr std::string_view kRelationshipsType =
+    "application/vnd.openxmlformats-package.relationships+xml";
 constexpr std::uint64_t kMaxColumns = 16384;
 
 char Lower(char c) {
@@ -120,12 +130,6 @@ std::string FreeSheetName(const std::vector<std::string>& sheets) {
     }
 }
 
-std::expected<void, Failure> CopyWithInsertion(const ZipArchive& archive, std::string_view part,
-                                               const workbook::Insertion& insertion,
-                                               workbook::ZipCopyWriter& out) {
-    return workbook::CopyWithInsertions(archive, part, std::span(&insertion, 1), out);
-}
-
 std::string FolderOf(std::string_view part) {
     const std::size_t slash = part.rfind('/');
     return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
@@ -136,6 +140,10 @@ std::string Relative(std::string_view from, std::string_view to) {
     const std::string folder = FolderOf(from);
     if (std::string_view(to).starts_with(folder)) return std::string(to.substr(folder.size()));
     return std::string("/") + std::string(to);
+}
+
+std::string FileOf(std::string_view part) {
+    return std::string(part.substr(part.rfind('/') + 1));
 }
 
 // The part's relationships, beside it: "xl/worksheets/_rels/sheet4.xml.rels".
@@ -167,11 +175,23 @@ struct XlsxCopyWriter::Copy {
     std::size_t sheetRows = 0;
     std::unique_ptr<SheetCopy> sheetCopy;
     std::optional<workbook::SummaryLayout> summary;
+    Vocabulary words;
 
     std::expected<void, Failure> read(int fd, std::string_view sheetPart);
     std::expected<void, Failure> startSheet(std::span<const std::string> names,
                                             std::size_t markColumns);
     std::expected<void, Failure> copyBefore(std::size_t end);
+    struct NewPart {
+        std::string name, type, bytes;
+    };
+    struct Additions {
+        std::vector<NewPart> parts;
+        std::string sheet;                // the Summary's <sheet>, after its prefix
+        std::vector<Relationship> links;  // of the workbook part
+        bool styles = false;              // the workbook's styles get the results' own
+    };
+    Additions additions();
+    std::expected<void, Failure> writeRest(Additions more);
     std::expected<void, Failure> finish();
     std::vector<ResultCell> cells(std::span<const Results> results) const;
 };
@@ -191,6 +211,7 @@ std::expected<void, Failure> XlsxCopyWriter::Copy::read(int fd, std::string_view
     auto seenBook = ReadWorkbook(*archive, workbookPart);
     if (!seenBook) return std::unexpected(seenBook.error());
     book = std::move(*seenBook);
+    words = Vocabulary::Of(book.strict);
     auto seenRelationships = ReadRelationships(*archive, relationshipsPart);
     if (!seenRelationships) return std::unexpected(seenRelationships.error());
     relationships = std::move(*seenRelationships);
@@ -272,121 +293,112 @@ std::vector<ResultCell> XlsxCopyWriter::Copy::cells(std::span<const Results> res
     return cells;
 }
 
-std::expected<void, Failure> XlsxCopyWriter::Copy::finish() {
-    const bool changed = sheetCopy != nullptr || summary.has_value();
-    if (sheetCopy) {
-        if (auto copied = sheetCopy->rest(); !copied) return copied;
-        if (auto ended = zip.end(); !ended) return ended;
-    }
-    // The parts that the Summary sheet adds, with free names and ids.
+// The parts that the copy adds, with names and ids that are free: the
+// styles where the workbook has none, the Summary sheet, its drawing and
+// charts; and what the workbook part and its relationships list of them.
+XlsxCopyWriter::Copy::Additions XlsxCopyWriter::Copy::additions() {
+    Additions more{.parts = {}, .sheet = {}, .links = {}, .styles = true};
     std::vector<std::string> taken;
-    const Vocabulary words = Vocabulary::Of(book.strict);
-    const std::string folder = FolderOf(workbookPart);
-    struct NewPart {
-        std::string name, type, bytes;
-    };
-    std::vector<NewPart> parts;
     std::vector<std::string> ids = relationships.ids;
-    std::string sheetEntryXml;
-    std::vector<Relationship> links;  // of the workbook part
-    if (changed && !stylesEntry) {
+    const std::string folder = FolderOf(workbookPart);
+    if (!stylesEntry) {
         stylesPart = FreeName(*archive, folder + "styles", ".xml", taken);
-        parts.push_back({stylesPart,
-                         "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml",
-                         NewStyles(words.main)});
-        links.push_back({FreeId(ids), "styles", Relative(workbookPart, stylesPart)});
+        more.parts.push_back({stylesPart, std::string(kStylesType), NewStyles(words.main)});
+        more.links.push_back({FreeId(ids), "styles", Relative(workbookPart, stylesPart)});
     }
-    if (summary) {
-        const std::string sheetName = FreeSheetName(book.sheets);
-        const std::string sheetPart =
-            FreeName(*archive, folder + "worksheets/sheet", ".xml", taken);
-        const std::string id = FreeId(ids);
-        sheetEntryXml = "sheet name=\"" + workbook::EscapeXml(sheetName) + "\" sheetId=\"" +
-                        std::to_string(book.lastSheetId + 1) + "\" r:id=\"" + id + "\" xmlns:r=\"" +
-                        std::string(words.relationships) + "\"/>";
-        links.push_back({id, "worksheet", Relative(workbookPart, sheetPart)});
-        const bool charts = !summary->charts.empty();
-        parts.push_back(
-            {sheetPart, "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml",
-             SummarySheetXml(*summary, added, words, charts ? "rId1" : "")});
-        if (charts) {
-            const std::string drawing =
-                FreeName(*archive, folder + "drawings/drawing", ".xml", taken);
-            parts.push_back(
-                {RelationshipsFor(sheetPart),
-                 "application/vnd.openxmlformats-package.relationships+xml",
-                 RelationshipsXml(words,
-                                  {{"rId1", "drawing",
-                                    "../drawings/" + drawing.substr(drawing.rfind('/') + 1)}})});
-            std::vector<Relationship> chartLinks;
-            std::vector<NewPart> chartParts;
-            for (std::size_t i = 0; i < summary->charts.size(); ++i) {
-                const std::string chart =
-                    FreeName(*archive, folder + "charts/chart", ".xml", taken);
-                chartLinks.push_back({"rId" + std::to_string(i + 1), "chart",
-                                      "../charts/" + chart.substr(chart.rfind('/') + 1)});
-                chartParts.push_back(
-                    {chart, "application/vnd.openxmlformats-officedocument.drawingml.chart+xml",
-                     ChartXml(*summary, summary->charts[i], sheetName, words)});
-            }
-            parts.push_back({drawing, "application/vnd.openxmlformats-officedocument.drawing+xml",
-                             DrawingXml(*summary, words)});
-            parts.push_back({RelationshipsFor(drawing),
-                             "application/vnd.openxmlformats-package.relationships+xml",
-                             RelationshipsXml(words, chartLinks)});
-            for (NewPart& chart : chartParts) parts.push_back(std::move(chart));
-        }
+    if (!summary) return more;
+    const std::string sheetName = FreeSheetName(book.sheets);
+    const std::string sheetPart = FreeName(*archive, folder + "worksheets/sheet", ".xml", taken);
+    const std::string id = FreeId(ids);
+    more.sheet = "sheet name=\"" + workbook::EscapeXml(sheetName) + "\" sheetId=\"" +
+                 std::to_string(book.lastSheetId + 1) + "\" r:id=\"" + id + "\" xmlns:r=\"" +
+                 std::string(words.relationships) + "\"/>";
+    more.links.push_back({id, "worksheet", Relative(workbookPart, sheetPart)});
+    const bool charts = !summary->charts.empty();
+    more.parts.push_back({sheetPart, std::string(kSheetType),
+                          SummarySheetXml(*summary, added, words, charts ? "rId1" : "")});
+    if (!charts) return more;
+    const std::string drawing = FreeName(*archive, folder + "drawings/drawing", ".xml", taken);
+    more.parts.push_back(
+        {RelationshipsFor(sheetPart), std::string(kRelationshipsType),
+         RelationshipsXml(words, {{"rId1", "drawing", "../drawings/" + FileOf(drawing)}})});
+    more.parts.push_back({drawing, std::string(kDrawingType), DrawingXml(*summary, words)});
+    std::vector<Relationship> chartLinks;
+    for (std::size_t i = 0; i < summary->charts.size(); ++i) {
+        const std::string chart = FreeName(*archive, folder + "charts/chart", ".xml", taken);
+        chartLinks.push_back(
+            {"rId" + std::to_string(i + 1), "chart", "../charts/" + FileOf(chart)});
+        more.parts.push_back({chart, std::string(kChartType),
+                              ChartXml(*summary, summary->charts[i], sheetName, words)});
     }
+    more.parts.push_back({RelationshipsFor(drawing), std::string(kRelationshipsType),
+                          RelationshipsXml(words, chartLinks)});
+    return more;
+}
+
+// The entries not written yet, in the archive's order: each that the
+// additions change copied with them, every other as it is stored; then
+// the new parts.
+std::expected<void, Failure> XlsxCopyWriter::Copy::writeRest(Additions more) {
     const auto sheetText = [&](std::string_view p) {
-        return std::string("<") + std::string(p) + sheetEntryXml;
+        return std::string("<") + std::string(p) + more.sheet;
     };
-    const std::function<std::string(std::string_view)> relationshipText = [&](std::string_view p) {
+    const auto relationshipText = [&](std::string_view p) {
         std::string text;
-        for (const Relationship& link : links)
+        for (const Relationship& link : more.links)
             text += std::string("<") + std::string(p) + "Relationship Id=\"" + link.id +
                     "\" Type=\"" + std::string(words.relationships) + "/" + link.type +
                     "\" Target=\"" + workbook::EscapeXml(link.target) + "\"/>";
         return text;
     };
-    const std::function<std::string(std::string_view)> typeText = [&](std::string_view p) {
+    const auto typeText = [&](std::string_view p) {
         std::string text;
-        for (const NewPart& part : parts)
+        for (const NewPart& part : more.parts)
             text += std::string("<") + std::string(p) + "Override PartName=\"/" +
                     workbook::EscapeXml(part.name) + "\" ContentType=\"" + part.type + "\"/>";
         return text;
     };
-    // Every entry in the archive's order, the sheet written already; a
-    // changed one copied with its additions.
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (written[i]) continue;
         written[i] = true;
         const std::string& name = entries[i].name;
-        const bool book = SameName(name, workbookPart) && !sheetEntryXml.empty();
-        const bool linked = SameName(name, relationshipsPart) && !links.empty();
-        const bool types = SameName(name, kContentTypes) && !parts.empty();
-        const bool styled = stylesEntry == i && changed;
-        if (!book && !linked && !types && !styled) {
+        std::optional<workbook::Insertion> insertion;
+        if (SameName(name, workbookPart) && !more.sheet.empty())
+            insertion = {"sheets", 1, sheetText};
+        if (SameName(name, relationshipsPart) && !more.links.empty())
+            insertion = {"Relationships", 0, relationshipText};
+        if (SameName(name, kContentTypes) && !more.parts.empty())
+            insertion = {"Types", 0, typeText};
+        const bool styled = stylesEntry == i && more.styles;
+        if (!insertion && !styled) {
             if (auto copied = zip.copy(*archive, entries[i]); !copied) return copied;
             continue;
         }
         if (auto begun = zip.begin(name); !begun) return begun;
-        std::expected<void, Failure> done;
-        if (book) done = CopyWithInsertion(*archive, name, {"sheets", 1, sheetText}, zip);
-        if (linked)
-            done = CopyWithInsertion(*archive, name, {"Relationships", 0, relationshipText}, zip);
-        if (types) done = CopyWithInsertion(*archive, name, {"Types", 0, typeText}, zip);
-        if (styled) done = CopyStyles(*archive, name, styles, zip);
+        const auto done =
+            styled ? CopyStyles(*archive, name, styles, zip)
+                   : workbook::CopyWithInsertions(*archive, name, std::span(&*insertion, 1), zip);
         if (!done) return done;
         if (auto ended = zip.end(); !ended) return ended;
     }
-    if (!EntryOf(entries, kContentTypes) && !parts.empty())
-        parts.push_back({std::string(kContentTypes), "",
-                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Types xmlns=\"http://"
-                         "schemas.openxmlformats.org/package/2006/content-types\">" +
-                             typeText("") + "</Types>"});
-    for (const NewPart& part : parts)
+    if (!EntryOf(entries, kContentTypes) && !more.parts.empty())
+        more.parts.push_back({std::string(kContentTypes), "",
+                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Types xmlns=\"http://"
+                              "schemas.openxmlformats.org/package/2006/content-types\">" +
+                                  typeText("") + "</Types>"});
+    for (const NewPart& part : more.parts)
         if (auto added = zip.add(part.name, part.bytes); !added) return added;
-    if (auto finished = zip.finish(); !finished) return finished;
+    return zip.finish();
+}
+
+std::expected<void, Failure> XlsxCopyWriter::Copy::finish() {
+    if (sheetCopy) {
+        if (auto copied = sheetCopy->rest(); !copied) return copied;
+        if (auto ended = zip.end(); !ended) return ended;
+    }
+    // With nothing added, every part is copied as it is stored.
+    const auto rest = sheetCopy || summary ? writeRest(additions()) : writeRest({});
+    if (!rest) return rest;
     const std::size_t rows = sheetCopy ? sheetCopy->rows() : sheetRows;
     if (auto whole = workbook::CheckWrittenArchive(
             scratch.fd(), {.part = entries[sheet].name, .row = "row", .table = {}, .count = rows});
