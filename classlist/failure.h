@@ -105,6 +105,11 @@ struct Failure {
         // each of `texts` but for case.
         NoVisibleSheet,
         SheetNameAmbiguous,
+        // A copy of the input workbook with the results added: past 4 GiB or 65535 parts.
+        WrittenWorkbookTooLarge,
+        // `detail`: a part that such a copy changes and cannot add to: in UTF-16 or
+        // UTF-32 (`count` 0), or its namespace prefixes bound to others (1).
+        WorkbookNotCopied,
     };
     Kind kind = Kind::Usage;
     std::string detail;

@@ -439,6 +439,14 @@ std::string DescribeWorkbook(const Failure& failure, const std::string& input) {
         return "cannot write the workbook" +
                (failure.detail.empty() ? std::string() : " (its part " + failure.detail + ")") +
                ": a temporary file of it came out cut short; is the disk full? Nothing is written";
+    if (kind == Kind::WrittenWorkbookTooLarge)
+        return "cannot write the workbook: with the results added it would be larger than 4 GiB "
+               "or hold more than 65535 parts; write CSV instead";
+    if (kind == Kind::WorkbookNotCopied)
+        return part +
+               (failure.count == 0 ? " is not in UTF-8" : " binds its XML prefixes otherwise") +
+               ", so the results cannot be added to a copy of the workbook; save it again in a "
+               "spreadsheet program, or write CSV instead";
     if (kind == Kind::WorkbookModule)
         return "cannot load what reads and writes workbooks (reinstall kestavo): " + failure.detail;
     if (failure.detail == "write")  // WorkbooksNotBuilt
@@ -540,6 +548,8 @@ std::string Describe(const Failure& failure, const std::string& input) {
         case Kind::WorkbookEntityReference:
         case Kind::WorkbookEncrypted:
         case Kind::WrittenWorkbookDamaged:
+        case Kind::WrittenWorkbookTooLarge:
+        case Kind::WorkbookNotCopied:
         case Kind::WorkbooksNotBuilt:
         case Kind::WorkbookModule:
             return DescribeWorkbook(failure, input);

@@ -68,7 +68,11 @@ std::expected<RowFormat, Failure> OpenWorkbookFormat(const Request& request, int
     if (!reader) return std::unexpected(reader.error());
     RowFormat format;
     format.decimalComma = request.decimals == Decimals::Comma;
-    auto writer = WriterOf(request, output, CsvLayout{}, format.decimalComma);
+    // A workbook graded to its own format is the teacher's workbook, whole.
+    std::expected<std::unique_ptr<RowWriter>, Failure> writer = nullptr;
+    if (request.toWorkbook) writer = (*formats)->copier(input, **reader, request.workbook, output);
+    if (writer && *writer == nullptr)
+        writer = WriterOf(request, output, CsvLayout{}, format.decimalComma);
     if (!writer) return std::unexpected(writer.error());
     format.reader = std::move(*reader);
     format.writer = std::move(*writer);

@@ -511,6 +511,10 @@ const char* KindName(classlist::Failure::Kind kind) {
             return "NoVisibleSheet";
         case Kind::SheetNameAmbiguous:
             return "SheetNameAmbiguous";
+        case Kind::WrittenWorkbookTooLarge:
+            return "WrittenWorkbookTooLarge";
+        case Kind::WorkbookNotCopied:
+            return "WorkbookNotCopied";
     }
     return "Usage";
 }

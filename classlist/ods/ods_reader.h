@@ -68,6 +68,12 @@ class OdsRowReader final : public workbook::SheetRows {
     static std::expected<std::unique_ptr<OdsRowReader>, Failure> Open(
         std::unique_ptr<workbook::ZipArchive> archive, const std::optional<std::string>& sheet);
 
+    // The 0-based number of the table whose rows are read, among the
+    // tables of content.xml; none before it is found.
+    std::optional<std::size_t> table() const {
+        return found_ ? std::optional<std::size_t>(taken_) : std::nullopt;
+    }
+
   private:
     OdsRowReader(std::optional<std::string> sheet, PercentStyles styles)
         : wanted_(std::move(sheet)), styles_(std::move(styles)) {}

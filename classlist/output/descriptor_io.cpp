@@ -2,8 +2,8 @@
 
 #include "classlist/output/byte_sink.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <vector>
 #ifdef _WIN32

@@ -40,6 +40,7 @@ XmlStream::XmlStream(std::unique_ptr<ZipPart> part, XmlHandler& handler)
     XML_SetCharacterDataHandler(parser_, OnText);
     XML_SetEntityDeclHandler(parser_, OnEntity);
     XML_SetSkippedEntityHandler(parser_, OnSkippedEntity);
+    XML_SetStartNamespaceDeclHandler(parser_, OnNamespace);
 }
 
 XmlStream::~XmlStream() {
@@ -96,6 +97,13 @@ void XmlStream::OnSkippedEntity(void* stream, const char*, int) {
         Failure::Of(Failure::Kind::WorkbookEntityReference, self.partName()).atLine(self.line()));
 }
 
+void XmlStream::OnNamespace(void* stream, const char* prefix, const char* uri) {
+    auto& self = *static_cast<XmlStream*>(stream);
+    self.guarded([&] {
+        self.handler_.declared(self, prefix != nullptr ? prefix : "", uri != nullptr ? uri : "");
+    });
+}
+
 void XmlStream::suspend() {
     XML_StopParser(parser_, XML_TRUE);
 }
@@ -107,6 +115,14 @@ void XmlStream::fail(Failure failure) {
 
 std::size_t XmlStream::line() const {
     return std::size_t(XML_GetCurrentLineNumber(parser_));
+}
+
+std::uint64_t XmlStream::eventOffset() const {
+    return std::uint64_t(std::max<XML_Index>(0, XML_GetCurrentByteIndex(parser_)));
+}
+
+std::size_t XmlStream::eventSize() const {
+    return std::size_t(std::max(0, XML_GetCurrentByteCount(parser_)));
 }
 
 std::expected<bool, Failure> XmlStream::outcome(int status) {
@@ -145,6 +161,10 @@ std::expected<bool, Failure> XmlStream::run() {
         if (!got) return std::unexpected(got.error());
         final_ = *got == 0;
         sinceEvent_ += *got;
+        if (tap_ != nullptr)
+            if (auto tapped = tap_->bytes(std::string_view(static_cast<char*>(buffer), *got));
+                !tapped)
+                return std::unexpected(tapped.error());
         const auto parsed = outcome(XML_ParseBuffer(parser_, int(*got), final_));
         if (!parsed || *parsed) return parsed;
     }

@@ -13,6 +13,7 @@
 #include "classlist/workbook/zip_archive.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <expected>
 #include <memory>
@@ -53,6 +54,17 @@ class XmlHandler {
     virtual void start(XmlStream& stream, XmlName name, const XmlAttributes& attributes) = 0;
     virtual void end(XmlStream& stream, XmlName name) = 0;
     virtual void text(XmlStream&, std::string_view) {}
+    // A namespace declared on the element that starts next; `prefix` empty
+    // for the default namespace.
+    virtual void declared(XmlStream&, std::string_view /*prefix*/, std::string_view /*uri*/) {}
+};
+
+// Hears the part's bytes as they are read, before expat parses them: a
+// writer that copies the part keeps them. A failure ends the parse.
+class ByteTap {
+  public:
+    virtual ~ByteTap() = default;
+    virtual std::expected<void, Failure> bytes(std::string_view read) = 0;
 };
 
 class XmlStream {
@@ -75,6 +87,13 @@ class XmlStream {
     void fail(Failure failure);
     // The line being parsed, for a failure.
     std::size_t line() const;
+    // For handlers: where the bytes of the event being handled start in
+    // the part, and how many they are (0 for the end of an element written
+    // <a/>, which stands just after it).
+    std::uint64_t eventOffset() const;
+    std::size_t eventSize() const;
+    // Every byte read from the part goes to `tap` too, from the next read on.
+    void setTap(ByteTap* tap) { tap_ = tap; }
     const std::string& partName() const { return part_->name(); }
 
   private:
@@ -84,6 +103,7 @@ class XmlStream {
     static void OnEntity(void* stream, const char*, int, const char*, int, const char*, const char*,
                          const char*, const char*);
     static void OnSkippedEntity(void* stream, const char*, int);
+    static void OnNamespace(void* stream, const char* prefix, const char* uri);
     // Runs a handler; what it throws waits in `thrown_` until expat returns.
     template <class Call>
     void guarded(Call call);
@@ -93,6 +113,7 @@ class XmlStream {
 
     std::unique_ptr<ZipPart> part_;
     XmlHandler& handler_;
+    ByteTap* tap_ = nullptr;
     XML_ParserStruct* parser_;
     std::optional<Failure> failure_;
     std::exception_ptr thrown_;

@@ -125,6 +125,44 @@ std::vector<std::string> ZipArchive::names() const {
     return found;
 }
 
+std::vector<ZipEntry> ZipArchive::entries() const {
+    std::vector<ZipEntry> found;
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t seen;
+        if (zip_stat_index(archive_, zip_uint64_t(i), 0, &seen) != 0) continue;
+        ZipEntry entry;
+        entry.index = zip_uint64_t(i);
+        entry.name = (seen.valid & ZIP_STAT_NAME) ? seen.name : "";
+        entry.method = (seen.valid & ZIP_STAT_COMP_METHOD) ? std::uint16_t(seen.comp_method) : 0;
+        entry.crc = (seen.valid & ZIP_STAT_CRC) ? seen.crc : 0;
+        entry.size = (seen.valid & ZIP_STAT_SIZE) ? seen.size : 0;
+        entry.compressedSize = (seen.valid & ZIP_STAT_COMP_SIZE) ? seen.comp_size : 0;
+        entry.modified = (seen.valid & ZIP_STAT_MTIME) ? std::int64_t(seen.mtime) : 0;
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive_, zip_uint64_t(i), 0, &system, &attributes) ==
+            0) {
+            entry.system = system;
+            entry.attributes = attributes;
+        }
+        found.push_back(std::move(entry));
+    }
+    return found;
+}
+
+std::expected<std::unique_ptr<ZipPart>, Failure> ZipArchive::openStored(
+    const ZipEntry& entry) const {
+    zip_file* file = zip_fopen_index(archive_, entry.index, ZIP_FL_COMPRESSED);
+    if (file == nullptr) {
+        ThrowIfOutOfMemory(zip_error_code_zip(zip_get_error(archive_)));
+        return std::unexpected(Damaged(entry.name));
+    }
+    // No more than the archive says it stores.
+    return std::unique_ptr<ZipPart>(
+        new ZipPart(file, entry.name, entry.compressedSize, entry.compressedSize));
+}
+
 std::optional<std::string> ZipArchive::small(std::string_view name, std::size_t limit) const {
     if (!has(name)) return std::nullopt;
     auto part = open(name);

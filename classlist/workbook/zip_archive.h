@@ -54,6 +54,19 @@ class ZipPart {
     std::uint64_t read_ = 0;
 };
 
+// One entry of an archive as it is stored, for a copy of it that keeps
+// its compressed bytes.
+struct ZipEntry {
+    std::uint64_t index = 0;
+    std::string name;  // in UTF-8
+    std::uint16_t method = 0;
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0, compressedSize = 0;
+    std::int64_t modified = 0;  // seconds since 1970, as the system's time
+    std::uint8_t system = 0;    // the system that made it, for its attributes
+    std::uint32_t attributes = 0;
+};
+
 class ZipArchive {
   public:
     // Opens the archive of a seekable descriptor, which the caller keeps.
@@ -70,6 +83,10 @@ class ZipArchive {
     std::expected<std::unique_ptr<ZipPart>, Failure> open(std::string_view name) const;
     // Every part's name, in the archive's order.
     std::vector<std::string> names() const;
+    // Every entry, in the archive's order.
+    std::vector<ZipEntry> entries() const;
+    // The entry's bytes as they are stored, still compressed.
+    std::expected<std::unique_ptr<ZipPart>, Failure> openStored(const ZipEntry& entry) const;
     // A small part whole, such as a mimetype; none if it is missing or
     // longer than `limit`.
     std::optional<std::string> small(std::string_view name, std::size_t limit) const;

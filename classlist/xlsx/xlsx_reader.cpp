@@ -455,6 +455,18 @@ bool HoldsWorkbook(const ZipArchive& archive) {
     return WorkbookPart(archive).has_value();
 }
 
+std::optional<std::string> WorkbookPartOf(const ZipArchive& archive) {
+    return WorkbookPart(archive);
+}
+
+std::string RelationshipsPartOf(std::string_view part) {
+    return RelationshipsOf(part);
+}
+
+std::string TargetPart(std::string_view fromPart, std::string_view target) {
+    return Resolve(FolderOf(fromPart), target);
+}
+
 std::string_view XlsxRowReader::SharedStrings::at(std::size_t index) const {
     const std::size_t from = index == 0 ? 0 : ends[index - 1];
     return std::string_view(texts).substr(from, ends[index] - from);
@@ -488,6 +500,7 @@ std::expected<std::unique_ptr<XlsxRowReader>, Failure> XlsxRowReader::Open(
     if (!part) return std::unexpected(part.error());
     std::unique_ptr<XlsxRowReader> reader(
         new XlsxRowReader(std::move(*strings), Formats{std::move(styles.shown), book.from1904}));
+    reader->sheetPart_ = target->target;
     reader->startSheet(std::move(archive), std::move(*part));
     return reader;
 }

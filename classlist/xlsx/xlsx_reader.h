@@ -22,6 +22,14 @@ namespace classlist::xlsx {
 // Whether the archive is an Office Open XML workbook.
 bool HoldsWorkbook(const workbook::ZipArchive& archive);
 
+// The package's parts as a writer that copies the workbook finds them: the
+// workbook part that the package's relationships name, where the
+// relationships of a part are kept ("xl/_rels/workbook.xml.rels"), and the
+// part that a relationship's target names from a part.
+std::optional<std::string> WorkbookPartOf(const workbook::ZipArchive& archive);
+std::string RelationshipsPartOf(std::string_view part);
+std::string TargetPart(std::string_view fromPart, std::string_view target);
+
 class XlsxRowReader final : public workbook::SheetRows {
   public:
     // The first sheet, or the one of that name (MissingSheet lists the
@@ -41,6 +49,9 @@ class XlsxRowReader final : public workbook::SheetRows {
         bool from1904 = false;
     };
 
+    // The part of the sheet whose rows are read.
+    const std::string& sheetPart() const { return sheetPart_; }
+
   private:
     XlsxRowReader(SharedStrings strings, Formats formats)
         : strings_(std::move(strings)), formats_(std::move(formats)) {}
@@ -55,6 +66,7 @@ class XlsxRowReader final : public workbook::SheetRows {
 
     SharedStrings strings_;
     Formats formats_;
+    std::string sheetPart_;
 
     // The row and cell being read.
     std::uint64_t line_ = 0;

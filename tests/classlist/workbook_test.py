@@ -491,7 +491,10 @@ class Workbooks(unittest.TestCase):
             self.assertIn(b"<v>34.8</v>", z.read("xl/worksheets/sheet1.xml"))
 
     def test_our_workbook_in_the_spreadsheet_programs(self):
-        source = os.path.join(WORK, "made", "lo.xlsx")
+        # A CSV list graded to .xlsx: a new workbook of the rows. (A
+        # workbook graded to its own format is copied whole, as
+        # workbook_copy_test.py shows.)
+        source = os.path.join(WORK, "class.csv")
         graded = self.path("graded.xlsx")
         code, _, err = run(["--full-mark", "40", "-o", graded, source])
         self.assertIn(code, (0, 1), err)
@@ -819,19 +822,27 @@ class Workbooks(unittest.TestCase):
                                                     ("--mark", "Quiz"))
                 self.assertEqual((code, err), (want_code, want_err))
                 self.assertEqual(no_trailing_blanks(got), no_trailing_blanks(want))
-        # Our workbook holds the titles still, with the header held still below them.
+        # A new workbook of the list holds the titles still, with the header
+        # held still below them; a copy of the teacher's workbook holds them
+        # as they were. Both summaries count the excused row apart.
         import openpyxl
-        graded = self.path("graded.xlsx")
-        code, _, err = run(["--mark", "Quiz", "-o", graded,
-                            os.path.join(WORK, "made", "lo-titles.xlsx")])
-        self.assertEqual(code, 0, err)
-        book = openpyxl.load_workbook(graded)
-        sheet = book["Graded"]
-        self.assertEqual(sheet["A1"].value, TITLES[0][0])
-        self.assertEqual(sheet.freeze_panes, "A5")
-        self.assertEqual(sheet.auto_filter.ref, "A4:H9")
-        summary = {row[0].value: row[1].value for row in book["Summary"].iter_rows()}
-        self.assertEqual((summary["graded"], summary["no mark"], summary["excused"]), (2, 1, 1))
+        for source, sheet_name, frozen in ((titles, "Graded", "A5"),
+                                           (os.path.join(WORK, "made", "lo-titles.xlsx"), None,
+                                            None)):
+            with self.subTest(source=os.path.basename(source)):
+                graded = self.path("graded.xlsx")
+                code, _, err = run(["--mark", "Quiz", "-o", graded, source])
+                self.assertEqual(code, 0, err)
+                book = openpyxl.load_workbook(graded)
+                sheet = book[sheet_name] if sheet_name else book.worksheets[0]
+                self.assertEqual(sheet["A1"].value, TITLES[0][0])
+                if frozen:
+                    self.assertEqual(sheet.freeze_panes, frozen)
+                    self.assertEqual(sheet.auto_filter.ref, "A4:H9")
+                self.assertEqual(sheet.cell(row=4, column=4).value, "Percentage")
+                summary = {row[0].value: row[1].value for row in book["Summary"].iter_rows()}
+                self.assertEqual((summary["graded"], summary["no mark"], summary["excused"]),
+                                 (2, 1, 1))
 
     def test_a_learning_platforms_export_with_points_possible(self):
         # As a learning platform exports its gradebook: the full marks under
