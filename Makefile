@@ -80,7 +80,8 @@ configure-windows: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target bake_picture
 	cmake -S . -B $(WIN_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DKESTAVO_BUILD_UI=OFF -DKESTAVO_BUILD_BENCH=OFF \
-	  -DKESTAVO_BUILD_CLASSLIST=ON -DKESTAVO_WORKBOOKS=OFF -DKESTAVO_BAKE_PICTURE=$(abspath $(BUILD_DIR))/assets/bake_picture
+	  -DKESTAVO_BUILD_CLASSLIST=ON -DKESTAVO_LIBRARY_JOBS=$(JOBS) \
+	  -DKESTAVO_BAKE_PICTURE=$(abspath $(BUILD_DIR))/assets/bake_picture
 
 build-windows: configure-windows
 	cmake --build $(WIN_DIR) -j $(JOBS)
