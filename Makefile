@@ -75,13 +75,16 @@ test-asan: deps
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 
 # The Windows programs, cross-built with MinGW-w64 and tested under wine.
-# The pictures are baked by the tool of the Linux build.
+# The pictures are baked by the tool of the Linux build, and the Linux
+# kestavo-grade is what the .exe's outputs are compared with. The workbooks'
+# C libraries are built from Debian's source packages once per build tree.
 configure-windows: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target bake_picture
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target bake_picture kestavo-grade kestavo-workbooks
 	cmake -S . -B $(WIN_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DKESTAVO_BUILD_UI=OFF -DKESTAVO_BUILD_BENCH=OFF \
 	  -DKESTAVO_BUILD_CLASSLIST=ON -DKESTAVO_LIBRARY_JOBS=$(JOBS) \
-	  -DKESTAVO_BAKE_PICTURE=$(abspath $(BUILD_DIR))/assets/bake_picture
+	  -DKESTAVO_BAKE_PICTURE=$(abspath $(BUILD_DIR))/assets/bake_picture \
+	  -DKESTAVO_LINUX_GRADE=$(abspath $(BUILD_DIR))/classlist/kestavo-grade
 
 build-windows: configure-windows
 	cmake --build $(WIN_DIR) -j $(JOBS)
