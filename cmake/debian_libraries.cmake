@@ -116,6 +116,11 @@ function(kestavo_debian_libraries)
                         IMPORTED_LOCATION ${prefix}/lib/libxlsxwriter.a
                         INTERFACE_INCLUDE_DIRECTORIES ${prefix}/include
                         INTERFACE_LINK_LIBRARIES kestavo_minizip)
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL wasm32)
+    add_library(kestavo_wasi STATIC IMPORTED GLOBAL)
+    set_target_properties(kestavo_wasi PROPERTIES IMPORTED_LOCATION ${prefix}/lib/libkestavo_wasi.a)
+    set_property(TARGET PkgConfig::LIBZIP APPEND PROPERTY INTERFACE_LINK_LIBRARIES kestavo_wasi)
+  endif()
   if(WIN32)
     # libzip's random names for its own temporary files.
     set_property(TARGET PkgConfig::LIBZIP APPEND PROPERTY INTERFACE_LINK_LIBRARIES advapi32)

@@ -150,7 +150,8 @@ class QuietStandardError {
 // page shows what libxlsxwriter says in the browser's console.
 class QuietStandardError {
   public:
-    QuietStandardError() = default;
+    QuietStandardError() {}   // NOLINT: user-provided, as a guard's
+    ~QuietStandardError() {}  // NOLINT
     QuietStandardError(const QuietStandardError&) = delete;
     QuietStandardError& operator=(const QuietStandardError&) = delete;
 };

@@ -102,6 +102,7 @@ class SameBytesTest(unittest.TestCase):
                 runs = {}
                 for build, command in (("linux", [LINUX]), ("other", OTHER)):
                     folder = os.path.join(WORK, name, build)
+                    shutil.rmtree(folder, ignore_errors=True)  # no file of an earlier run
                     output = os.path.join(folder, f"graded.{kind}")
                     notes = os.path.join(folder, f"notes-{kind}.csv")
                     status, said = run(command, args + ["--notes-csv", notes, "-o", output,
