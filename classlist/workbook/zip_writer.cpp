@@ -220,8 +220,12 @@ void ZipWriter::addPart(const std::string& name, std::vector<ZipPiece> pieces, b
         if (error_ == 0) error_ = ENOMEM;
         return;
     }
-    // Fixed times, so that the same list makes the same bytes.
-    zip_file_set_mtime(archive_, zip_uint64_t(index), 315532800, 0);  // 1980-01-01
+    // Fixed times, so that the same list makes the same bytes: 1980-01-01
+    // 00:00 in the archive's own form, as given (a time in seconds would be
+    // turned into the local time of wherever the list is graded).
+    constexpr zip_uint16_t kMidnight = 0;
+    constexpr zip_uint16_t kFirstOf1980 = (1 << 5) | 1;  // year 0 from 1980, month 1, day 1
+    zip_file_set_dostime(archive_, zip_uint64_t(index), kMidnight, kFirstOf1980, 0);
     if (stored) zip_set_file_compression(archive_, zip_uint64_t(index), ZIP_CM_STORE, 0);
 }
 

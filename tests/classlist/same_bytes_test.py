@@ -11,7 +11,8 @@ COMMAND is the other build's command line before kestavo-grade's arguments
 (for the page's library, Node, the WASI runner, --dir WORK, the module). The
 work folder is KESTAVO_SAME_BYTES_WORK, made by the test where it is not set
 (the WASI runner must be given it before the test starts). .xlsx files say
-when they were made: both builds are given one SOURCE_DATE_EPOCH.
+when they were made: both builds are given one SOURCE_DATE_EPOCH, and each
+a time zone of its own.
 """
 import csv
 import os
@@ -28,6 +29,8 @@ MESSAGES = "--messages" in sys.argv
 OTHER = sys.argv[sys.argv.index("--") + 1:]
 WORK = os.environ.get("KESTAVO_SAME_BYTES_WORK") or tempfile.mkdtemp(prefix="kestavo-same-")
 ENVIRONMENT = dict(os.environ, SOURCE_DATE_EPOCH="1700000000")
+# Each build in a time zone of its own: a workbook's times are no local time.
+ZONES = {"linux": "America/New_York", "other": "Asia/Tokyo"}
 
 # Names and marks of every kind a list holds: quoted commas, letters beyond
 # ASCII, an ID beyond 2^53 that a workbook holds as a number, marks with
@@ -87,10 +90,10 @@ def tearDownModule():
         shutil.rmtree(WORK, ignore_errors=True)
 
 
-def run(command, args, folder):
+def run(command, args, folder, zone):
     os.makedirs(folder, exist_ok=True)
-    done = subprocess.run(command + args, capture_output=True, timeout=300, env=ENVIRONMENT,
-                          cwd=folder)
+    done = subprocess.run(command + args, capture_output=True, timeout=300,
+                          env=dict(ENVIRONMENT, TZ=zone), cwd=folder)
     return done.returncode, done.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
 
 
@@ -106,7 +109,7 @@ class SameBytesTest(unittest.TestCase):
                     output = os.path.join(folder, f"graded.{kind}")
                     notes = os.path.join(folder, f"notes-{kind}.csv")
                     status, said = run(command, args + ["--notes-csv", notes, "-o", output,
-                                                        source], folder)
+                                                        source], folder, ZONES[build])
                     files = {}
                     for path in (output, notes):
                         with open(path, "rb") as written:
