@@ -42,7 +42,8 @@ class NamedScratchFile {
     NamedScratchFile& operator=(NamedScratchFile&& other) noexcept;
     ~NamedScratchFile();
 
-    // In UTF-8.
+    // As the C library's narrow calls open it: UTF-8, but on Windows the
+    // ANSI code page (or a short name), as MinGW's fopen reads names.
     const std::string& name() const;
     // The file as the library left it, open for reading (the descriptor
     // stays this object's); CannotWrite with the system's error where it

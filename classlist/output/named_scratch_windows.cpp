@@ -1,8 +1,10 @@
 // The named scratch file on Windows, which names no open file, and where
-// minizip (under libxlsxwriter) opens the file it writes alone, replacing
-// it (CREATE_ALWAYS, no sharing): a new file in the scratch directory,
+// libxlsxwriter, built with MinGW, opens the file it writes through the C
+// library's fopen, which reads the name in the ANSI code page: a new file
+// in the scratch directory as that code page, or its short form, names it
+// (else in %TEMP%),
 // whose free name is taken first by making it empty, then closed for the
-// library. Windows refuses to replace a hidden file so: it is hidden, and
+// library, which replaces it. Windows refuses to replace a hidden file: it is hidden, and
 // marked for deletion by the system, only when it is opened again to be
 // read back. Until then the program removes it itself: when it is done
 // with it, and when Ctrl+C, Ctrl+Break or the console's closing ends the
@@ -24,9 +26,9 @@ namespace classlist {
 namespace {
 
 constexpr int kNameTries = 100;
-// minizip turns the name into UTF-16 in a buffer of MAX_PATH units, and
-// opens it without the prefix that lifts the limit.
+// The C library opens a narrow name without the prefix that lifts the limit.
 constexpr std::size_t kLongestPath = MAX_PATH - 1;
+constexpr std::size_t kNameLength = 23;  // ".kestavo-scratch-" and the tag
 
 std::wstring Wide(const std::string& text) {
     const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
@@ -66,6 +68,28 @@ int ErrnoOfSystem(DWORD error) {
         default:
             return EIO;
     }
+}
+
+std::wstring FromCodePage(UINT codePage, const std::string& text) {
+    const int size = ::MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring wide(std::size_t(size), L'\0');
+    ::MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), wide.data(), size);
+    return wide;
+}
+
+// A folder as the C library's narrow calls name it, with a separator at
+// its end, and the same in UTF-16; none where it cannot be named so, or
+// where a scratch file's name in it would be too long.
+struct Folder {
+    std::string narrow;
+    std::wstring wide;
+};
+std::optional<Folder> Reachable(const std::string& directory) {
+    auto narrow = NarrowDirectory(directory);
+    if (!narrow) return std::nullopt;
+    if (narrow->back() != '\\' && narrow->back() != '/') *narrow += '\\';
+    if (narrow->size() + kNameLength > kLongestPath) return std::nullopt;
+    return Folder{*narrow, FromCodePage(CP_ACP, *narrow)};
 }
 
 std::wstring Tag() {
@@ -129,7 +153,7 @@ class ConsoleEndRemovals {
 
 struct NamedScratchFile::Place {
     std::wstring path;
-    std::string name;  // the path in UTF-8
+    std::string name;  // the path in the ANSI code page
     int slot = -1;     // in ConsoleEndRemovals
     int fd = -1;       // once opened again
     ~Place() {
@@ -170,21 +194,19 @@ std::expected<int, Failure> NamedScratchFile::written() {
 }
 
 std::expected<NamedScratchFile, Failure> ByteSink::namedScratch() {
-    std::wstring directory = Wide(scratchDirectory());
-    if (!directory.empty() && directory.back() != L'\\' && directory.back() != L'/')
-        directory += L'\\';
-    constexpr std::size_t kNameLength = 23;  // ".kestavo-scratch-" and the tag
-    if (directory.empty() || directory.size() + kNameLength > kLongestPath) {
-        wchar_t folder[MAX_PATH + 1] = {};
-        const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
-        directory.assign(folder, length);
+    const std::string directory = scratchDirectory();
+    std::optional<Folder> folder = Reachable(directory);
+    if (!folder) {
+        wchar_t temporary[MAX_PATH + 1] = {};
+        const DWORD length = ::GetTempPathW(MAX_PATH + 1, temporary);
+        if (length > 0 && length <= MAX_PATH)
+            folder = Reachable(InCodePage(CP_UTF8, std::wstring(temporary, length)).value_or(""));
     }
-    DWORD error = ERROR_FILE_EXISTS;
-    if (directory.empty() || directory.size() + kNameLength > kLongestPath)
-        error = ERROR_FILENAME_EXCED_RANGE;
+    DWORD error = folder ? ERROR_FILE_EXISTS : ERROR_FILENAME_EXCED_RANGE;
     for (int i = 0; i < kNameTries && error == ERROR_FILE_EXISTS; ++i) {
         auto place = std::make_unique<NamedScratchFile::Place>();
-        place->path = directory + L".kestavo-scratch-" + Tag();
+        const std::wstring tag = Tag();
+        place->path = folder->wide + L".kestavo-scratch-" + tag;
         const HANDLE made = ::CreateFileW(place->path.c_str(), GENERIC_WRITE, 0, nullptr,
                                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (made == INVALID_HANDLE_VALUE) {
@@ -193,13 +215,12 @@ std::expected<NamedScratchFile, Failure> ByteSink::namedScratch() {
             continue;
         }
         ::CloseHandle(made);
-        place->name = InCodePage(CP_UTF8, place->path).value_or(std::string());
+        place->name = folder->narrow + ".kestavo-scratch-" + std::string(tag.begin(), tag.end());
         place->slot = ConsoleEndRemovals::Of().add(place->path);
         return NamedScratchFile(std::move(place));
     }
     return std::unexpected(
-        Failure::Of(Failure::Kind::CannotWrite, InCodePage(CP_UTF8, directory).value_or(""))
-            .withError(ErrnoOfSystem(error)));
+        Failure::Of(Failure::Kind::CannotWrite, directory).withError(ErrnoOfSystem(error)));
 }
 
 std::optional<std::string> NarrowDirectory(const std::string& directory) {

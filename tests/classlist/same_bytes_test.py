@@ -104,7 +104,8 @@ class SameBytesTest(unittest.TestCase):
             with self.subTest(case=name, output=kind):
                 runs = {}
                 for build, command in (("linux", [LINUX]), ("other", OTHER)):
-                    folder = os.path.join(WORK, name, build)
+                    # A folder of a name beyond ASCII, as a teacher's often is.
+                    folder = os.path.join(WORK, name, f"{build} Zoë ✓")
                     shutil.rmtree(folder, ignore_errors=True)  # no file of an earlier run
                     output = os.path.join(folder, f"graded.{kind}")
                     notes = os.path.join(folder, f"notes-{kind}.csv")
