@@ -36,10 +36,13 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The engine and its tests for wasm32-wasi (clang 16, libc++), in a tree of
-# their own.
+# The engine, the page's module and the class-list library with its tests
+# for wasm32-wasi (clang 16, libc++), in a tree of their own; the
+# workbooks' C libraries are built from Debian's source packages once per
+# tree. The Linux kestavo-grade is what the library's outputs are compared with.
 wasm: deps
-	cmake -S web -B $(WASM_DIR) -DCMAKE_TOOLCHAIN_FILE=$(abspath web/wasm32-wasi.cmake)
+	cmake -S web -B $(WASM_DIR) -DCMAKE_TOOLCHAIN_FILE=$(abspath web/wasm32-wasi.cmake) \
+	  -DKESTAVO_LIBRARY_JOBS=$(JOBS) -DKESTAVO_LINUX_GRADE=$(abspath $(BUILD_DIR))/classlist/kestavo-grade
 	cmake --build $(WASM_DIR) -j $(JOBS)
 
 # The page in its two forms: build/web/kestavo.html, one file that works
@@ -56,16 +59,18 @@ web: build wasm
 bench-web: web
 	/usr/bin/python3 bench/web/measure_page.py $(abspath $(BUILD_DIR))/web/kestavo.html 31
 
-# Every test of the release build, the engine's tests under Node's WASI,
-# then the engine's tests once more built with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Every test of the release build, the engine's tests and the class-list
+# library's under Node's WASI, then the engine's tests once more built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows tests
+# under wine.
 test: build web
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 	$(MAKE) --no-print-directory test-wasm
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory test-windows
 
-test-wasm: wasm
+test-wasm: configure wasm
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kestavo-grade kestavo-workbooks
 	ctest --test-dir $(WASM_DIR) --output-on-failure -j $(JOBS)
 
 test-asan: deps
@@ -76,12 +81,16 @@ test-asan: deps
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 
 # The Windows programs, cross-built with MinGW-w64 and tested under wine.
-# The pictures are baked by the tool of the Linux build.
+# The pictures are baked by the tool of the Linux build, and the Linux
+# kestavo-grade is what the .exe's outputs are compared with. The workbooks'
+# C libraries are built from Debian's source packages once per build tree.
 configure-windows: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target bake_picture
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target bake_picture kestavo-grade kestavo-workbooks
 	cmake -S . -B $(WIN_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DKESTAVO_BUILD_UI=OFF -DKESTAVO_BUILD_BENCH=OFF \
-	  -DKESTAVO_BUILD_CLASSLIST=ON -DKESTAVO_WORKBOOKS=OFF -DKESTAVO_BAKE_PICTURE=$(abspath $(BUILD_DIR))/assets/bake_picture
+	  -DKESTAVO_BUILD_CLASSLIST=ON -DKESTAVO_LIBRARY_JOBS=$(JOBS) \
+	  -DKESTAVO_BAKE_PICTURE=$(abspath $(BUILD_DIR))/assets/bake_picture \
+	  -DKESTAVO_LINUX_GRADE=$(abspath $(BUILD_DIR))/classlist/kestavo-grade
 
 build-windows: configure-windows
 	cmake --build $(WIN_DIR) -j $(JOBS)

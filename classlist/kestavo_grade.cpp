@@ -10,6 +10,7 @@
 #include "classlist/signal_cleanup.h"
 #include "classlist/standard_descriptors.h"
 #ifdef _WIN32
+#include "classlist/console_windows.h"
 #include "classlist/wide_text.h"
 #endif
 #include "grading/grading.h"
@@ -42,8 +43,17 @@ std::string Number(std::size_t value) {
     return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
+// Standard error's text: a Windows console is given its characters, any
+// other standard error the UTF-8 bytes.
+void PutError(const std::string& text) {
+#ifdef _WIN32
+    if (classlist::WriteErrorConsole(text)) return;
+#endif
+    std::fputs(text.c_str(), stderr);
+}
+
 void Say(const std::string& message) {
-    std::fputs((std::string(kProgram) + ": " + message + "\n").c_str(), stderr);
+    PutError(std::string(kProgram) + ": " + message + "\n");
 }
 
 std::string Quoted(std::string_view text) {
@@ -815,17 +825,15 @@ void PrintBars(const std::vector<Line>& lines, std::size_t graded) {
         std::string text = "  " + Padded(line.name, 13) + Padded(Number(line.count), 7, true) +
                            Padded(Percent(share), 9, true) + (bar > 0 ? "  " : "");
         for (std::size_t i = 0; i < bar; ++i) text += "\u2588";
-        std::fputs((text + "\n").c_str(), stderr);
+        PutError(text + "\n");
     }
 }
 
 void PrintSummary(const std::string& column, const classlist::Summary& summary) {
     const grading::GradeScale& scale = grading::GetGradeScale();
-    std::fputs(("Summary of " + Quoted(column) + ": " + Number(summary.graded) + " graded, " +
-                Number(summary.noMark) + " no mark, " + Number(summary.excused) + " excused, " +
-                Number(summary.notGraded) + " not graded\n")
-                   .c_str(),
-               stderr);
+    PutError("Summary of " + Quoted(column) + ": " + Number(summary.graded) + " graded, " +
+             Number(summary.noMark) + " no mark, " + Number(summary.excused) + " excused, " +
+             Number(summary.notGraded) + " not graded\n");
     std::vector<Line> grades;
     for (std::size_t row = 0; row <= grading::kPassingGradeCount; ++row)
         grades.push_back({std::string(GradeLetter(row)), summary.grades[row]});
@@ -846,7 +854,7 @@ void PrintSummary(const std::string& column, const classlist::Summary& summary) 
                    (summary.median ? Percent(*summary.median)
                                    : std::string("left out (too many kinds beyond 0 % to 100 %)"));
     }
-    std::fputs((figures + "\n").c_str(), stderr);
+    PutError(figures + "\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -1086,6 +1094,8 @@ int wmain(int argc, wchar_t** wideArgv) {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    // What it says in UTF-8 shows right in a console too, which is put back as it was.
+    const classlist::Utf8Console console;
     return RunWithinMemory(argc, argv.data());
 }
 #else

@@ -1,7 +1,7 @@
 #include "classlist/mapped_input.h"
 
 // Windows reads every file: a mapping there would hold the file open
-// against a program that replaces it.
+// against a program that replaces it. WASI, which maps no files, too.
 
 namespace classlist {
 

@@ -3,10 +3,9 @@
 #include "classlist/csv/csv_reader.h"
 #include "classlist/csv/csv_writer.h"
 #ifdef KESTAVO_WORKBOOKS
+#include "classlist/output/descriptor_io.h"
 #include "classlist/workbook/workbook.h"
 #include "classlist/workbook_formats.h"
-
-#include <unistd.h>
 #endif
 
 namespace classlist {
@@ -23,8 +22,8 @@ bool ReadsDecimalCommas(Decimals decimals, char delimiter) {
 // bytes where it can be read again from the start (a file, not a pipe).
 bool IsZipFile(int input) {
     char head[4];
-    const ssize_t got = ::pread(input, head, sizeof head, 0);
-    return got == ssize_t(sizeof head) && workbook::LooksLikeZip(std::string_view(head, 4));
+    const long long got = ReadAt(input, head, sizeof head, 0);
+    return got == (long long)sizeof head && workbook::LooksLikeZip(std::string_view(head, 4));
 }
 
 std::expected<std::unique_ptr<RowWriter>, Failure> WriterOf(const Request& request,

@@ -6,7 +6,9 @@
 // replaced back when it ends. On Windows, where the system removes the
 // files itself (they are marked for deletion), these do nothing.
 
+#ifndef __wasi__  // which has no signals
 #include <csignal>
+#endif
 #include <string_view>
 
 namespace classlist {
@@ -47,7 +49,7 @@ class SignalsHeld {
     SignalsHeld& operator=(const SignalsHeld&) = delete;
 
   private:
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__wasi__)
     sigset_t before_;
 #endif
 };

@@ -15,6 +15,7 @@ ManifestDPIAware true
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
 !include "LogicLib.nsh"
+!include "WinMessages.nsh"
 
 !define PRODUCT "Kestavo"
 !define PUBLISHER "Morvessa"
@@ -64,6 +65,63 @@ FunctionEnd
 !insertmacro RefuseWhileRunning ""
 !insertmacro RefuseWhileRunning "un."
 
+; The user's PATH (HKCU\Environment) without the program's folder, in $R0,
+; its other entries as they were, empty ones too; $R1 is 1 where the folder
+; was there. $R2 is 1 where the value, with the folder added, fits in what
+; NSIS holds (${NSIS_MAX_STRLEN} characters): a PATH cut there is never
+; written back.
+!macro PathWithoutFolder un
+Function ${un}PathWithoutFolder
+  StrCpy $R0 ""
+  StrCpy $R1 0
+  StrCpy $R2 1
+  ClearErrors
+  ReadRegStr $0 HKCU "Environment" "Path"
+  StrLen $1 $0
+  ; With the folder and a separator added, still within the limit.
+  StrLen $6 "$INSTDIR"
+  IntOp $6 $6 + $1
+  IntOp $6 $6 + 2
+  ${If} $6 >= ${NSIS_MAX_STRLEN}
+    StrCpy $R2 0
+    Return
+  ${EndIf}
+  StrCpy $2 ""  ; the entry being read
+  StrCpy $3 0   ; where in the value
+  StrCpy $4 1   ; the next entry is the first kept
+  ${Do}
+    StrCpy $5 $0 1 $3
+    ${If} $5 == ";"
+    ${OrIf} $3 >= $1
+      ; StrCmp, under ==, ignores case, as Windows does in names.
+      ${If} $2 == "$INSTDIR"
+      ${OrIf} $2 == "$INSTDIR\"
+        StrCpy $R1 1
+      ${Else}
+        ${If} $4 == 1
+          StrCpy $R0 $2
+        ${Else}
+          StrCpy $R0 "$R0;$2"
+        ${EndIf}
+        StrCpy $4 0
+      ${EndIf}
+      StrCpy $2 ""
+      ${IfThen} $3 >= $1 ${|} ${ExitDo} ${|}
+    ${Else}
+      StrCpy $2 "$2$5"
+    ${EndIf}
+    IntOp $3 $3 + 1
+  ${Loop}
+FunctionEnd
+!macroend
+!insertmacro PathWithoutFolder ""
+!insertmacro PathWithoutFolder "un."
+
+; Programs started after it see the new PATH; those running are told.
+!macro PathChanged
+  SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+!macroend
+
 Function .onInit
   SetShellVarContext current
   Call RefuseWhileRunning
@@ -94,6 +152,23 @@ Section "Kestavo"
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   IntFmt $0 "0x%08X" $0
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" "$0"
+
+  ; kestavo-grade by its name in a command prompt: the folder at the end of
+  ; the user's own PATH, once.
+  Call PathWithoutFolder
+  ${If} $R2 == 0
+    DetailPrint "The user's PATH is too long to change: kestavo-grade is not on it."
+  ${ElseIf} $R1 == 0
+    StrCpy $0 $R0 1 -1
+    ${If} $R0 == ""
+      WriteRegExpandStr HKCU "Environment" "Path" "$INSTDIR"
+    ${ElseIf} $0 == ";"
+      WriteRegExpandStr HKCU "Environment" "Path" "$R0$INSTDIR"
+    ${Else}
+      WriteRegExpandStr HKCU "Environment" "Path" "$R0;$INSTDIR"
+    ${EndIf}
+    !insertmacro PathChanged
+  ${EndIf}
 SectionEnd
 
 Function un.onInit
@@ -110,4 +185,17 @@ Section "Uninstall"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
+
+  ; The user's PATH as it was: the folder's entry gone, the value too where
+  ; nothing else is left in it.
+  Call un.PathWithoutFolder
+  ${If} $R2 == 1
+  ${AndIf} $R1 == 1
+    ${If} $R0 == ""
+      DeleteRegValue HKCU "Environment" "Path"
+    ${Else}
+      WriteRegExpandStr HKCU "Environment" "Path" "$R0"
+    ${EndIf}
+    !insertmacro PathChanged
+  ${EndIf}
 SectionEnd

@@ -2,6 +2,7 @@
 
 #include "classlist/csv/text_encoding.h"
 #include "classlist/mapped_input.h"
+#include "classlist/out_of_memory.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,7 +133,7 @@ char* CsvRowReader::Buffer::room(std::size_t bytes) {
     const std::size_t capacity = std::max(
         {held + bytes, std::min(2 * capacity_, std::max(mostNeeded_, held + bytes)), kBufferSize});
     void* grown = std::realloc(data_, capacity + CsvScanner::kPadding);
-    if (grown == nullptr) throw std::bad_alloc();
+    if (grown == nullptr) OutOfMemory();
     data_ = static_cast<char*>(grown);
     capacity_ = capacity;
     return data_ + end_;

@@ -2,6 +2,7 @@
 
 #include "classlist/csv/csv_row_source.h"
 #include "classlist/csv/text_encoding.h"
+#include "classlist/out_of_memory.h"
 
 #include <algorithm>
 #include <bit>
@@ -116,7 +117,7 @@ CsvRowWriter::Written* CsvRowWriter::written(std::size_t column, std::size_t col
         const std::size_t slots = std::max<std::size_t>(16, kWrittenKept / std::bit_ceil(columns));
         // Zeroed: each slot holds nothing; calloc's pages are touched only where used.
         table.slots.reset(static_cast<Written*>(std::calloc(slots, sizeof(Written))));
-        if (!table.slots) throw std::bad_alloc();
+        if (!table.slots) OutOfMemory();
         table.mask = slots - 1;
     }
     return table.slots.get() + (results.key & table.mask);

@@ -19,6 +19,20 @@ namespace {
 long long WriteOnce(int fd, const char* bytes, std::size_t size) {
     return ::_write(fd, bytes, unsigned(std::min<std::size_t>(size, INT_MAX)));
 }
+
+// The CRT has no pread or pwrite: `transfer` at `offset`, and the
+// descriptor's offset put back where it stood (a list's first bytes are
+// looked at before it is read).
+template <typename Transfer>
+long long AtOffset(int fd, long long offset, Transfer transfer) {
+    const long long before = ::_lseeki64(fd, 0, SEEK_CUR);
+    if (before < 0 || ::_lseeki64(fd, offset, SEEK_SET) < 0) return -1;
+    const long long done = transfer();
+    const int error = errno;
+    if (::_lseeki64(fd, before, SEEK_SET) < 0) return -1;
+    errno = error;
+    return done;
+}
 #else
 long long WriteOnce(int fd, const char* bytes, std::size_t size) {
     return ::write(fd, bytes, size);
@@ -42,14 +56,35 @@ int WriteAll(int fd, std::string_view bytes, SystemWrite write) {
 long long ReadAt(int fd, char* into, std::size_t size, long long offset) {
     for (;;) {
 #ifdef _WIN32
-        // The CRT has no pread: a scratch file is read by one reader only.
-        if (::_lseeki64(fd, offset, SEEK_SET) < 0) return -1;
-        const long long got = ::_read(fd, into, unsigned(std::min<std::size_t>(size, INT_MAX)));
+        const long long got = AtOffset(fd, offset, [&] {
+            return ::_read(fd, into, unsigned(std::min<std::size_t>(size, INT_MAX)));
+        });
 #else
         const long long got = ::pread(fd, into, size, off_t(offset));
 #endif
         if (got >= 0 || errno != EINTR) return got;
     }
+}
+
+long long WriteAt(int fd, const char* bytes, std::size_t size, long long offset) {
+    for (;;) {
+#ifdef _WIN32
+        const long long wrote = AtOffset(fd, offset, [&] {
+            return ::_write(fd, bytes, unsigned(std::min<std::size_t>(size, INT_MAX)));
+        });
+#else
+        const long long wrote = ::pwrite(fd, bytes, size, off_t(offset));
+#endif
+        if (wrote >= 0 || errno != EINTR) return wrote;
+    }
+}
+
+int TruncateToEmpty(int fd) {
+#ifdef _WIN32
+    return ::_chsize_s(fd, 0);
+#else
+    return ::ftruncate(fd, 0) == 0 ? 0 : errno;
+#endif
 }
 
 void CloseDescriptor(int fd) {

@@ -23,4 +23,12 @@ void CloseDescriptor(int fd);
 // own offset: how many (0 at the end), or -1 with errno set.
 long long ReadAt(int fd, char* into, std::size_t size, long long offset);
 
+// Up to `size` bytes written at `offset`, likewise: how many, or -1 with
+// errno set. (On Windows, whose C library has neither pread nor pwrite, the
+// offset moves and is put back: a descriptor is not shared across threads.)
+long long WriteAt(int fd, const char* bytes, std::size_t size, long long offset);
+
+// The file cut to no bytes: 0, or the system's error.
+int TruncateToEmpty(int fd);
+
 }  // namespace classlist

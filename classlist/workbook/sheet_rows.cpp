@@ -1,5 +1,7 @@
 #include "classlist/workbook/sheet_rows.h"
 
+#include "grading/decimal_reader.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -12,7 +14,7 @@ std::optional<double> ReadXmlNumber(std::string_view text) {
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double value = 0;
-    const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto read = grading::ReadDecimal(text.data(), text.data() + text.size(), value);
     if (text.empty() || read.ec != std::errc() || read.ptr != text.data() + text.size() ||
         !std::isfinite(value))
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "classlist/workbook/written_cells.h"
 
 #include "classlist/grouping_points.h"
+#include "grading/decimal_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -84,7 +85,7 @@ double Fraction(double percent) {
     std::from_chars(written.data() + e + (written[e + 1] == '+' ? 2 : 1), end, exponent);
     char* at = std::to_chars(text + e + 1, text + sizeof text, exponent - 2).ptr;
     double fraction = 0;
-    std::from_chars(text, at, fraction);
+    grading::ReadDecimal(text, at, fraction);
     return fraction;
 }
 
@@ -106,7 +107,7 @@ std::optional<double> PlainNumber(std::string_view text) {
     significant.erase(std::min(significant.find_last_not_of('0') + 1, significant.size()));
     if (significant.size() > 15) return std::nullopt;
     double value = 0;
-    const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto read = grading::ReadDecimal(text.data(), text.data() + text.size(), value);
     if (read.ec != std::errc() || read.ptr != text.data() + text.size()) return std::nullopt;
     return value;
 }

@@ -1,5 +1,7 @@
 #include "classlist/workbook/xml_stream.h"
 
+#include "classlist/out_of_memory.h"
+
 #include <expat.h>
 
 #include <algorithm>
@@ -34,7 +36,7 @@ std::optional<std::string_view> XmlAttributes::find(std::string_view space,
 
 XmlStream::XmlStream(std::unique_ptr<ZipPart> part, XmlHandler& handler)
     : part_(std::move(part)), handler_(handler), parser_(XML_ParserCreateNS(nullptr, kSeparator)) {
-    if (parser_ == nullptr) throw std::bad_alloc();
+    if (parser_ == nullptr) OutOfMemory();
     XML_SetUserData(parser_, this);
     XML_SetElementHandler(parser_, OnStart, OnEnd);
     XML_SetCharacterDataHandler(parser_, OnText);
@@ -53,12 +55,16 @@ template <class Call>
 void XmlStream::guarded(Call call) {
     sinceEvent_ = 0;
     if (failure_ || thrown_) return;
+#if __cpp_exceptions
     try {
         call();
     } catch (...) {
         thrown_ = std::current_exception();
         XML_StopParser(parser_, XML_FALSE);
     }
+#else
+    call();
+#endif
 }
 
 void XmlStream::OnStart(void* stream, const char* name, const char** attributes) {
@@ -136,7 +142,7 @@ std::expected<bool, Failure> XmlStream::outcome(int status) {
 Failure XmlStream::error() const {
     switch (XML_GetErrorCode(parser_)) {
         case XML_ERROR_NO_MEMORY:
-            throw std::bad_alloc();
+            OutOfMemory();
         case XML_ERROR_UNDEFINED_ENTITY:
             return Failure::Of(Failure::Kind::WorkbookEntityReference, partName()).atLine(line());
         default:

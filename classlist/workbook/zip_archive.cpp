@@ -1,7 +1,15 @@
 #include "classlist/workbook/zip_archive.h"
 
-#include <unistd.h>
+#include "classlist/out_of_memory.h"
+
 #include <zip.h>
+#ifdef __wasi__
+#include "classlist/output/descriptor_io.h"
+
+#include <sys/stat.h>
+#else
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -16,8 +24,74 @@ Failure Damaged(std::string part = {}) {
 
 // What libzip could not do for want of memory is no damage.
 void ThrowIfOutOfMemory(int zipError) {
-    if (zipError == ZIP_ER_MEMORY) throw std::bad_alloc();
+    if (zipError == ZIP_ER_MEMORY) OutOfMemory();
 }
+
+#ifdef __wasi__
+// WASI cannot duplicate a descriptor, as zip_fdopen does: the archive reads
+// the caller's descriptor itself, at offsets, and leaves it open.
+struct DescriptorSource {
+    int fd = -1;
+    zip_uint64_t size = 0;
+    zip_uint64_t position = 0;
+    zip_error_t error{};
+
+    zip_int64_t read(void* data, zip_uint64_t length) {
+        const long long got =
+            ReadAt(fd, static_cast<char*>(data), std::size_t(length), (long long)position);
+        if (got < 0) {
+            zip_error_set(&error, ZIP_ER_READ, errno);
+            return -1;
+        }
+        position += zip_uint64_t(got);
+        return got;
+    }
+    zip_int64_t stat(void* data) {
+        auto* seen = static_cast<zip_stat_t*>(data);
+        zip_stat_init(seen);
+        seen->size = size;
+        seen->valid |= ZIP_STAT_SIZE;
+        return sizeof *seen;
+    }
+    static zip_int64_t Command(void* state, void* data, zip_uint64_t length,
+                               zip_source_cmd_t command) {
+        DescriptorSource& source = *static_cast<DescriptorSource*>(state);
+        switch (command) {
+            case ZIP_SOURCE_OPEN:
+                source.position = 0;
+                return 0;
+            case ZIP_SOURCE_READ:
+                return source.read(data, length);
+            case ZIP_SOURCE_STAT:
+                return source.stat(data);
+            case ZIP_SOURCE_SEEK: {
+                const zip_int64_t at = zip_source_seek_compute_offset(source.position, source.size,
+                                                                      data, length, &source.error);
+                if (at < 0) return -1;
+                source.position = zip_uint64_t(at);
+                return 0;
+            }
+            case ZIP_SOURCE_TELL:
+                return zip_int64_t(source.position);
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&source.error, data, length);
+            case ZIP_SOURCE_CLOSE:
+                return 0;
+            case ZIP_SOURCE_FREE:
+                delete &source;
+                return 0;
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(
+                    ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                    ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                    ZIP_SOURCE_SUPPORTS, -1);
+            default:
+                zip_error_set(&source.error, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+        }
+    }
+};
+#endif
 
 }  // namespace
 
@@ -51,6 +125,28 @@ std::expected<std::size_t, Failure> ZipPart::read(char* into, std::size_t size) 
     return std::size_t(got);
 }
 
+#ifdef __wasi__
+std::expected<std::unique_ptr<ZipArchive>, Failure> ZipArchive::Open(int fd) {
+    struct stat seen {};
+    if (::fstat(fd, &seen) != 0)
+        return std::unexpected(Failure::Of(Failure::Kind::CannotRead).withError(errno));
+    zip_error_t error;
+    zip_error_init(&error);
+    auto* state = new DescriptorSource{fd, zip_uint64_t(seen.st_size)};
+    zip_source_t* source = zip_source_function_create(DescriptorSource::Command, state, &error);
+    zip* archive = nullptr;
+    if (source == nullptr) {
+        delete state;
+    } else {
+        archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        if (archive == nullptr) zip_source_free(source);  // and the state with it
+    }
+    const int code = zip_error_code_zip(&error);
+    zip_error_fini(&error);
+    if (archive == nullptr) ThrowIfOutOfMemory(code);
+    return Opened(archive);
+}
+#else
 std::expected<std::unique_ptr<ZipArchive>, Failure> ZipArchive::Open(int fd) {
     // libzip closes the descriptor it is given; the caller keeps its own.
     const int own = ::dup(fd);
@@ -63,6 +159,7 @@ std::expected<std::unique_ptr<ZipArchive>, Failure> ZipArchive::Open(int fd) {
     }
     return Opened(archive);
 }
+#endif
 
 std::expected<std::unique_ptr<ZipArchive>, Failure> ZipArchive::OpenBytes(std::string_view bytes) {
     zip_error_t error;

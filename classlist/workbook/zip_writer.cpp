@@ -1,6 +1,7 @@
 #include "classlist/workbook/zip_writer.h"
 
-#include <unistd.h>
+#include "classlist/output/descriptor_io.h"
+
 #include <zip.h>
 
 #include <algorithm>
@@ -24,8 +25,8 @@ struct ZipWriter::Output {
     zip_int64_t write(const void* data, zip_uint64_t length) {
         const char* bytes = static_cast<const char*>(data);
         for (zip_uint64_t done = 0; done < length;) {
-            const ssize_t wrote = ::pwrite(fd, bytes + done, length - done, off_t(position + done));
-            if (wrote < 0 && errno == EINTR) continue;
+            const long long wrote =
+                WriteAt(fd, bytes + done, std::size_t(length - done), (long long)(position + done));
             if (wrote <= 0) return fail(ZIP_ER_WRITE, wrote < 0 ? errno : ENOSPC);
             done += zip_uint64_t(wrote);
         }
@@ -34,13 +35,11 @@ struct ZipWriter::Output {
         return zip_int64_t(length);
     }
     zip_int64_t read(void* data, zip_uint64_t length) {
-        for (;;) {
-            const ssize_t got = ::pread(fd, data, length, off_t(position));
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return fail(ZIP_ER_READ, errno);
-            position += zip_uint64_t(got);
-            return got;
-        }
+        const long long got =
+            ReadAt(fd, static_cast<char*>(data), std::size_t(length), (long long)position);
+        if (got < 0) return fail(ZIP_ER_READ, errno);
+        position += zip_uint64_t(got);
+        return got;
     }
     zip_int64_t seek(void* data, zip_uint64_t length) {
         const zip_int64_t at = zip_source_seek_compute_offset(position, size, data, length, &error);
@@ -73,7 +72,8 @@ struct ZipWriter::Output {
             case ZIP_SOURCE_ERROR:
                 return zip_error_to_data(&out.error, data, length);
             case ZIP_SOURCE_REMOVE:
-                if (::ftruncate(out.fd, 0) != 0) return out.fail(ZIP_ER_REMOVE, errno);
+                if (const int error = TruncateToEmpty(out.fd); error != 0)
+                    return out.fail(ZIP_ER_REMOVE, error);
                 out.size = out.position = 0;
                 return 0;
             case ZIP_SOURCE_SUPPORTS:
@@ -111,8 +111,8 @@ struct ZipWriter::Pieces {
             if (at.fd < 0) {
                 std::memcpy(into + done, at.bytes.data() + offset, take);
             } else if (take > 0) {
-                const ssize_t got = ::pread(at.fd, into + done, take, off_t(offset));
-                if (got < 0 && errno == EINTR) continue;
+                const long long got =
+                    ReadAt(at.fd, into + done, std::size_t(take), (long long)offset);
                 if (got <= 0) {
                     zip_error_set(&error, ZIP_ER_READ, got < 0 ? errno : EIO);
                     return -1;
@@ -220,8 +220,12 @@ void ZipWriter::addPart(const std::string& name, std::vector<ZipPiece> pieces, b
         if (error_ == 0) error_ = ENOMEM;
         return;
     }
-    // Fixed times, so that the same list makes the same bytes.
-    zip_file_set_mtime(archive_, zip_uint64_t(index), 315532800, 0);  // 1980-01-01
+    // Fixed times, so that the same list makes the same bytes: 1980-01-01
+    // 00:00 in the archive's own form, as given (a time in seconds would be
+    // turned into the local time of wherever the list is graded).
+    constexpr zip_uint16_t kMidnight = 0;
+    constexpr zip_uint16_t kFirstOf1980 = (1 << 5) | 1;  // year 0 from 1980, month 1, day 1
+    zip_file_set_dostime(archive_, zip_uint64_t(index), kMidnight, kFirstOf1980, 0);
     if (stored) zip_set_file_compression(archive_, zip_uint64_t(index), ZIP_CM_STORE, 0);
 }
 

@@ -4,10 +4,11 @@
 #include "classlist/xlsx/written_check.h"
 #include "grading/grading.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <xlsxwriter.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +16,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <utility>
 
 namespace classlist::xlsx {
@@ -90,15 +93,13 @@ std::optional<std::size_t> ShownDecimals(std::string_view text) {
     return point == std::string_view::npos ? 0 : text.size() - point - 2;  // less the "%"
 }
 
-std::string ProcPath(int fd) {
-    return "/proc/self/fd/" + std::to_string(fd);
-}
-
 // libxlsxwriter says what fails on standard error in its own words
-// (fprintf to stderr); the run says it in its own. While one lives, the
-// stream stderr leads nowhere: a stream of no descriptor, so that it is
-// there when no descriptor can be opened, which is when it is needed. The
-// run is on one thread, and nothing else writes meanwhile.
+// (fprintf to stderr); the run says it in its own. While one lives,
+// standard error leads nowhere. The run is on one thread, and nothing else
+// writes meanwhile.
+#if defined(__GLIBC__)
+// The stream stderr is another one, of no descriptor, so that it is there
+// when no descriptor can be opened, which is when it is needed.
 class QuietStandardError {
   public:
     QuietStandardError() : saved_(stderr) {
@@ -117,6 +118,68 @@ class QuietStandardError {
     }
     FILE* saved_;
 };
+#elif defined(_WIN32)
+// The CRT's stderr cannot be another stream: its descriptor 2 leads to NUL
+// instead, opened once, while the console's is kept aside. Where standard
+// error is not open (a program without a console), there is nothing to quiet.
+class QuietStandardError {
+  public:
+    QuietStandardError() {
+        static const int nowhere = ::_open("NUL", _O_WRONLY | _O_BINARY);
+        if (nowhere < 0 || (saved_ = ::_dup(2)) < 0) return;
+        std::fflush(stderr);
+        if (::_dup2(nowhere, 2) != 0) {
+            ::_close(saved_);
+            saved_ = -1;
+        }
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::_dup2(saved_, 2);
+        ::_close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+#else
+// WASI's C library lets neither stderr nor its descriptor be replaced: the
+// page shows what libxlsxwriter says in the browser's console.
+class QuietStandardError {
+  public:
+    QuietStandardError() {}   // NOLINT: user-provided, as a guard's
+    ~QuietStandardError() {}  // NOLINT
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+};
+#endif
+
+// Whether a stream has failed, without its lock where the C library has
+// such a call: the run is on one thread.
+bool StreamFailed(FILE* stream) {
+#if defined(__GLIBC__)
+    return ::ferror_unlocked(stream) != 0;
+#else
+    return std::ferror(stream) != 0;
+#endif
+}
+
+// When the workbook says it was made: now, or SOURCE_DATE_EPOCH's time
+// where it is set (seconds since 1970, as reproducible builds give it), so
+// that a list written twice, or on two systems, can be the same bytes.
+std::time_t CreationTime() {
+    const char* given = std::getenv("SOURCE_DATE_EPOCH");
+    long long seconds = 0;
+    if (given != nullptr && *given != '\0') {
+        const char* end = given + std::strlen(given);
+        const auto [stop, error] = std::from_chars(given, end, seconds);
+        if (error == std::errc() && stop == end && seconds > 0) return std::time_t(seconds);
+    }
+    return std::time(nullptr);
+}
 
 Failure WriteFailure(int error) {
     return Failure::Of(Failure::Kind::CannotWrite).withError(error != 0 ? error : EIO);
@@ -147,7 +210,7 @@ void PrintLegibly(lxw_worksheet* sheet, double printedWidth) {
 
 std::expected<std::unique_ptr<XlsxRowWriter>, Failure> XlsxRowWriter::Create(
     ByteSink& sink, XlsxWriteOptions options) {
-    auto scratch = sink.scratch();
+    auto scratch = sink.namedScratch();
     if (!scratch) return std::unexpected(scratch.error());
     std::unique_ptr<XlsxRowWriter> writer(new XlsxRowWriter(sink, std::move(*scratch), options));
     if (writer->book_ == nullptr || writer->sheet_ == nullptr)
@@ -155,17 +218,20 @@ std::expected<std::unique_ptr<XlsxRowWriter>, Failure> XlsxRowWriter::Create(
     return writer;
 }
 
-XlsxRowWriter::XlsxRowWriter(ByteSink& sink, ScratchFile scratch, XlsxWriteOptions writing)
+XlsxRowWriter::XlsxRowWriter(ByteSink& sink, NamedScratchFile scratch, XlsxWriteOptions writing)
     : sink_(sink), scratch_(std::move(scratch)), options_(writing) {
     const QuietStandardError quiet;
     // The rows' temporary file, and those of the other parts, beside the
-    // destination where it has a directory.
-    std::string temporaryDirectory = sink.scratchDirectory();
+    // destination where it has a directory (libxlsxwriter keeps the text).
+    temporaryDirectory_ = NarrowDirectory(sink.scratchDirectory());
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    options.tmpdir = temporaryDirectory.data();
-    book_ = workbook_new_opt(ProcPath(scratch_.fd()).c_str(), &options);
+    options.tmpdir = temporaryDirectory_ ? temporaryDirectory_->data() : nullptr;
+    book_ = workbook_new_opt(scratch_.name().c_str(), &options);
     if (book_ == nullptr) return;
+    lxw_doc_properties properties{};
+    properties.created = CreationTime();
+    workbook_set_properties(book_, &properties);
     sheet_ = workbook_add_worksheet(book_, kGradedSheet);
     bold_ = workbook_add_format(book_);
     format_set_bold(bold_);
@@ -203,7 +269,7 @@ void XlsxRowWriter::check(int error) {
 // row, so that a full disk stops the run where it happens.
 void XlsxRowWriter::checkRowsFile() {
     FILE* const rows = sheet_->optimize_tmpfile;
-    if (rows == nullptr || failure_ || !ferror_unlocked(rows)) return;
+    if (rows == nullptr || failure_ || !StreamFailed(rows)) return;
     const int error = std::fflush(rows) != 0 ? errno : EIO;
     failure_ = WriteFailure(error).atLine(line_);
     setFailed();
@@ -494,9 +560,11 @@ std::expected<void, Failure> XlsxRowWriter::close() {
         closed = workbook_close(book);
     }
     if (closed != LXW_NO_ERROR) return std::unexpected(WriteFailure(errno));
-    if (auto whole = CheckWrittenWorkbook(scratch_.fd(), kGradedSheetPart, rowsWithCells_); !whole)
+    const auto written = scratch_.written();
+    if (!written) return std::unexpected(written.error());
+    if (auto whole = CheckWrittenWorkbook(*written, kGradedSheetPart, rowsWithCells_); !whole)
         return whole;
-    return WriteFileInto(scratch_.fd(), sink_);
+    return WriteFileInto(*written, sink_);
 }
 
 }  // namespace classlist::xlsx

@@ -52,7 +52,7 @@ class XlsxRowWriter final : public RowWriter {
     std::expected<void, Failure> finish() override;
 
   private:
-    XlsxRowWriter(ByteSink& sink, ScratchFile scratch, XlsxWriteOptions options);
+    XlsxRowWriter(ByteSink& sink, NamedScratchFile scratch, XlsxWriteOptions options);
     // The row's cells; those beyond the header's width after `resultColumns` more.
     void cells(const Row& row, lxw_format* format, std::size_t resultColumns);
     void results(const Results& results);
@@ -69,7 +69,8 @@ class XlsxRowWriter final : public RowWriter {
     std::expected<void, Failure> close();
 
     ByteSink& sink_;
-    ScratchFile scratch_;  // where the workbook is made
+    NamedScratchFile scratch_;                       // where the workbook is made
+    std::optional<std::string> temporaryDirectory_;  // libxlsxwriter's, for its other files
     lxw_workbook* book_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* bold_ = nullptr;

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The installer under wine, as an IT department runs it: a silent install
-for the current user, the programs run from where it put them, an
-uninstaller that refuses while Kestavo runs, and a silent uninstall that
-leaves nothing behind.
+for the current user, kestavo-grade on the user's PATH, the programs run
+from where it put them, an uninstaller that refuses while Kestavo runs, and
+a silent uninstall that leaves nothing behind and the PATH as it was.
 
 usage: installer_test.py WINE_RUN WINE_PREFIX SETUP_EXE PROBE_EXE"""
 import glob
@@ -49,6 +49,24 @@ def uninstall_entry():
     return values
 
 
+def user_path():
+    """The user's own PATH (HKCU\\Environment) as (type, value); None without one."""
+    out = wine("reg", "query", r"HKCU\Environment", "/v", "Path")
+    for line in out.stdout.splitlines():
+        parts = line.strip().split(None, 2)
+        if len(parts) >= 2 and parts[0].lower() == "path" and parts[1].startswith("REG_"):
+            return parts[1], parts[2] if len(parts) == 3 else ""
+    return None
+
+
+def set_user_path(value):
+    if value is None:
+        wine("reg", "delete", r"HKCU\Environment", "/v", "Path", "/f")
+    else:
+        wine("reg", "add", r"HKCU\Environment", "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", value,
+             "/f")
+
+
 def wait_until(condition, what, seconds=30):
     deadline = time.monotonic() + seconds
     while not condition():
@@ -59,7 +77,18 @@ def wait_until(condition, what, seconds=30):
 
 class InstallerTest(unittest.TestCase):
     def test_install_run_refuse_uninstall(self):
+        # The user's PATH has entries of its own, which stay as they are.
+        before = r"C:\tools;%USERPROFILE%\bin"
+        set_user_path(before)
+        self.addCleanup(set_user_path, None)
         self.assertEqual(wine(SETUP, "/S").returncode, 0)
+        self.assertEqual(user_path(), ("REG_EXPAND_SZ", before + ";" + INSTALLED_WINDOWS))
+        # Installed again: on the PATH once.
+        self.assertEqual(wine(SETUP, "/S").returncode, 0)
+        self.assertEqual(user_path(), ("REG_EXPAND_SZ", before + ";" + INSTALLED_WINDOWS))
+        # By its name alone in a new command prompt, from any folder.
+        by_name = wine("cmd", "/c", "kestavo-grade --version", cwd=PREFIX)
+        self.assertEqual((by_name.returncode, by_name.stdout.strip()), (0, "kestavo-grade 1.0"))
         for name in PROGRAM_FILES:
             self.assertTrue(os.path.isfile(os.path.join(INSTALLED, name)), name)
         self.assertTrue(os.path.isfile(SHORTCUT))
@@ -104,6 +133,15 @@ class InstallerTest(unittest.TestCase):
         wait_until(lambda: not os.path.exists(INSTALLED), "the program's folder stayed")
         self.assertFalse(os.path.exists(SHORTCUT))
         self.assertEqual(uninstall_entry(), {})
+        self.assertEqual(user_path(), ("REG_EXPAND_SZ", before))
+
+    def test_a_path_made_by_the_install_goes_with_the_uninstall(self):
+        set_user_path(None)
+        self.assertEqual(wine(SETUP, "/S").returncode, 0)
+        self.assertEqual(user_path(), ("REG_EXPAND_SZ", INSTALLED_WINDOWS))
+        self.assertEqual(wine(os.path.join(INSTALLED, "uninstall.exe"), "/S").returncode, 0)
+        wait_until(lambda: not os.path.exists(INSTALLED), "the program's folder stayed")
+        self.assertIsNone(user_path())
 
 
 def use_prefix_display(prefix):
