@@ -1,5 +1,7 @@
 #include "classlist/workbook/zip_copy_writer.h"
 
+#include "classlist/out_of_memory.h"
+
 #include "classlist/output/descriptor_io.h"
 
 #include <unistd.h>
@@ -144,14 +146,16 @@ std::expected<void, Failure> ZipCopyWriter::begin(std::string_view name) {
         if (deflateInit2(deflater_.get(), Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
                          Z_DEFAULT_STRATEGY) != Z_OK) {
             deflater_.reset();
-            throw std::bad_alloc();
+            OutOfMemory();
         }
     } else if (deflateReset(deflater_.get()) != Z_OK) {
-        throw std::bad_alloc();
+        OutOfMemory();
     }
-    const auto [time, date] = DosTime(std::time(nullptr));
-    written_.push_back(
-        {std::string(name), kDeflate, time, date, 0, 0, 0, offset_, kUnix, kRegularFile});
+    // A fixed time, as the new workbooks' parts have, so that the same list
+    // makes the same bytes on every platform and in every time zone.
+    constexpr std::uint16_t kMidnight = 0, kFirstOf1980 = (1 << 5) | 1;
+    written_.push_back({std::string(name), kDeflate, kMidnight, kFirstOf1980, 0, 0, 0, offset_,
+                        kUnix, kRegularFile});
     return localHeader(written_.back());
 }
 
@@ -171,7 +175,7 @@ std::expected<void, Failure> ZipCopyWriter::deflateSome(std::string_view bytes, 
         z.next_out = reinterpret_cast<Bytef*>(out);
         z.avail_out = sizeof out;
         const int status = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-        if (status == Z_STREAM_ERROR) throw std::bad_alloc();
+        if (status == Z_STREAM_ERROR) OutOfMemory();
         const std::size_t made = sizeof out - z.avail_out;
         entry.compressedSize += made;
         if (auto wrote = put(std::string_view(out, made)); !wrote) return wrote;
