@@ -79,6 +79,17 @@ long long WriteAt(int fd, const char* bytes, std::size_t size, long long offset)
     }
 }
 
+int WriteAllAt(int fd, std::string_view bytes, long long offset) {
+    while (!bytes.empty()) {
+        const long long wrote = WriteAt(fd, bytes.data(), bytes.size(), offset);
+        if (wrote < 0) return errno;
+        if (wrote == 0) return EIO;
+        bytes.remove_prefix(std::size_t(wrote));
+        offset += wrote;
+    }
+    return 0;
+}
+
 int TruncateToEmpty(int fd) {
 #ifdef _WIN32
     return ::_chsize_s(fd, 0);

@@ -28,6 +28,10 @@ long long ReadAt(int fd, char* into, std::size_t size, long long offset);
 // offset moves and is put back: a descriptor is not shared across threads.)
 long long WriteAt(int fd, const char* bytes, std::size_t size, long long offset);
 
+// Every byte of `bytes` written at `offset`: 0, or the system's error; a
+// write that takes none of them is EIO.
+int WriteAllAt(int fd, std::string_view bytes, long long offset);
+
 // The file cut to no bytes: 0, or the system's error.
 int TruncateToEmpty(int fd);
 

@@ -43,7 +43,12 @@ void Put32(std::string& out, std::uint64_t value) {
 std::pair<std::uint16_t, std::uint16_t> DosTime(std::int64_t seconds) {
     const std::time_t moment = std::time_t(seconds);
     std::tm local{};
-    if (::localtime_r(&moment, &local) == nullptr || local.tm_year < 80)
+#ifdef _WIN32
+    const bool known = ::localtime_s(&local, &moment) == 0;
+#else
+    const bool known = ::localtime_r(&moment, &local) != nullptr;
+#endif
+    if (!known || local.tm_year < 80)
         return {0, (1 << 5) | 1};  // 1980-01-01
     const auto time =
         std::uint16_t((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
@@ -205,13 +210,9 @@ std::expected<void, Failure> ZipCopyWriter::end() {
     Put32(sizes, entry.crc);
     Put32(sizes, entry.compressedSize);
     Put32(sizes, entry.size);
-    for (std::size_t done = 0; done < sizes.size();) {
-        const ssize_t wrote = ::pwrite(fd_, sizes.data() + done, sizes.size() - done,
-                                       off_t(entry.offset + kChecksumAt + done));
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return fail(WriteFailure(wrote < 0 ? errno : EIO));
-        done += std::size_t(wrote);
-    }
+    if (const int error = WriteAllAt(fd_, sizes, (long long)(entry.offset + kChecksumAt));
+        error != 0)
+        return fail(WriteFailure(error));
     return {};
 }
 
