@@ -261,7 +261,8 @@ class ClassRun {
         };
         if (auto failure = findColumns(named, name)) return failure;
         width_ = row.cells.size();
-        const std::vector<std::string> added = AddedNames(row.cells, markColumns_);
+        const std::vector<std::string> added =
+            AddedNames(row.cells, markColumns_, ResultColumnNames(request_.scale.grades));
         writer_.header(row, added);
         return std::nullopt;
     }
@@ -313,7 +314,8 @@ class ClassRun {
             return std::nullopt;
         }
         if (row.cells.size() > width_) longerRows_.add(row.line);
-        const std::vector<Results> empty(graders_.size());
+        std::vector<Results> empty(graders_.size());
+        for (Results& results : empty) results.columns = ResultColumnsOf(request_.scale.grades);
         writer_.fullMarks(row, empty);
         return std::nullopt;
     }
@@ -380,7 +382,7 @@ class ClassRun {
             outcome.fullMark = column.fullMark;
             outcome.fullMarkCommaCut = graders_.back().fullMarkCommaCut();
             outcome.fullMarkGrouped = graders_.back().fullMarkGrouped();
-            if (summarise_) counters_.emplace_back();
+            if (summarise_) counters_.emplace_back(graders_.back().scale());
         }
         results_.resize(graders_.size());
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include "grading/number_text.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace classlist {
 namespace {
@@ -115,12 +116,33 @@ Decimals DecimalsOf(const Options& options) {
 
 }  // namespace
 
-std::expected<Scale, Failure> ScaleOf(const Options& options) {
+namespace {
+
+std::expected<Scale, Failure> GivenScale(const Options& options) {
     if (options.thresholds && options.scaleFile)
         return std::unexpected(UsageFailure("give either --thresholds or --scale, not both"));
     if (options.thresholds) return ScaleFromList(*options.thresholds, options.decimalPoint);
-    if (options.scaleFile) return ScaleFromFile(*options.scaleFile, options.decimalPoint);
-    return UsualScale();
+    if (!options.scaleFile) return UsualScale();
+    if (auto preset = ScaleFromPreset(*options.scaleFile, options.decimalComma)) return *preset;
+    auto read = ScaleFromFile(*options.scaleFile, options.decimalPoint);
+    // A name with no folder and no extension that names no file was meant as a preset's.
+    const std::string& name = *options.scaleFile;
+    if (!read && read.error().kind == Failure::Kind::CannotRead && read.error().error == ENOENT &&
+        name.find_first_of("./\\") == std::string::npos)
+        return std::unexpected(Failure::Of(Failure::Kind::NoSuchScale, name));
+    return read;
+}
+
+}  // namespace
+
+std::expected<Scale, Failure> ScaleOf(const Options& options) {
+    auto scale = GivenScale(options);
+    if (!scale || !options.rounding) return scale;
+    const auto rule = grading::RoundingRule::Read(*options.rounding);
+    if (!rule)
+        return std::unexpected(Failure::Of(Failure::Kind::NoSuchRounding, *options.rounding));
+    scale->grades.rounding = *rule;
+    return scale;
 }
 
 namespace {
@@ -190,7 +212,9 @@ std::expected<Request, Failure> MakeRequest(const Options& options) {
         .output = options.output,
         .marks = std::move(*marks),
         .scale = std::move(*scale),
-        .scaleFile = options.scaleFile,
+        .scaleFile = options.scaleFile && !ScaleFromPreset(*options.scaleFile, false)
+                         ? options.scaleFile
+                         : std::nullopt,
         .delimiter = *delimiter,
         .decimals = DecimalsOf(options),
         .header = options.header,

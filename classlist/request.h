@@ -21,8 +21,9 @@ struct Options {
     std::vector<std::string> fullMarks;        // once, or once per mark column
     std::vector<std::string> fullMarkColumns;  // or these, likewise
     std::optional<std::string> thresholds;     // eleven, A+ down to D
-    std::optional<std::string> scaleFile;
-    std::optional<std::string> delimiter;  // one character, or "tab"; none: found
+    std::optional<std::string> scaleFile;      // a preset's name, or a file
+    std::optional<std::string> rounding;       // a rounding rule, over the scale's own
+    std::optional<std::string> delimiter;      // one character, or "tab"; none: found
     bool decimalComma = false;
     bool decimalPoint = false;
     bool header = true;
@@ -61,7 +62,7 @@ struct Request {
     std::optional<std::string> output;
     std::vector<MarkColumn> marks;
     Scale scale;
-    std::optional<std::string> scaleFile;  // where `scale` was read from
+    std::optional<std::string> scaleFile;  // the file `scale` was read from; none for a preset
     std::optional<char> delimiter;
     Decimals decimals = Decimals::ByDelimiter;
     bool header = true;
@@ -79,7 +80,8 @@ struct Request {
     bool reuseGrades = true;
 };
 
-// The scale the options give: --thresholds, --scale or the usual one.
+// The scale the options give: --thresholds, --scale (a preset or a file)
+// or the usual one, with --rounding's rule where it is given.
 std::expected<Scale, Failure> ScaleOf(const Options& options);
 
 std::expected<Request, Failure> MakeRequest(const Options& options);
