@@ -1,4 +1,4 @@
-#!/ usr / bin / python3
+#!/usr/bin/python3
 """The kestavo-grade program as a user runs it: exit statuses, what it says
 on standard error, standard input and output, the help, the scale, the
 summary (output_file_test.py has the output file, runs stopped by signals
@@ -81,7 +81,7 @@ class KestavoGrade(unittest.TestCase):
 
     def test_exit_statuses_and_messages(self):
         cases = [
-#arguments, input, status, what standard error says, whole
+            # arguments, input, status, what standard error says, whole
             (["--full-mark", "100"], "Name,Mark\nAnn,80\n", 0, ""),
             (["--full-mark", "100"], "Name,Mark\nAnn,80\nBob,\nCid,absent\nDan,ABS\n,\n", 0,
              "kestavo-grade: 3 rows have no mark (lines 3–5); their results are left empty\n"),
@@ -162,14 +162,14 @@ class KestavoGrade(unittest.TestCase):
         code, _, err = run(["--full-mark", "1", "--mark", "Score"], (header + "\n").encode())
         self.assertEqual(code, 2)
         lines = err.splitlines()
-#One message : its lines joined where they were broken.
+        # One message: its lines joined where they were broken.
         self.assertEqual(" ".join([lines[0]] + [line[2:] for line in lines[1:]]),
                          'kestavo-grade: no column "Score"; the columns are ' +
                          ", ".join(f'"{name}"' for name in names) +
                          "; give the marks' column with --mark, e.g. --mark \"Test 0\"")
         self.assertTrue(all(line.startswith("  ") and line[2] != " " for line in lines[1:]))
-#Broken at blanks outside the names, each line as full as its next word lets it be;
-#only the name longer than a line stands alone beyond 80 columns.
+        # Broken at blanks outside the names, each line as full as its next word lets it be;
+        # only the name longer than a line stands alone beyond 80 columns.
         unit = re.compile(r'--mark "[^"]*"|"[^"]*"[,;]?|\S+')
         for line, after in zip(lines, lines[1:]):
             self.assertGreater(len(line) + 1 + len(unit.match(after[2:]).group()), 80, line)
@@ -184,19 +184,19 @@ class KestavoGrade(unittest.TestCase):
              'kestavo-grade: no column "Mark"; the columns are "Name", "Vorname",\n'
              '  "Geburtsdatum", "Punkte", "Bemerkung"; give the marks\' column with --mark,\n'
              "  e.g. --mark Punkte\n"),
-# 80 characters in the second line, in more bytes.
+            # 80 characters in the second line, in more bytes.
             (full_mark, "Name,Kurs,Übungsprüfung\n",
              'kestavo-grade: no column "Mark"; the columns are "Name", "Kurs",\n'
              '  "Übungsprüfung"; give the marks\' column with --mark, e.g. --mark Übungsprüfung\n'),
-#Nothing mark - like : IDs, classes.
+            # Nothing mark-like: IDs, classes.
             (full_mark, "Name,Student ID,Class\nAnn,10234,4B\n",
              'kestavo-grade: no column "Mark"; the columns are "Name", "Student ID", "Class";\n'
              "  give the marks' column with --mark\n"),
-#No word for marks, but numbers a mark could be, more often than anything else.
+            # No word for marks, but numbers a mark could be, more often than anything else.
             (full_mark, "Name,ID,Q1,Comment\nAnn,10234,34,late\nBob,10235,absent,\nCid,10236,28,\n",
              'kestavo-grade: no column "Mark"; the columns are "Name", "ID", "Q1", "Comment";\n'
              "  give the marks' column with --mark, e.g. --mark Q1\n"),
-#A word for marks over remarks, a year's grade, full marks, a taken column: none.
+            # A word for marks over remarks, a year's grade, full marks, a taken column: none.
             (full_mark, "Name,Note,Grade\nAnn,late,7\nBob,ill,8\n",
              'kestavo-grade: no column "Mark"; the columns are "Name", "Note", "Grade"; give\n'
              "  the marks' column with --mark\n"),
@@ -210,11 +210,11 @@ class KestavoGrade(unittest.TestCase):
             (full_mark, 'Name,"Quiz ""A"" $1"\nAnn,34\n',
              'kestavo-grade: no column "Mark"; the columns are "Name", "Quiz "A" $1"; give the\n'
              "  marks' column with --mark, e.g. --mark \"Quiz \\\"A\\\" \\$1\"\n"),
-#A header with a control character, shown printable and suggested by number.
+            # A header with a control character, shown printable and suggested by number.
             (full_mark, 'Name,"Punkte\x1b[31m"\nAnn,34\n',
              'kestavo-grade: no column "Mark"; the columns are "Name", "Punkte\\x1B[31m"; give\n'
              "  the marks' column with --mark, e.g. --mark 2\n"),
-#A blank header, by number.
+            # A blank header, by number.
             (full_mark, "Name,\nAnn,34\nBob,30\n",
              'kestavo-grade: no column "Mark"; the columns are "Name", ""; give the marks\'\n'
              "  column with --mark, e.g. --mark 2\n"),
@@ -256,7 +256,7 @@ class KestavoGrade(unittest.TestCase):
                          "(lines 3–100001)\n")
 
     def test_notes_name_ten_lines_and_the_notes_file_every_row(self):
-#Rows without a mark between graded ones : each its own run of lines.
+        # Rows without a mark between graded ones: each its own run of lines.
         notes = os.path.join(self.dir.name, "notes.csv")
         stdin = ("Name,Mark\n" + "".join(f"S{i},absent\nP{i},50\n" for i in range(12)) +
                  "T,28/40\nU,86.996\nV,\"34,8\"\n")
@@ -280,7 +280,7 @@ class KestavoGrade(unittest.TestCase):
                 self.assertEqual((code, err), (1, message))
                 with open(notes, newline="") as f:
                     self.assertEqual(f.read(), written)
-#Exactly ten : every line named, no "…"; ten in a row, as one run.
+        # Exactly ten: every line named, no "…"; ten in a row, as one run.
         code, _, err = run(["--full-mark", "100"],
                            ("Name,Mark\n" + "S,absent\nP,50\n" * 10).encode())
         self.assertEqual((code, err), (0, "kestavo-grade: 10 rows have no mark (lines 2, 4, 6, 8, "
@@ -339,7 +339,7 @@ class KestavoGrade(unittest.TestCase):
         p = "kestavo-grade: "
         title = "Greenfield High - Gradebook export\nClass 7B\n"
         cases = [
-#arguments, input, status, what standard error says
+            # arguments, input, status, what standard error says
             (["--full-mark", "40"], title + "Name,Mark\nAnn,34\n", 0,
              p + "the header is line 3; the 2 rows above it are written back as they are, and "
                  "not graded\n"),
@@ -417,7 +417,7 @@ class KestavoGrade(unittest.TestCase):
             ("12.345.678", "24.691.356", "50 %"),
             ("-1.000", "2.000", "-50 %"),
             (" 1.500 points", "3.000", "50 %"),
-#Not grouped in threes : the point stops the number, or is the decimal point, as before.
+            # Not grouped in threes: the point stops the number, or is the decimal point, as before.
             ("1.234.5", "10", "12,34 %"),
             ("2.5000", "10", "25 %"),
             ("0.500", "1", "50 %"),
@@ -425,7 +425,7 @@ class KestavoGrade(unittest.TestCase):
             ("1.5", "3", "50 %"),
         ]
         stdin = "Name;Mark;Out of\n" + "".join(f"S;{m};{f}\n" for m, f, _ in cases)
-#" 1.500 points" and "1.234.5" go on after their numbers : they may be graded wrong.
+        # " 1.500 points" and "1.234.5" go on after their numbers: they may be graded wrong.
         goes_on = ("kestavo-grade: 2 rows have a mark or full mark that goes on after its number "
                    "(lines 6, 7); they are graded by the numbers they start with, as the window "
                    "grades them\n")
@@ -442,7 +442,7 @@ class KestavoGrade(unittest.TestCase):
         self.assertEqual((code, out.splitlines()[1]), (0, "Ann;500;50 %;F;0,00;Fail;No Class"))
         self.assertEqual(err, 'kestavo-grade: --full-mark "1.000" is read with grouping points, '
                               "as 1000\n")
-#Only with decimal commas : elsewhere the point is the decimal point.
+        # Only with decimal commas: elsewhere the point is the decimal point.
         for args, stdin, graded in (
                 (["--full-mark", "1"], b"Name,Mark\nAnn,1.000\n", "Ann,1.000,100 %"),
                 (["--full-mark", "1", "--decimal-point"], b"Name;Mark\nAnn;1.000\n",
@@ -462,7 +462,7 @@ class KestavoGrade(unittest.TestCase):
                               "(line 2); it is graded as the window grades it\n")
 
     def test_commas_grouping_thousands_with_the_decimal_point(self):
-#Groups of three after a first of one to three digits : read as grouped, certain.
+        # Groups of three after a first of one to three digits: read as grouped, certain.
         stdin = (b'Name,Mark,Out of\nAnn,"1,000","2,000"\nBob,"1,234.5","2,469"\n'
                  b'Cid,"12,345,678 %",100\nDan,"0,500",1\nEve,"1,00,000",100\n')
         code, out, err = run(["--full-mark-column", "Out of"], stdin)
@@ -482,7 +482,7 @@ class KestavoGrade(unittest.TestCase):
                          "window grades it\n")
 
     def test_marks_that_go_on_after_their_number_and_dates(self):
-#Past the first 4 KiB, which tell text from binary data : the NUL byte is the mark's.
+        # Past the first 4 KiB, which tell text from binary data: the NUL byte is the mark's.
         blank = "\n" * 4100
         stdin = ("Name,Mark\n" + blank + "A,28/40\nB,01/03/2024\nC,3 5\nD,12:30\nE,2\x000\n"
                  "F,87 %\nG,absent\nH,2024-03-01\nI,\"35 (retake 38)\"\nJ,0x1A\nK,4O\n"
@@ -562,7 +562,7 @@ class KestavoGrade(unittest.TestCase):
         for args, message in cases:
             with self.subTest(args=args):
                 self.assertEqual(run(args, stdin), (2, "", message))
-#A scale file's NUL byte, past the first block that tells text from binary data.
+        # A scale file's NUL byte, past the first block that tells text from binary data.
         rows = "".join(f"{g},{m}\n" for g, m in zip(["A+", "A", "A-", "B+", "B", "B-", "C+", "C",
                                                      "C-", "D+"], [97, 90, 87, 83, 80, 77, 73, 70,
                                                                    67, 63]))
@@ -570,13 +570,13 @@ class KestavoGrade(unittest.TestCase):
         self.assertEqual(run(["--full-mark", "40", "--scale", scale], stdin),
                          (2, "", 'kestavo-grade: the lowest mark of D, "6\\x000", is not a '
                                  "number\n"))
-#Blanks, "%" and a comma that reads the same either way are a number alone.
+        # Blanks, "%" and a comma that reads the same either way are a number alone.
         for full_mark in ("40 %", " 40 ", "40,0"):
             with self.subTest(full_mark=full_mark):
                 code, out, err = run(["--full-mark", full_mark], stdin)
                 self.assertEqual((code, err), (0, ""))
                 self.assertEqual(out.splitlines()[1], "Ann,20,50 %,F,0.00,Fail,No Class")
-#Digits grouped in threes by commas : a thousand, certain, and said so.
+        # Digits grouped in threes by commas: a thousand, certain, and said so.
         self.assertEqual(run(["--full-mark", "1,000"], stdin),
                          (0, "Name,Mark," + HEADER + "\nAnn,20,2 %,F,0.00,Fail,No Class\n",
                           'kestavo-grade: --full-mark "1,000" is read with grouping commas, as '
@@ -708,11 +708,11 @@ class KestavoGrade(unittest.TestCase):
                                  (2, "", f"kestavo-grade: {scale}, {message}\n"))
 
     def test_equal_lowest_marks_give_the_grade_the_cascade_checks_first(self):
-#The window checks A + first, then A, and so on down to D : a mark gets the first
-#grade whose lowest mark it reaches, so that of equal neighbours the upper is given.
+        # The window checks A+ first, then A, and so on down to D: a mark gets the first
+        # grade whose lowest mark it reaches, so that of equal neighbours the upper is given.
         cases = [  # --thresholds, then each mark out of 100 and its grade
             ("93,93,87,83,80,77,73,70,67,63,60", [("100", "A+"), ("93", "A+"), ("92.99", "A-")]),
-#No A + within the full mark : its lowest mark above 100.
+            # No A+ within the full mark: its lowest mark above 100.
             ("101,93,87,83,80,77,73,70,67,63,60",
              [("100", "A"), ("93", "A"), ("92.99", "A-"), ("101", "A+")]),
             ("97,90,87,80,80,77,73,70,67,63,60", [("85", "B+"), ("80", "B+"), ("79.99", "B-")]),
@@ -729,8 +729,8 @@ class KestavoGrade(unittest.TestCase):
 
     def test_summary_table_and_csv(self):
         summary = os.path.join(self.dir.name, "summary.csv")
-#An excused student is counted apart from one without a mark, and
-#never as 0.
+        # An excused student is counted apart from one without a mark, and
+        # never as 0.
         stdin = b"Name,Mark\nA,97\nB,80\nC,\nD,20\nE, Excused\n"
         code, out, err = run(["--full-mark", "100", "--summary", "--summary-csv", summary,
                               "--missing-as-zero"], stdin)
@@ -797,8 +797,8 @@ class KestavoGrade(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.dir.name)), ["class.csv", "graded.csv"])
 
     def test_standard_input_and_output_byte_for_byte(self):
-#Windows' text mode would drop the "\r" of each line end, and end
-#the input at the Ctrl + Z(0x1A) in Bob's name.
+        # Windows' text mode would drop the "\r" of each line end, and end
+        # the input at the Ctrl+Z (0x1A) in Bob's name.
         stdin = b"Name,Mark\r\nAnn,80\r\nBob\x1a,2\r\n"
         done = subprocess.run(command() + ["--full-mark", "100", "-q"], input=stdin,
                               capture_output=True, timeout=60)
@@ -807,7 +807,7 @@ class KestavoGrade(unittest.TestCase):
                                       "\r\nBob\x1a,2,2 %,F,0.00,Fail,No Class\r\n".encode())
 
     def test_a_large_list_grades_as_from_standard_input(self):
-#A large file is mapped rather than read : the same bytes out.
+        # A large file is mapped rather than read: the same bytes out.
         big = os.path.join(self.dir.name, "big.csv")
         rows = "".join(f'"Name {i}, given",S{i},{i % 401 / 10},40\r\n' for i in range(60000))
         with open(big, "w", newline="") as f:
@@ -823,9 +823,9 @@ class KestavoGrade(unittest.TestCase):
 
     @unittest.skipIf(WINDOWS, "Windows reads every file, and refuses to shorten one held open")
     def test_a_list_shortened_while_it_is_graded_fails_the_run(self):
-#The program stalls on a full pipe well before the end of the list;
-#the list is cut meanwhile.The pages past the cut are gone from
-#the mapping : the run fails with a message, not a SIGBUS.
+        # The program stalls on a full pipe well before the end of the list;
+        # the list is cut meanwhile. The pages past the cut are gone from
+        # the mapping: the run fails with a message, not a SIGBUS.
         big = os.path.join(self.dir.name, "big.csv")
         with open(big, "w", newline="") as f:
             f.write("Name,Mark\r\n" + "".join(f"Student {i},{i % 100}\r\n" for i in range(400000)))
@@ -838,9 +838,9 @@ class KestavoGrade(unittest.TestCase):
         self.assertIn("another program made it shorter while it was read", messages(err))
 
     def test_a_run_ended_from_outside_leaves_the_old_output_and_nothing_else(self):
-#Linux ends it by a signal, which the program catches to remove its
-#file; Windows has no signals, and removes the file marked for
-#deletion itself when the process is terminated.
+        # Linux ends it by a signal, which the program catches to remove its
+        # file; Windows has no signals, and removes the file marked for
+        # deletion itself when the process is terminated.
         graded = os.path.join(self.dir.name, "graded.csv")
         with open(graded, "w") as f:
             f.write("old\n")
@@ -850,8 +850,8 @@ class KestavoGrade(unittest.TestCase):
         program.stdin.write(b"Name,Mark\n" + b"Ann,80\n" * 100000)
         program.stdin.flush()
         time.sleep(1)
-#On Windows the file being written is a hidden one beside the old;
-#on Linux it has no name.
+        # On Windows the file being written is a hidden one beside the old;
+        # on Linux it has no name.
         self.assertEqual(len(os.listdir(self.dir.name)), 3 if WINDOWS else 2)
         if WINDOWS:
             program.kill()
@@ -868,8 +868,8 @@ class KestavoGrade(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.dir.name)), ["class.csv", "graded.csv"])
 
     def test_names_beyond_ascii_in_and_out(self):
-#Neither name fits an ANSI code page; both paths start with "/",
-#which Windows programs often take for an option.
+        # Neither name fits an ANSI code page; both paths start with "/",
+        # which Windows programs often take for an option.
         source = self.file("Prüfung – Klasse 7 ✓.csv", CLASS)
         graded = os.path.join(self.dir.name, "Übersicht ✓ 成绩.csv")
         self.assertTrue(source.startswith("/"))
