@@ -146,6 +146,20 @@ std::vector<std::string> AddedNames(std::span<const Cell> header,
     return added;
 }
 
+std::vector<std::string> AddedTotalNames(std::span<const Cell> header,
+                                         std::span<const std::string> resultNames) {
+    TakenNames names(header);
+    bool qualify = false;
+    for (const std::string& base : resultNames) qualify = qualify || names.taken(base);
+    std::vector<std::string> added;
+    for (const std::string& base : resultNames) {
+        std::string name = qualify ? FreeName(names, base, "course total") : base;
+        names.take(name);
+        added.push_back(std::move(name));
+    }
+    return added;
+}
+
 std::vector<std::string> ResultColumnNames(const grading::Scale& scale, std::string_view first) {
     std::vector<std::string> names = {std::string(first), kResultColumns[1]};
     if (scale.hasPoints) names.push_back(scale.pointsName);

@@ -53,6 +53,13 @@ std::vector<std::string> AddedNames(std::span<const Cell> header,
                                     std::span<const std::size_t> markColumns,
                                     std::span<const std::string> resultNames);
 
+// The names a course total adds, `resultNames` with the total's name first:
+// plain where the header holds none of them, else each saying whose they
+// are, "Total (course total)", "Grade (course total)", with a number where
+// that is taken too.
+std::vector<std::string> AddedTotalNames(std::span<const Cell> header,
+                                         std::span<const std::string> resultNames);
+
 // The names of the result columns a scale gives, in order: `first` (the
 // percentage, or a course total's name), "Grade", then its points' column
 // ("CGPA" for the window's), "Comment" and "Class", each where it has them.

@@ -737,19 +737,31 @@ void TellGrouped(const classlist::ColumnOutcome& column, const std::string& in, 
             FullMarkRead(*column.fullMark, decimalComma) + in);
 }
 
+// What became of a row's empty results: a mark column's are left empty, a
+// course total's component counts as 0 or leaves the total.
+std::string ComponentLeft(const classlist::ColumnOutcome& column, bool one, bool countsAsZero) {
+    if (column.role != classlist::ColumnOutcome::Role::Component)
+        return one ? "; its results are left empty" : "; their results are left empty";
+    return std::string(countsAsZero ? "; it counts as 0 in " : "; it is left out of ") +
+           (one ? "its total" : "their totals");
+}
+
 // Normal in a class list, and left out with --quiet.
 void TellNotes(const classlist::ColumnOutcome& column, const std::string& in, bool decimalComma) {
     TellGrouped(column, in, decimalComma);
-    if (column.noMark.count > 0)
+    using Role = classlist::ColumnOutcome::Role;
+    const bool one = column.noMark.count == 1;
+    if (column.noMark.count > 0 && column.role == Role::Total)
+        Say(Rows(column.noMark.count, "has", "have") + " no total " + Lines(column.noMark) +
+            (one ? ": each of its components is excused or missing; its results are left empty"
+                 : ": each of their components is excused or missing; their results are left "
+                   "empty"));
+    else if (column.noMark.count > 0)
         Say(Rows(column.noMark.count, "has", "have") + " no mark" + in + " " +
-            Lines(column.noMark) +
-            (column.noMark.count == 1 ? "; its results are left empty"
-                                      : "; their results are left empty"));
+            Lines(column.noMark) + ComponentLeft(column, one, !column.missingLeavesTotal));
     if (column.excused.count > 0)
         Say(Rows(column.excused.count, "is", "are") + " excused" + in + " " +
-            Lines(column.excused) +
-            (column.excused.count == 1 ? "; its results are left empty"
-                                       : "; their results are left empty"));
+            Lines(column.excused) + ComponentLeft(column, column.excused.count == 1, false));
     if (column.outside.count > 0 && !column.fullMarkFromRow)
         Say(Rows(column.outside.count, "has", "have") + " a mark above the full mark or below 0" +
             in + " " + Lines(column.outside) +
@@ -833,7 +845,9 @@ void TellOutcome(const classlist::Outcome& outcome, bool quiet, bool header) {
     TellFullMarkRowGraded(outcome);
     if (!quiet) TellLongerRows(outcome.longerRows, header);
     for (const classlist::ColumnOutcome& column : outcome.columns) {
-        const std::string in = outcome.columns.size() > 1 ? " in " + Quoted(column.name) : "";
+        const bool named =
+            outcome.columns.size() > 1 && column.role != classlist::ColumnOutcome::Role::Total;
+        const std::string in = named ? " in " + Quoted(column.name) : "";
         if (!quiet) TellNotes(column, in, outcome.decimalComma);
         TellFailedRows(column, in, outcome.fullMarkRow.line);
     }
@@ -922,6 +936,16 @@ constexpr HelpEntry kHelp[] = {
      "\"Out of\" or \"Points Possible\" under the header)"},
     {"--full-mark-column COLUMN",
      "the column of each row's full mark: once, or once for each --mark"},
+    {"--weight COLUMN=W",
+     "grade a course total instead of each column: the weighted mean of the columns' marks, each "
+     "out of its full mark, with the weight W (a number, such as 30); give it once per column"},
+    {"--drop-lowest PATTERN=N",
+     "leave out of each row's total the N lowest percentages of the columns whose headers match "
+     "PATTERN (* and ? as in file names), weights and all; at least one stays"},
+    {"--missing-as-excused",
+     "leave a column without a mark (empty, \"absent\") out of the total, as an excused one "
+     "(EX, Excused) is, instead of counting it as 0"},
+    {"--total-name NAME", "the name of the total's column (default: Total)"},
     {"--force", "replace the output file even where it is write-protected"},
     {"--missing-as-zero",
      "grade a mark cell that holds no number (empty, \"absent\") as 0, as the window does, "
@@ -1025,6 +1049,12 @@ void DefineOptions(CLI::App& app, CommandLine& line) {
     app.add_option("--full-mark-column", options.fullMarkColumns)
         ->type_name("COLUMN")
         ->allow_extra_args(false);
+    app.add_option("--weight", options.weights)->type_name("COLUMN=W")->allow_extra_args(false);
+    app.add_option("--drop-lowest", options.dropLowest)
+        ->type_name("PATTERN=N")
+        ->allow_extra_args(false);
+    app.add_flag("--missing-as-excused", options.missingAsExcused);
+    app.add_option("--total-name", options.totalName)->type_name("NAME");
     app.add_flag("--force", options.force);
     app.add_flag("--missing-as-zero", options.missingAsZero);
     app.add_option("--thresholds", options.thresholds)->type_name("LIST");
@@ -1108,7 +1138,7 @@ int Grade(const CommandLine& line) {
     TellOutcome(*outcome, line.quiet, request->header);
     if (request->summary)
         for (const classlist::ColumnOutcome& column : outcome->columns)
-            PrintSummary(column.name, *column.summary);
+            if (column.summary) PrintSummary(column.name, *column.summary);
     return outcome->mayBeWrong() ? kSomeNotGraded : kAllGraded;
 }
 

@@ -5,6 +5,7 @@
 
 #include "classlist/failure.h"
 #include "classlist/scale.h"
+#include "grading/decimal.h"
 
 #include <expected>
 #include <optional>
@@ -29,6 +30,12 @@ struct Options {
     bool header = true;
     std::optional<std::size_t> headerRow;  // the header's 1-based line; none: found
     bool missingAsZero = false;
+    // A course total: "COLUMN=W" once per component, "PATTERN=N" per group
+    // whose N lowest are dropped.
+    std::vector<std::string> weights;
+    std::vector<std::string> dropLowest;
+    bool missingAsExcused = false;
+    std::optional<std::string> totalName;
     bool summary = false;
     std::optional<std::string> summaryCsv;
     std::optional<std::string> notesCsv;  // every noted row
@@ -57,10 +64,31 @@ struct MarkColumn {
     std::optional<std::string> fullMarkColumn;
 };
 
+// A course total of weighted components: the mark columns of the request,
+// in the order of `weights`.
+struct CourseTotal {
+    std::vector<grading::Decimal> weights;  // each above 0
+    // The header patterns (* and ?, without case) whose components drop
+    // their `count` lowest percentages.
+    struct Drop {
+        std::string pattern;
+        std::size_t count = 0;
+    };
+    std::vector<Drop> drops;
+    bool missingAsExcused = false;  // a missing mark leaves the total, as an excused one
+    std::string name = "Total";     // of the total's column
+};
+
+// Whether a header matches a pattern of --drop-lowest: "*" any run of
+// characters, "?" any one, the rest without case (ASCII letters) and
+// surrounding blanks.
+bool MatchesPattern(std::string_view header, std::string_view pattern);
+
 struct Request {
     std::string input;
     std::optional<std::string> output;
-    std::vector<MarkColumn> marks;
+    std::vector<MarkColumn> marks;  // a total's components, where there is one
+    std::optional<CourseTotal> total;
     Scale scale;
     std::optional<std::string> scaleFile;  // the file `scale` was read from; none for a preset
     std::optional<char> delimiter;
