@@ -204,24 +204,32 @@ bool HasPlusOrMinus(std::string_view label) {
     return label.size() == 2 && (label[1] == '+' || label[1] == '-');
 }
 
-// A file of the window's eleven-row form: two columns, and either no
-// bottom grade at 0 (which a scale of its own needs, and the window's form
-// has below D), or every grade one of A+ to D and F, with a "+" or "-"
-// grade among them or F alone. Any other is a scale of its own.
+// A letter, perhaps with "+" or "-": "E", "B+".
+bool IsLetterGrade(std::string_view label) {
+    const bool letter = !label.empty() && ((label[0] >= 'A' && label[0] <= 'Z') ||
+                                           (label[0] >= 'a' && label[0] <= 'z'));
+    return letter && (label.size() == 1 || HasPlusOrMinus(label));
+}
+
+// A file of the window's eleven-row form: two columns, and either letter
+// grades with no bottom grade at 0 (which a scale of its own needs, and the
+// window's form has below D), or every grade one of A+ to D and F, with a
+// "+" or "-" grade among them or F alone. Any other is a scale of its own.
 bool IsWindowForm(const std::vector<ScaleRow>& rows, const ScaleColumns& columns,
                   bool decimalComma) {
     if (columns.points || columns.comment || columns.classes) return false;
-    bool windowLetters = true, plusOrMinus = false, onlyF = true, bottom = false;
+    bool windowLetters = true, letters = true, plusOrMinus = false, onlyF = true, bottom = false;
     for (const ScaleRow& row : rows) {
         if (IsRoundingRow(row)) continue;
         const bool failing = IsFailingLabel(row.label());
         const bool window = failing || GradePosition(row.label());
         windowLetters = windowLetters && window;
+        letters = letters && IsLetterGrade(row.label());
         plusOrMinus = plusOrMinus || (window && HasPlusOrMinus(row.label()));
         onlyF = onlyF && failing;
         bottom = bottom || ReadsZero(row.cell(1), decimalComma);
     }
-    return !bottom || (windowLetters && (plusOrMinus || onlyF));
+    return (letters && !bottom) || (windowLetters && (plusOrMinus || onlyF));
 }
 
 std::expected<grading::RoundingRule, Failure> RuleOf(const ScaleRow& row, const std::string& path) {

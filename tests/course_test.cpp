@@ -3,10 +3,12 @@
 
 #include "grading/course.h"
 #include "grading/grading.h"
+#include "grading/presets.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -257,5 +259,203 @@ TEST(CourseTotal, IsGradedByTheScalesRule) {
     EXPECT_EQ(exact->grade->gradeLetter, "C");
 }
 
+// Every preset at its boundaries: the lowest mark of each grade earns it,
+// the mark just below it (under the preset's rule) the grade below; 0 the
+// bottom grade, 100 the top. The tables are the published scales', written
+// out again here.
+struct Boundary {
+    const char* lowest;
+    const char* grade;
+    const char* below;  // the grade just below `lowest`
+};
+
+struct PresetCase {
+    const char* name;
+    const char* top;
+    const char* bottom;
+    const char* justBelow;  // how far below a lowest mark the test looks, under the rule
+    std::vector<Boundary> boundaries;
+};
+
+void PrintTo(const PresetCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PresetsAtTheirBoundaries : public testing::TestWithParam<PresetCase> {};
+
+TEST_P(PresetsAtTheirBoundaries, GiveTheirGrades) {
+    const PresetCase& c = GetParam();
+    const auto scale = PresetScale(c.name);
+    ASSERT_TRUE(scale);
+    const PreparedScale prepared(*scale);
+    const auto gradeOf = [&prepared](const std::string& mark) {
+        const GradingOutcome outcome = EvaluateWithRule(prepared, mark, "100");
+        return outcome.grade ? outcome.grade->gradeLetter : std::string("none");
+    };
+    EXPECT_EQ(gradeOf("100"), c.top);
+    EXPECT_EQ(gradeOf("0"), c.bottom);
+    ASSERT_EQ(c.boundaries.size() + 1, scale->grades.size());
+    for (const Boundary& b : c.boundaries) {
+        EXPECT_EQ(gradeOf(b.lowest), b.grade) << c.name << " at " << b.lowest;
+        const std::string under =
+            FormatGeneral(*ParseNumberText(b.lowest) - *ParseNumberText(c.justBelow));
+        EXPECT_EQ(gradeOf(under), b.below) << c.name << " at " << under;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presets, PresetsAtTheirBoundaries,
+    testing::Values(
+        PresetCase{"kestavo",
+                   "A+",
+                   "F",
+                   "0.001",
+                   {{"97", "A+", "A"},
+                    {"90", "A", "A-"},
+                    {"87", "A-", "B+"},
+                    {"83", "B+", "B"},
+                    {"80", "B", "B-"},
+                    {"77", "B-", "C+"},
+                    {"73", "C+", "C"},
+                    {"70", "C", "C-"},
+                    {"67", "C-", "D+"},
+                    {"63", "D+", "D"},
+                    {"60", "D", "F"}}},
+        PresetCase{"us-4.0",
+                   "A+",
+                   "F",
+                   "0.001",
+                   {{"97", "A+", "A"},
+                    {"93", "A", "A-"},
+                    {"90", "A-", "B+"},
+                    {"87", "B+", "B"},
+                    {"83", "B", "B-"},
+                    {"80", "B-", "C+"},
+                    {"77", "C+", "C"},
+                    {"73", "C", "C-"},
+                    {"70", "C-", "D+"},
+                    {"67", "D+", "D"},
+                    {"65", "D", "F"}}},
+        PresetCase{"uk-honours",
+                   "First",
+                   "Fail",
+                   "0.001",
+                   {{"70", "First", "2:1"},
+                    {"60", "2:1", "2:2"},
+                    {"50", "2:2", "Third"},
+                    {"40", "Third", "Fail"}}},
+        PresetCase{"india-10",
+                   "O",
+                   "F",
+                   "0.001",
+                   {{"90", "O", "A+"},
+                    {"80", "A+", "A"},
+                    {"70", "A", "B+"},
+                    {"60", "B+", "B"},
+                    {"50", "B", "C"},
+                    {"45", "C", "P"},
+                    {"40", "P", "F"}}},
+        // Cut after one place: 94.99 is shown 94.9, below 95.
+        PresetCase{"germany",
+                   "1,0",
+                   "5,0",
+                   "0.01",
+                   {{"95", "1,0", "1,3"},
+                    {"90", "1,3", "1,7"},
+                    {"85", "1,7", "2,0"},
+                    {"80", "2,0", "2,3"},
+                    {"75", "2,3", "2,7"},
+                    {"70", "2,7", "3,0"},
+                    {"65", "3,0", "3,3"},
+                    {"60", "3,3", "3,7"},
+                    {"55", "3,7", "4,0"},
+                    {"50", "4,0", "5,0"}}},
+        PresetCase{"france-20",
+                   "Très bien",
+                   "Ajourné",
+                   "0.001",
+                   {{"80", "Très bien", "Bien"},
+                    {"70", "Bien", "Assez bien"},
+                    {"60", "Assez bien", "Admis"},
+                    {"50", "Admis", "Ajourné"}}},
+        PresetCase{"australia",
+                   "HD",
+                   "N",
+                   "0.001",
+                   {{"85", "HD", "D"}, {"75", "D", "CR"}, {"65", "CR", "P"}, {"50", "P", "N"}}},
+        PresetCase{"nigeria-5",
+                   "A",
+                   "F",
+                   "0.001",
+                   {{"70", "A", "B"},
+                    {"60", "B", "C"},
+                    {"50", "C", "D"},
+                    {"45", "D", "E"},
+                    {"40", "E", "F"}}},
+        PresetCase{"bangladesh-gpa",
+                   "A+",
+                   "F",
+                   "0.001",
+                   {{"80", "A+", "A"},
+                    {"70", "A", "A-"},
+                    {"60", "A-", "B"},
+                    {"50", "B", "C"},
+                    {"40", "C", "D"},
+                    {"33", "D", "F"}}},
+        PresetCase{"pass-fail", "Pass", "Fail", "0.001", {{"50", "Pass", "Fail"}}}),
+    [](const testing::TestParamInfo<PresetCase>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
+
+// The figures beside the grades: points, comments and classes as the
+// published tables give them, and each preset's rule.
+TEST(Presets, CarryTheirFiguresAndRules) {
+    const struct {
+        const char* preset;
+        const char* mark;
+        const char* points;
+        const char* comment;
+        const char* classText;
+        const char* shown;
+    } cases[] = {
+        {"kestavo", "77", "2.70", "Good", "Second Class", "77 %"},
+        {"us-4.0", "91", "3.7", "", "", "91 %"},
+        {"us-4.0", "64.999", "0.0", "", "", "65 %"},
+        {"uk-honours", "65", "", "Upper Second-Class Honours", "", "65 %"},
+        {"india-10", "47", "5", "Average", "", "47 %"},
+        {"germany", "86.99", "", "gut", "", "86.9 %"},
+        {"nigeria-5", "62", "4", "", "Second Class Upper", "62 %"},
+        {"nigeria-5", "41", "1", "", "Pass", "41 %"},
+        {"nigeria-5", "75", "5", "", "First Class", "75 %"},
+        {"nigeria-5", "47", "2", "", "Third Class", "47 %"},
+        {"nigeria-5", "55", "3", "", "Second Class Lower", "55 %"},
+        {"nigeria-5", "39.99", "0", "", "Fail", "39.99 %"},
+        {"bangladesh-gpa", "65", "3.50", "", "", "65 %"},
+        {"australia", "70", "", "Credit", "", "70 %"},
+    };
+    for (const auto& c : cases) {
+        const GradingOutcome outcome =
+            EvaluateWithRule(PreparedScale(*PresetScale(c.preset)), c.mark, "100");
+        ASSERT_TRUE(outcome.grade) << c.preset;
+        EXPECT_EQ(outcome.grade->cgpaText, c.points) << c.preset << " " << c.mark;
+        EXPECT_EQ(outcome.grade->comment, c.comment) << c.preset << " " << c.mark;
+        EXPECT_EQ(outcome.grade->classText, c.classText) << c.preset << " " << c.mark;
+        EXPECT_EQ(outcome.percentageDisplay, c.shown) << c.preset << " " << c.mark;
+    }
+    for (const Preset& preset : Presets()) {
+        const auto scale = PresetScale(preset.name);
+        ASSERT_TRUE(scale) << preset.name;
+        EXPECT_FALSE(preset.description.empty());
+        EXPECT_FALSE(preset.source.empty());
+        EXPECT_EQ(scale->grades.back().lowestMark, "0") << preset.name;
+        EXPECT_GE(scale->grades.size(), kFewestGrades);
+    }
+    EXPECT_EQ(Presets().size(), 10u);
+    EXPECT_EQ(Presets()[0].name, "kestavo");
+    EXPECT_FALSE(PresetScale("Kestavo"));
+}
 }  // namespace
 }  // namespace grading
