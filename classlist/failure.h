@@ -73,6 +73,8 @@ struct Failure {
         ScaleFileGradeCount,       // `count` grades: fewer than 2, or more than 40
         ScaleFileNoBottom,         // no grade has the lowest mark 0
         ScaleFileRounding,         // `texts[0]` is no rounding rule
+        ScaleFileNotText,          // `detail`, the file, is `texts[0]` ("a PDF document", or a
+                                   // workbook: empty), not CSV
         NoSuchRounding,            // --rounding `detail` is no rounding rule
         NoSuchScale,               // --scale `detail` is neither a preset nor a file (`error`)
         FullMarkNoNumber,          // `detail`: the --full-mark text

@@ -524,6 +524,11 @@ std::string DescribeOwnScale(const Failure& failure) {
         return failure.detail +
                ": no grade has the lowest mark 0; a scale's bottom grade starts at 0, and takes "
                "every mark below the others";
+    if (kind == Kind::ScaleFileNotText)
+        return failure.detail + " is " +
+               (failure.texts.at(0).empty() ? std::string("a spreadsheet workbook")
+                                            : failure.texts.at(0)) +
+               ", not CSV text; a scale is read from CSV";
     if (kind == Kind::ScaleFileRounding)
         return InFileAtLine(failure) + text(0) + " is no rounding rule; give " + rules;
     if (kind == Kind::NoSuchRounding)
@@ -616,6 +621,7 @@ std::string Describe(const Failure& failure, const std::string& input) {
         case Kind::ScaleFileGradeCount:
         case Kind::ScaleFileNoBottom:
         case Kind::ScaleFileRounding:
+        case Kind::ScaleFileNotText:
         case Kind::NoSuchRounding:
         case Kind::NoSuchScale:
             return DescribeOwnScale(failure);

@@ -94,8 +94,14 @@ std::expected<Scale, Failure> Checked(Scale scale,
     return scale;
 }
 
-// A failure of the CSV reader, told with the scale file's name.
+// A failure of the CSV reader, told with the scale file's name; a file
+// that is no text, or a workbook, is the scale file's.
 Failure InFile(Failure failure, const std::string& path) {
+    if (failure.kind == Failure::Kind::NotText || failure.kind == Failure::Kind::WorkbookAsCsv) {
+        const std::string what =
+            failure.kind == Failure::Kind::NotText ? failure.detail : std::string();
+        return Failure::Of(Failure::Kind::ScaleFileNotText, path).withTexts({what});
+    }
     if (failure.detail.empty()) failure.detail = path;
     return failure;
 }

@@ -122,9 +122,10 @@ Decimal RoundedPercentage(double mark, double fullMark, RoundingRule rule) {
 
 GradingOutcome EvaluateWithRule(const PreparedScale& scale, std::string_view markText,
                                 std::string_view fullMarkText) {
-    GradingOutcome outcome = scale.evaluate(markText, fullMarkText);
     const RoundingRule rule = scale.scale().rounding;
-    if (rule.kind == RoundingRule::Kind::Exact || !outcome.percentage) return outcome;
+    if (rule.kind == RoundingRule::Kind::Exact) return scale.evaluate(markText, fullMarkText);
+    GradingOutcome outcome = scale.evaluate(markText, fullMarkText);
+    if (!outcome.percentage) return outcome;
     GradingOutcome ruled = scale.gradeShown(
         *outcome.percentage, RoundedPercentage(outcome.mark, outcome.fullMark, rule), rule.places);
     ruled.mark = outcome.mark;

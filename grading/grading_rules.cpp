@@ -31,17 +31,21 @@ std::string ShownPercentage(double rounded) {
     return shown;
 }
 
-// The position of each grade's class among the scale's distinct classes,
-// in cascade order; their count.
-std::size_t ClassIndexes(const Scale& scale, std::vector<std::size_t>& indexes) {
+// Each grade's class's position among the scale's distinct classes, in
+// cascade order; their count (1 without classes).
+template <class Grades>
+std::size_t SetClassIndexes(const Scale& scale, Grades& grades) {
+    if (!scale.hasClass) return 1;
     std::vector<std::string_view> classes;
-    for (const ScaleGrade& grade : scale.grades) {
+    classes.reserve(scale.grades.size());
+    for (std::size_t row = 0; row < scale.grades.size(); ++row) {
+        const std::string_view text = scale.grades[row].classText;
         std::size_t index = 0;
-        while (index < classes.size() && classes[index] != grade.classText) ++index;
-        if (index == classes.size()) classes.push_back(grade.classText);
-        indexes.push_back(scale.hasClass ? index : 0);
+        while (index < classes.size() && classes[index] != text) ++index;
+        if (index == classes.size()) classes.push_back(text);
+        grades[row].classIndex = index;
     }
-    return scale.hasClass ? classes.size() : 1;
+    return classes.size();
 }
 
 // A lowest mark exactly: its text where it is a number and nothing more,
@@ -72,6 +76,19 @@ std::expected<double, NoGrade> PercentageOf(std::string_view markText,
     return *percentage;
 }
 
+// The points of each grade, read once for the window's constant CGPAs.
+std::vector<double> PointsOf(const Scale& scale) {
+    std::vector<double> points;
+    for (const ScaleGrade& grade : scale.grades)
+        points.push_back(scale.hasPoints ? ParseLeadingNumber(grade.points).value_or(0) : 0);
+    return points;
+}
+
+const std::vector<double>& WindowPoints() {
+    static const std::vector<double> points = PointsOf(UsualWindowScale());
+    return points;
+}
+
 }  // namespace
 
 std::optional<double> GradingPercentage(std::string_view markText, std::string_view fullMarkText) {
@@ -81,24 +98,29 @@ std::optional<double> GradingPercentage(std::string_view markText, std::string_v
 }
 
 PreparedScale::PreparedScale(const std::array<std::string, kPassingGradeCount>& thresholdTexts)
-    : PreparedScale(WindowScale(thresholdTexts)) {}
+    : PreparedScale(WindowScale(thresholdTexts), WindowPoints()) {}
 
-PreparedScale::PreparedScale(Scale scale)
+PreparedScale::PreparedScale(Scale scale) : PreparedScale(std::move(scale), {}) {}
+
+PreparedScale::PreparedScale(Scale scale, std::span<const double> points)
     : scale_(std::make_shared<const Scale>(std::move(scale))) {
-    std::vector<std::size_t> classIndexes;
-    classes_ = ClassIndexes(*scale_, classIndexes);
+    const bool exactly = scale_->rounding.kind != RoundingRule::Kind::Exact;
     grades_.reserve(scale_->grades.size());
     for (std::size_t row = 0; row < scale_->grades.size(); ++row) {
         const ScaleGrade& grade = scale_->grades[row];
         Grade read;
         if (const Converted<double> lowest = ParseLeadingNumber(grade.lowestMark)) {
             read.lowest = *lowest;
-            read.lowestExact = ExactLowestMark(grade.lowestMark, *lowest);
+            // Only a rounding rule's shown numbers are compared exactly.
+            if (exactly) read.lowestExact = ExactLowestMark(grade.lowestMark, *lowest);
         }
-        if (scale_->hasPoints) read.points = ParseLeadingNumber(grade.points).value_or(0);
-        read.classIndex = classIndexes[row];
+        if (!points.empty())
+            read.points = points[row];
+        else if (scale_->hasPoints)
+            read.points = ParseLeadingNumber(grade.points).value_or(0);
         grades_.push_back(std::move(read));
     }
+    classes_ = SetClassIndexes(*scale_, grades_);
 }
 
 // The cascade: the position of the first grade whose lowest mark the
@@ -139,17 +161,20 @@ void PreparedScale::fill(GradingOutcome& outcome, std::size_t winner) const {
 
 GradingOutcome PreparedScale::gradePercentage(double percentage) const {
     GradingOutcome outcome;
+    gradeInto(outcome, percentage);
+    return outcome;
+}
+
+void PreparedScale::gradeInto(GradingOutcome& outcome, double percentage) const {
     outcome.percentage = percentage;
     outcome.shownPercentage = RoundHalfEven(percentage, 2);
     outcome.percentageDisplay = ShownPercentage(outcome.shownPercentage);
     // Graded on the 15-digit percentage, not the rounded one that is shown.
     const std::optional<std::size_t> winner = winningRow(percentage);
-    if (!winner) {
+    if (winner)
+        fill(outcome, *winner);
+    else
         outcome.noGrade = NoGrade::ThresholdOutOfRange;
-        return outcome;
-    }
-    fill(outcome, *winner);
-    return outcome;
 }
 
 GradingOutcome PreparedScale::gradeShown(double percentage, const Decimal& shown,
@@ -169,16 +194,16 @@ GradingOutcome PreparedScale::gradeShown(double percentage, const Decimal& shown
 
 GradingOutcome PreparedScale::evaluate(std::string_view markText,
                                        std::string_view fullMarkText) const {
+    GradingOutcome outcome;
     double read[2] = {0, 0};
     const std::expected<double, NoGrade> percentage = PercentageOf(markText, fullMarkText, read);
     if (!percentage) {
-        GradingOutcome outcome;
         outcome.noGrade = percentage.error();
-        return outcome;
+    } else {
+        gradeInto(outcome, *percentage);
+        outcome.mark = read[0];
+        outcome.fullMark = read[1];
     }
-    GradingOutcome outcome = gradePercentage(*percentage);
-    outcome.mark = read[0];
-    outcome.fullMark = read[1];
     return outcome;
 }
 

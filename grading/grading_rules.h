@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,7 +83,7 @@ class PreparedScale {
     GradingOutcome gradePercentage(double percentage) const;
     // The outcome of a percentage that a rounding rule showed as `shown`
     // with `places` decimals: that number is shown and graded, compared
-    // exactly with the lowest marks.
+    // exactly with the lowest marks. Only for a scale whose rule is not Exact.
     GradingOutcome gradeShown(double percentage, const Decimal& shown, int places) const;
 
     const Scale& scale() const { return *scale_; }
@@ -94,6 +95,8 @@ class PreparedScale {
     std::optional<double> lowestMark(std::size_t grade) const { return grades_[grade].lowest; }
 
   private:
+    // With `points` (one for each grade) where they are read already.
+    PreparedScale(Scale scale, std::span<const double> points);
     struct Grade {
         std::optional<double> lowest;  // none beyond the double range
         Decimal lowestExact;
@@ -102,6 +105,7 @@ class PreparedScale {
     };
     std::optional<std::size_t> winningRow(double percentage) const;
     std::optional<std::size_t> winningRow(const Decimal& shown) const;
+    void gradeInto(GradingOutcome& outcome, double percentage) const;
     void fill(GradingOutcome& outcome, std::size_t winner) const;
 
     std::shared_ptr<const Scale> scale_;

@@ -27,13 +27,25 @@ std::string_view WindowClass(std::string_view cgpaText) {
     return scale.noClassText;
 }
 
-ScaleGrade WindowGrade(const GradeRow& row, std::string lowestMark) {
+// Each row's class, F last, worked out once in a process.
+const std::array<std::string_view, kPassingGradeCount + 1>& WindowClasses() {
+    static const auto classes = [] {
+        std::array<std::string_view, kPassingGradeCount + 1> texts;
+        for (std::size_t row = 0; row < kPassingGradeCount; ++row)
+            texts[row] = WindowClass(GetGradeScale().passingRows[row].cgpaText);
+        texts[kPassingGradeCount] = WindowClass(GetGradeScale().failingRow.cgpaText);
+        return texts;
+    }();
+    return classes;
+}
+
+ScaleGrade WindowGrade(const GradeRow& row, std::size_t position, std::string lowestMark) {
     return ScaleGrade{
         .label = std::string(row.letter),
         .lowestMark = std::move(lowestMark),
         .points = std::string(row.cgpaText),
         .comment = std::string(row.comment),
-        .classText = std::string(WindowClass(row.cgpaText)),
+        .classText = std::string(WindowClasses()[position]),
     };
 }
 
@@ -68,8 +80,8 @@ Scale WindowScale(const std::array<std::string, kPassingGradeCount>& thresholdTe
                 .rounding = {}};
     scale.grades.reserve(kPassingGradeCount + 1);
     for (std::size_t row = 0; row < kPassingGradeCount; ++row)
-        scale.grades.push_back(WindowGrade(window.passingRows[row], thresholdTexts[row]));
-    scale.grades.push_back(WindowGrade(window.failingRow, "0"));
+        scale.grades.push_back(WindowGrade(window.passingRows[row], row, thresholdTexts[row]));
+    scale.grades.push_back(WindowGrade(window.failingRow, kPassingGradeCount, "0"));
     return scale;
 }
 
