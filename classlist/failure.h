@@ -69,6 +69,8 @@ struct Failure {
         ScaleFileBelowZero,        // `texts[1]` is below 0
         ScaleFilePoints,           // the points `texts[1]` are not a finite number as a whole
         ScaleFileExtraCell,        // a cell with text beyond the header's columns
+        ScaleFileControl,          // `texts[1]`, a label, comment or class, holds a control
+                                   // character (a line break, a NUL)
         ScaleFileSameLowestMark,   // `texts[0]` has the lowest mark of `texts[2]`, `texts[1]`
         ScaleFileGradeCount,       // `count` grades: fewer than 2, or more than 40
         ScaleFileNoBottom,         // no grade has the lowest mark 0

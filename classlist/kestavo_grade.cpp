@@ -509,6 +509,9 @@ std::string DescribeOwnScale(const Failure& failure) {
     if (kind == Kind::ScaleFilePoints)
         return InFileAtLine(failure) + "the points of " + text(0) + ", " + text(1) +
                ", are not a number";
+    if (kind == Kind::ScaleFileControl)
+        return InFileAtLine(failure) + text(1) +
+               " holds a control character, such as a line break, which a grade's texts do not";
     if (kind == Kind::ScaleFileExtraCell)
         return InFileAtLine(failure) + "a cell beyond the header's columns holds " + text(1);
     if (kind == Kind::ScaleFileSameLowestMark)
@@ -617,6 +620,7 @@ std::string Describe(const Failure& failure, const std::string& input) {
         case Kind::ScaleFileBelowZero:
         case Kind::ScaleFilePoints:
         case Kind::ScaleFileExtraCell:
+        case Kind::ScaleFileControl:
         case Kind::ScaleFileSameLowestMark:
         case Kind::ScaleFileGradeCount:
         case Kind::ScaleFileNoBottom:
@@ -820,14 +824,17 @@ void TellHeader(const classlist::Outcome& outcome) {
     if (row.use == classlist::FullMarkRow::Use::Ungraded)
         Say(line + " holds full marks, not a student's marks" + kept);
     if (row.use != classlist::FullMarkRow::Use::FullMarks) return;
-    if (outcome.columns.size() == 1) {
-        Say(line + " gives the full mark, " + outcome.columns[0].fullMark.value_or("") + kept);
+    std::vector<const classlist::ColumnOutcome*> marked;  // not a course total's own
+    for (const classlist::ColumnOutcome& column : outcome.columns)
+        if (column.role != classlist::ColumnOutcome::Role::Total) marked.push_back(&column);
+    if (marked.size() == 1) {
+        Say(line + " gives the full mark, " + marked[0]->fullMark.value_or("") + kept);
         return;
     }
     std::string marks;
-    for (const classlist::ColumnOutcome& column : outcome.columns)
-        marks += (marks.empty() ? "" : ", ") + column.fullMark.value_or("") + " for " +
-                 Quoted(column.name);
+    for (const classlist::ColumnOutcome* column : marked)
+        marks += (marks.empty() ? "" : ", ") + column->fullMark.value_or("") + " for " +
+                 Quoted(column->name);
     Say(line + " gives the full marks: " + marks + kept);
 }
 

@@ -145,6 +145,13 @@ struct ScaleColumns {
     std::size_t width = 2;  // up to the last named column
 };
 
+// A byte below the space, or DEL: no part of a grade's texts, which the
+// terminal's summary, the result cells and --print-scale carry.
+bool HoldsControl(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
 bool IsFailingLabel(std::string_view label) {
     return SameName(label, grading::GetGradeScale().failingRow.letter);
 }
@@ -161,6 +168,8 @@ std::expected<ScaleColumns, Failure> HeaderColumns(const Row& header, const std:
     for (std::size_t i = 2; i < header.cells.size(); ++i) {
         const std::string_view name = TrimBlanks(header.cells[i].text);
         if (name.empty()) continue;
+        if (HoldsControl(name))
+            return std::unexpected(FileFailure(Failure::Kind::ScaleFileHeader, path, header.line));
         std::optional<std::size_t>& column = SameName(name, kComment) ? columns.comment
                                              : SameName(name, kClass) ? columns.classes
                                                                       : columns.points;
@@ -339,6 +348,10 @@ std::expected<ReadGrade, Failure> GradeRow(const ScaleRow& row, const ScaleColum
                                    .withTexts({std::string(row.label()), std::string(typed)}));
     };
     if (row.label().empty()) return failure(Failure::Kind::ScaleFileLabelEmpty);
+    for (const std::optional<std::size_t> column :
+         {std::optional<std::size_t>(0), columns.comment, columns.classes})
+        if (column && HoldsControl(row.cell(*column)))
+            return failure(Failure::Kind::ScaleFileControl, row.cell(*column));
     if (row.cells.size() < 2) return failure(Failure::Kind::ScaleFileRow);
     for (std::size_t i = 2; i < row.cells.size(); ++i)
         if (i != columns.points && i != columns.comment && i != columns.classes &&

@@ -40,6 +40,7 @@ bool IsScaleFailure(Failure::Kind kind) {
         case Kind::ScaleFileBelowZero:
         case Kind::ScaleFilePoints:
         case Kind::ScaleFileExtraCell:
+        case Kind::ScaleFileControl:
         case Kind::ScaleFileSameLowestMark:
         case Kind::ScaleFileGradeCount:
         case Kind::ScaleFileNoBottom:
