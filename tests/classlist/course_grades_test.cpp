@@ -138,8 +138,10 @@ TEST_P(RefusesAScaleFile, NamingTheRow) {
 
 std::string Grades(std::size_t count) {
     std::string rows = "Grade,Lowest mark\n";
-    for (std::size_t i = 0; i < count; ++i)
-        rows += "G" + std::to_string(i) + "," + std::to_string(i) + "\n";
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string number = std::to_string(i);
+        rows.append("G").append(number).append(",").append(number).append("\n");
+    }
     return rows;
 }
 
