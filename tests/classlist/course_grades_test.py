@@ -362,6 +362,18 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(sheet.cell(3, 7).number_format, "0.000 %")
         self.assertEqual(sheet.cell(3, 9).number_format, "0.0")
         self.assertEqual(rows[5][6:], (None, None, None))
+        # Two mark columns of a scale of two result columns each, side by side.
+        two = self.file("two.csv", "Name,A,B\nAnn,40,60\n")
+        code, _, err = run(["--mark", "A", "--mark", "B", "--full-mark", "100", "--scale",
+                            "pass-fail", "-o", out, two])
+        self.assertEqual((code, err), (0, ""))
+        pair = list(openpyxl.load_workbook(out)["Graded"].iter_rows(values_only=True))
+        self.assertEqual(pair[0], ("Name", "A", "B", "Percentage (A)", "Grade (A)",
+                                   "Percentage (B)", "Grade (B)"))
+        self.assertEqual(pair[1], ("Ann", 40, 60, 0.4, "Fail", 0.6, "Pass"))
+        code, _, err = run(WEIGHTS + ["--scale", "us-4.0", "--rounding", "half-up:3", "-q", "-o",
+                                      out, course])
+        self.assertEqual((code, err), (0, ""))
         summary = openpyxl.load_workbook(out)["Summary"]
         labels = [row[0] for row in summary.iter_rows(values_only=True)]
         self.assertIn("D+", labels)
