@@ -13,7 +13,7 @@ FUZZ_SECONDS ?= 60
 # run once more before it counts as failed, and its first failure is shown.
 CTEST_FLAGS ?= --repeat until-pass:2
 FUZZ_TARGETS := parse_leading_number parse_number_text decimal_reader format_general evaluate_grading \
-                class_list csv_rows csv_scanner xlsx_reader ods_reader workbook_copy
+                class_list csv_rows csv_scanner xlsx_reader ods_reader workbook_copy scale_file
 
 .PHONY: all deps configure build wasm web bench-web test test-asan test-wasm configure-windows \
         build-windows test-windows windows run bench bench-startup bench-class-list \

@@ -133,8 +133,10 @@ class ClassRun {
                         .decimalComma = decimalComma_,
                         .columns = columns_,
                         .written = {}};
+        // A course total's one summary is its own column's, the last.
+        const std::size_t first = total_ ? outcome.columns.size() - counters_.size() : 0;
         for (std::size_t i = 0; i < counters_.size(); ++i)
-            outcome.columns[i].summary = counters_[i].finish();
+            outcome.columns[first + i].summary = counters_[i].finish();
         return outcome;
     }
 
@@ -226,6 +228,10 @@ class ClassRun {
             places_.push_back(places);
             ColumnOutcome outcome;
             outcome.name = name(*mark);
+            if (request_.total) {
+                outcome.role = ColumnOutcome::Role::Component;
+                outcome.missingLeavesTotal = request_.total->missingAsExcused;
+            }
             columns_.push_back(std::move(outcome));
         }
         return std::nullopt;
@@ -256,7 +262,11 @@ class ClassRun {
         };
         if (auto failure = findColumns(named, name)) return failure;
         width_ = row.cells.size();
-        const std::vector<std::string> added = AddedNames(row.cells, markColumns_);
+        const std::vector<std::string> added =
+            request_.total
+                ? AddedTotalNames(row.cells,
+                                  ResultColumnNames(request_.scale.grades, request_.total->name))
+                : AddedNames(row.cells, markColumns_, ResultColumnNames(request_.scale.grades));
         writer_.header(row, added);
         return std::nullopt;
     }
@@ -322,7 +332,8 @@ class ClassRun {
             return std::nullopt;
         }
         if (row.cells.size() > width_) longerRows_.add(row.line);
-        const std::vector<Results> empty(graders_.size());
+        std::vector<Results> empty(request_.total ? 1 : graders_.size());
+        for (Results& results : empty) results.columns = ResultColumnsOf(request_.scale.grades);
         writer_.fullMarks(row, empty);
         return std::nullopt;
     }
@@ -389,10 +400,58 @@ class ClassRun {
             outcome.fullMark = column.fullMark;
             outcome.fullMarkCommaCut = graders_.back().fullMarkCommaCut();
             outcome.fullMarkGrouped = graders_.back().fullMarkGrouped();
-            if (summarise_) counters_.emplace_back();
+            if (summarise_ && !request_.total) counters_.emplace_back(graders_.back().scale());
         }
         results_.resize(graders_.size());
+        if (request_.total) return startTotal();
         return std::nullopt;
+    }
+
+    // A course total's grader, its column's outcome and its summary.
+    std::optional<Failure> startTotal() {
+        std::vector<std::string> names;
+        for (const ColumnOutcome& column : columns_) names.push_back(column.name);
+        auto groups = DropGroups(*request_.total, names);
+        if (!groups) return groups.error();
+        total_.emplace(*request_.total, request_.scale, std::move(*groups));
+        ColumnOutcome outcome;
+        outcome.name = request_.total->name;
+        outcome.role = ColumnOutcome::Role::Total;
+        columns_.push_back(std::move(outcome));
+        if (summarise_) counters_.emplace_back(total_->scale());
+        parts_.resize(graders_.size());
+        return std::nullopt;
+    }
+
+    // A row's course total from its components, each graded as a mark
+    // column and noted as one.
+    void gradeTotal(const Row& given) {
+        for (std::size_t i = 0; i < graders_.size(); ++i) {
+            const MarkGrade& graded = graders_[i].grade(given);
+            if (graders_[i].noted()) [[unlikely]]
+                note(i, graded, given);
+            parts_[i] = {&graded, &graders_[i].outcome()};
+        }
+        const Results& results = total_->grade(parts_);
+        using Made = TotalGrader::Made;
+        const Made made = total_->made();
+        if (made == Made::NoTotal || made == Made::AllExcused) {
+            columns_.back().noMark.add(given.line);
+            if (notes_ != nullptr)
+                notes_->note(given.line, NoteKind::NoMark, columns_.back().name, {});
+        }
+        if (summarise_) {
+            SummaryCounter& counter = counters_.front();
+            if (made == Made::Graded && results.state == Results::State::Graded)
+                counter.graded(total_->outcome());
+            else if (made == Made::AllExcused)
+                counter.excused();
+            else if (made == Made::NoTotal)
+                counter.noMark();
+            else
+                counter.notGraded();
+        }
+        writer_.row(given, {&results, 1});
     }
 
     void gradeRow(const Row& given) {
@@ -406,6 +465,8 @@ class ClassRun {
             longerRows_.add(given.line);
             if (notes_ != nullptr) notes_->note(given.line, NoteKind::Longer, {}, {});
         }
+        if (total_) [[unlikely]]
+            return gradeTotal(given);
         // One mark column's results go to the writer where its grader keeps them.
         if (graders_.size() == 1) return writer_.row(given, {&gradeColumn(0, given), 1});
         for (std::size_t i = 0; i < graders_.size(); ++i) results_[i] = gradeColumn(i, given);
@@ -485,6 +546,8 @@ class ClassRun {
     std::vector<ColumnOutcome> columns_;
     std::vector<SummaryCounter> counters_;
     std::vector<Results> results_;
+    std::optional<TotalGrader> total_;  // of a course total
+    std::vector<TotalGrader::Part> parts_;
 };
 
 // The input's descriptor; standard input for "-".

@@ -10,6 +10,7 @@
 #include "classlist/request.h"
 #include "classlist/rows.h"
 #include "classlist/summary.h"
+#include "classlist/total_grader.h"
 
 #include <array>
 #include <cstddef>
@@ -53,6 +54,12 @@ struct NoteLines {
 // What the rows of one mark column gave, for the notes.
 struct ColumnOutcome {
     std::string name;  // the mark column's header, or its number
+    // A mark column graded on its own, a course total's component (whose
+    // missing and excused marks the total counts), or the total itself
+    // (its name; `noMark` holds the rows without a total).
+    enum class Role : std::uint8_t { Marks, Component, Total };
+    Role role = Role::Marks;
+    bool missingLeavesTotal = false;  // a component's missing mark, by --missing-as-excused
     NoteLines noMark;
     NoteLines outside;             // graded at a mark above the full mark or below 0
     NoteLines commaCut;            // a comma cut the mark or full mark short

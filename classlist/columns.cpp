@@ -124,19 +124,48 @@ std::expected<std::size_t, Failure> NumberedColumn(std::string_view wanted) {
 
 std::vector<std::string> AddedNames(std::span<const Cell> header,
                                     std::span<const std::size_t> markColumns) {
+    const std::vector<std::string> names(kResultColumns.begin(), kResultColumns.end());
+    return AddedNames(header, markColumns, names);
+}
+
+std::vector<std::string> AddedNames(std::span<const Cell> header,
+                                    std::span<const std::size_t> markColumns,
+                                    std::span<const std::string> resultNames) {
     TakenNames names(header);
     bool qualify = markColumns.size() > 1;
-    for (const char* base : kResultColumns) qualify = qualify || names.taken(base);
+    for (const std::string& base : resultNames) qualify = qualify || names.taken(base);
     std::vector<std::string> added;
     for (const std::size_t column : markColumns) {
         const std::string qualifier = MarkColumnName(header, column);
-        for (const char* base : kResultColumns) {
-            std::string name = qualify ? FreeName(names, base, qualifier) : std::string(base);
+        for (const std::string& base : resultNames) {
+            std::string name = qualify ? FreeName(names, base, qualifier) : base;
             names.take(name);
             added.push_back(std::move(name));
         }
     }
     return added;
+}
+
+std::vector<std::string> AddedTotalNames(std::span<const Cell> header,
+                                         std::span<const std::string> resultNames) {
+    TakenNames names(header);
+    bool qualify = false;
+    for (const std::string& base : resultNames) qualify = qualify || names.taken(base);
+    std::vector<std::string> added;
+    for (const std::string& base : resultNames) {
+        std::string name = qualify ? FreeName(names, base, "course total") : base;
+        names.take(name);
+        added.push_back(std::move(name));
+    }
+    return added;
+}
+
+std::vector<std::string> ResultColumnNames(const grading::Scale& scale, std::string_view first) {
+    std::vector<std::string> names = {std::string(first), kResultColumns[1]};
+    if (scale.hasPoints) names.push_back(scale.pointsName);
+    if (scale.hasComment) names.emplace_back(kResultColumns[3]);
+    if (scale.hasClass) names.emplace_back(kResultColumns[4]);
+    return names;
 }
 
 }  // namespace classlist

@@ -5,6 +5,7 @@
 
 #include "classlist/failure.h"
 #include "classlist/rows.h"
+#include "grading/scale.h"
 
 #include <array>
 #include <cstddef>
@@ -47,5 +48,23 @@ std::expected<std::size_t, Failure> NumberedColumn(std::string_view wanted);
 // that is still taken gets a number as well: "Percentage (Test 1, 2)".
 std::vector<std::string> AddedNames(std::span<const Cell> header,
                                     std::span<const std::size_t> markColumns);
+// The same with the result columns' names a scale gives (ResultColumnNames).
+std::vector<std::string> AddedNames(std::span<const Cell> header,
+                                    std::span<const std::size_t> markColumns,
+                                    std::span<const std::string> resultNames);
+
+// The names a course total adds, `resultNames` with the total's name first:
+// plain where the header holds none of them, else each saying whose they
+// are, "Total (course total)", "Grade (course total)", with a number where
+// that is taken too.
+std::vector<std::string> AddedTotalNames(std::span<const Cell> header,
+                                         std::span<const std::string> resultNames);
+
+// The names of the result columns a scale gives, in order: `first` (the
+// percentage, or a course total's name), "Grade", then its points' column
+// ("CGPA" for the window's), "Comment" and "Class", each where it has them.
+// The window's scale gives kResultColumns.
+std::vector<std::string> ResultColumnNames(const grading::Scale& scale,
+                                           std::string_view first = kResultColumns[0]);
 
 }  // namespace classlist

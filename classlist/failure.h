@@ -59,11 +59,31 @@ struct Failure {
         ScaleFileGradeMissing,  // the grade at `count` has no row in `detail`
         ScaleFileRow,           // a row without a lowest mark, at `line` of `detail`
         ScaleFileFailingRow,    // an F row whose lowest mark `texts[0]` is not 0 or empty
-        FullMarkNoNumber,       // `detail`: the --full-mark text
-        FullMarkReadsZero,      // likewise
-        FullMarkOutOfRange,     // likewise
-        FullMarkGoesOn,         // likewise: the text goes on after its number ("28/40")
-        FullMarkIsDate,         // likewise: a date or a time ("2024-03-01")
+        // A scale file of any shape: `detail` the file, `line` the row; `texts[0]` the grade's
+        // label, `texts[1]` the cell as typed.
+        ScaleFileColumn,           // the header holds `texts[0]`, a second column of points
+        ScaleFileLabelEmpty,       // a row without a grade's label
+        ScaleFileLabelTwice,       // `texts[0]` is given a second time
+        ScaleFileLowestMark,       // `texts[1]` is not a number as a whole
+        ScaleFileLowestMarkRange,  // `texts[1]` is beyond the range of numbers
+        ScaleFileBelowZero,        // `texts[1]` is below 0
+        ScaleFilePoints,           // the points `texts[1]` are not a finite number as a whole
+        ScaleFileExtraCell,        // a cell with text beyond the header's columns
+        ScaleFileControl,          // `texts[1]`, a label, comment or class, holds a control
+                                   // character (a line break, a NUL)
+        ScaleFileSameLowestMark,   // `texts[0]` has the lowest mark of `texts[2]`, `texts[1]`
+        ScaleFileGradeCount,       // `count` grades: fewer than 2, or more than 40
+        ScaleFileNoBottom,         // no grade has the lowest mark 0
+        ScaleFileRounding,         // `texts[0]` is no rounding rule
+        ScaleFileNotText,          // `detail`, the file, is `texts[0]` ("a PDF document", or a
+                                   // workbook: empty), not CSV
+        NoSuchRounding,            // --rounding `detail` is no rounding rule
+        NoSuchScale,               // --scale `detail` is neither a preset nor a file (`error`)
+        FullMarkNoNumber,          // `detail`: the --full-mark text
+        FullMarkReadsZero,         // likewise
+        FullMarkOutOfRange,        // likewise
+        FullMarkGoesOn,            // likewise: the text goes on after its number ("28/40")
+        FullMarkIsDate,            // likewise: a date or a time ("2024-03-01")
         // Workbooks. `detail` names the part of the zip (empty: the zip itself).
         DamagedWorkbook,     // truncated or damaged zip, or XML that is not well-formed (`line`)
         WorkbookTooLarge,    // a part expands beyond `count` bytes

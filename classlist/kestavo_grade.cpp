@@ -14,6 +14,7 @@
 #include "classlist/wide_text.h"
 #endif
 #include "grading/grading.h"
+#include "grading/presets.h"
 
 #include <CLI/CLI.hpp>
 
@@ -499,6 +500,64 @@ std::string DescribeScale(const Failure& failure) {
     return InFileAtLine(failure) + "the row holds no lowest mark";  // ScaleFileRow
 }
 
+// A scale file of any shape, a preset and the rounding rule.
+std::string DescribeOwnScale(const Failure& failure) {
+    using Kind = Failure::Kind;
+    const Kind kind = failure.kind;
+    const auto text = [&failure](std::size_t i) {
+        return Quoted(Printable(Trimmed(i < failure.texts.size() ? failure.texts[i] : "")));
+    };
+    const std::string rules = "exact, half-up:N, half-even:N or down:N, with N from 0 to 6";
+    if (kind == Kind::ScaleFileColumn)
+        return InFileAtLine(failure) + "the header holds " + text(0) +
+               " beside another column of points; a scale has one column of points (\"Points\" "
+               "or a name of its own), \"Comment\" and \"Class\"";
+    if (kind == Kind::ScaleFileLabelEmpty) return InFileAtLine(failure) + "the row names no grade";
+    if (kind == Kind::ScaleFileLabelTwice)
+        return InFileAtLine(failure) + text(0) + " is given a second time";
+    if (kind == Kind::ScaleFileLowestMark)
+        return InFileAtLine(failure) + "the lowest mark of " + text(0) + ", " + text(1) +
+               ", is not a number";
+    if (kind == Kind::ScaleFileLowestMarkRange)
+        return InFileAtLine(failure) + "the lowest mark of " + text(0) + ", " + text(1) +
+               ", is beyond the range of numbers";
+    if (kind == Kind::ScaleFileBelowZero)
+        return InFileAtLine(failure) + "the lowest mark of " + text(0) + ", " + text(1) +
+               ", is below 0, where the bottom grade starts";
+    if (kind == Kind::ScaleFilePoints)
+        return InFileAtLine(failure) + "the points of " + text(0) + ", " + text(1) +
+               ", are not a number";
+    if (kind == Kind::ScaleFileControl)
+        return InFileAtLine(failure) + text(1) +
+               " holds a control character, such as a line break, which a grade's texts do not";
+    if (kind == Kind::ScaleFileExtraCell)
+        return InFileAtLine(failure) + "a cell beyond the header's columns holds " + text(1);
+    if (kind == Kind::ScaleFileSameLowestMark)
+        return InFileAtLine(failure) + text(0) + " has the lowest mark of " + text(2) + ", " +
+               text(1) + ", so that one of them could never be given";
+    if (kind == Kind::ScaleFileGradeCount)
+        return failure.detail + " holds " +
+               (failure.count > grading::kMostGrades ? "more than " + Number(grading::kMostGrades)
+                                                     : Number(failure.count)) +
+               (failure.count == 1 ? " grade" : " grades") + "; a scale has 2 to " +
+               Number(grading::kMostGrades);
+    if (kind == Kind::ScaleFileNoBottom)
+        return failure.detail +
+               ": no grade has the lowest mark 0; a scale's bottom grade starts at 0, and takes "
+               "every mark below the others";
+    if (kind == Kind::ScaleFileNotText)
+        return failure.detail + " is " +
+               (failure.texts.at(0).empty() ? std::string("a spreadsheet workbook")
+                                            : failure.texts.at(0)) +
+               ", not CSV text; a scale is read from CSV";
+    if (kind == Kind::ScaleFileRounding)
+        return InFileAtLine(failure) + text(0) + " is no rounding rule; give " + rules;
+    if (kind == Kind::NoSuchRounding)
+        return "--rounding takes " + rules + ", not " + Quoted(Printable(failure.detail));
+    return "--scale " + Quoted(Printable(failure.detail)) +  // NoSuchScale
+           " names no preset and no file; --list-scales lists the presets";
+}
+
 // Each kind goes to the words of its subject. Every kind is listed, so that
 // -Wswitch names one that has none.
 std::string Describe(const Failure& failure, const std::string& input) {
@@ -573,6 +632,23 @@ std::string Describe(const Failure& failure, const std::string& input) {
         case Kind::ScaleFileRow:
         case Kind::ScaleFileFailingRow:
             return DescribeScale(failure);
+        case Kind::ScaleFileColumn:
+        case Kind::ScaleFileLabelEmpty:
+        case Kind::ScaleFileLabelTwice:
+        case Kind::ScaleFileLowestMark:
+        case Kind::ScaleFileLowestMarkRange:
+        case Kind::ScaleFileBelowZero:
+        case Kind::ScaleFilePoints:
+        case Kind::ScaleFileExtraCell:
+        case Kind::ScaleFileControl:
+        case Kind::ScaleFileSameLowestMark:
+        case Kind::ScaleFileGradeCount:
+        case Kind::ScaleFileNoBottom:
+        case Kind::ScaleFileRounding:
+        case Kind::ScaleFileNotText:
+        case Kind::NoSuchRounding:
+        case Kind::NoSuchScale:
+            return DescribeOwnScale(failure);
     }
     return {};
 }
@@ -691,19 +767,31 @@ void TellGrouped(const classlist::ColumnOutcome& column, const std::string& in, 
             FullMarkRead(*column.fullMark, decimalComma) + in);
 }
 
+// What became of a row's empty results: a mark column's are left empty, a
+// course total's component counts as 0 or leaves the total.
+std::string ComponentLeft(const classlist::ColumnOutcome& column, bool one, bool countsAsZero) {
+    if (column.role != classlist::ColumnOutcome::Role::Component)
+        return one ? "; its results are left empty" : "; their results are left empty";
+    return std::string(countsAsZero ? "; it counts as 0 in " : "; it is left out of ") +
+           (one ? "its total" : "their totals");
+}
+
 // Normal in a class list, and left out with --quiet.
 void TellNotes(const classlist::ColumnOutcome& column, const std::string& in, bool decimalComma) {
     TellGrouped(column, in, decimalComma);
-    if (column.noMark.count > 0)
+    using Role = classlist::ColumnOutcome::Role;
+    const bool one = column.noMark.count == 1;
+    if (column.noMark.count > 0 && column.role == Role::Total)
+        Say(Rows(column.noMark.count, "has", "have") + " no total " + Lines(column.noMark) +
+            (one ? ": each of its components is excused or missing; its results are left empty"
+                 : ": each of their components is excused or missing; their results are left "
+                   "empty"));
+    else if (column.noMark.count > 0)
         Say(Rows(column.noMark.count, "has", "have") + " no mark" + in + " " +
-            Lines(column.noMark) +
-            (column.noMark.count == 1 ? "; its results are left empty"
-                                      : "; their results are left empty"));
+            Lines(column.noMark) + ComponentLeft(column, one, !column.missingLeavesTotal));
     if (column.excused.count > 0)
         Say(Rows(column.excused.count, "is", "are") + " excused" + in + " " +
-            Lines(column.excused) +
-            (column.excused.count == 1 ? "; its results are left empty"
-                                       : "; their results are left empty"));
+            Lines(column.excused) + ComponentLeft(column, column.excused.count == 1, false));
     if (column.outside.count > 0 && !column.fullMarkFromRow)
         Say(Rows(column.outside.count, "has", "have") + " a mark above the full mark or below 0" +
             in + " " + Lines(column.outside) +
@@ -756,14 +844,17 @@ void TellHeader(const classlist::Outcome& outcome) {
     if (row.use == classlist::FullMarkRow::Use::Ungraded)
         Say(line + " holds full marks, not a student's marks" + kept);
     if (row.use != classlist::FullMarkRow::Use::FullMarks) return;
-    if (outcome.columns.size() == 1) {
-        Say(line + " gives the full mark, " + outcome.columns[0].fullMark.value_or("") + kept);
+    std::vector<const classlist::ColumnOutcome*> marked;  // not a course total's own
+    for (const classlist::ColumnOutcome& column : outcome.columns)
+        if (column.role != classlist::ColumnOutcome::Role::Total) marked.push_back(&column);
+    if (marked.size() == 1) {
+        Say(line + " gives the full mark, " + marked[0]->fullMark.value_or("") + kept);
         return;
     }
     std::string marks;
-    for (const classlist::ColumnOutcome& column : outcome.columns)
-        marks += (marks.empty() ? "" : ", ") + column.fullMark.value_or("") + " for " +
-                 Quoted(column.name);
+    for (const classlist::ColumnOutcome* column : marked)
+        marks += (marks.empty() ? "" : ", ") + column->fullMark.value_or("") + " for " +
+                 Quoted(column->name);
     Say(line + " gives the full marks: " + marks + kept);
 }
 
@@ -787,7 +878,9 @@ void TellOutcome(const classlist::Outcome& outcome, bool quiet, bool header) {
     TellFullMarkRowGraded(outcome);
     if (!quiet) TellLongerRows(outcome.longerRows, header);
     for (const classlist::ColumnOutcome& column : outcome.columns) {
-        const std::string in = outcome.columns.size() > 1 ? " in " + Quoted(column.name) : "";
+        const bool named =
+            outcome.columns.size() > 1 && column.role != classlist::ColumnOutcome::Role::Total;
+        const std::string in = named ? " in " + Quoted(column.name) : "";
         if (!quiet) TellNotes(column, in, outcome.decimalComma);
         TellFailedRows(column, in, outcome.fullMarkRow.line);
     }
@@ -830,19 +923,17 @@ void PrintBars(const std::vector<Line>& lines, std::size_t graded) {
 }
 
 void PrintSummary(const std::string& column, const classlist::Summary& summary) {
-    const grading::GradeScale& scale = grading::GetGradeScale();
     PutError("Summary of " + Quoted(column) + ": " + Number(summary.graded) + " graded, " +
              Number(summary.noMark) + " no mark, " + Number(summary.excused) + " excused, " +
              Number(summary.notGraded) + " not graded\n");
     std::vector<Line> grades;
-    for (std::size_t row = 0; row <= grading::kPassingGradeCount; ++row)
-        grades.push_back({std::string(GradeLetter(row)), summary.grades[row]});
+    for (std::size_t row = 0; row < summary.grades.size(); ++row)
+        grades.push_back({summary.gradeLabels[row], summary.grades[row]});
     PrintBars(grades, summary.graded);
     std::vector<Line> classes;
-    for (std::size_t band = 0; band < grading::kClassBandCount; ++band)
-        classes.push_back({std::string(scale.classBands[band].classText), summary.classes[band]});
-    classes.push_back({std::string(scale.noClassText), summary.classes[grading::kClassBandCount]});
-    PrintBars(classes, summary.graded);
+    for (std::size_t band = 0; band < summary.classes.size(); ++band)
+        classes.push_back({summary.classTexts[band], summary.classes[band]});
+    if (!classes.empty()) PrintBars(classes, summary.graded);
     std::string figures = "  no mark " + Number(summary.noMark) + ", excused " +
                           Number(summary.excused) + ", not graded " + Number(summary.notGraded) +
                           "\n  percentage: ";
@@ -876,6 +967,16 @@ constexpr HelpEntry kHelp[] = {
      "\"Out of\" or \"Points Possible\" under the header)"},
     {"--full-mark-column COLUMN",
      "the column of each row's full mark: once, or once for each --mark"},
+    {"--weight COLUMN=W",
+     "grade a course total instead of each column: the weighted mean of the columns' marks, each "
+     "out of its full mark, with the weight W (a number, such as 30); give it once per column"},
+    {"--drop-lowest PATTERN=N",
+     "leave out of each row's total the N lowest percentages of the columns whose headers match "
+     "PATTERN (* and ? as in file names), weights and all; at least one stays"},
+    {"--missing-as-excused",
+     "leave a column without a mark (empty, \"absent\") out of the total, as an excused one "
+     "(EX, Excused) is, instead of counting it as 0"},
+    {"--total-name NAME", "the name of the total's column (default: Total)"},
     {"--force", "replace the output file even where it is write-protected"},
     {"--missing-as-zero",
      "grade a mark cell that holds no number (empty, \"absent\") as 0, as the window does, "
@@ -883,8 +984,15 @@ constexpr HelpEntry kHelp[] = {
     {"--thresholds LIST",
      "the 11 lowest marks of A+ down to D, in percent, separated by commas, or by semicolons "
      "with decimal commas"},
-    {"--scale FILE", "the lowest marks from a CSV file with the header \"Grade,Lowest mark\""},
-    {"--print-scale", "write the scale in use in that form to standard output, and end"},
+    {"--scale NAME|FILE",
+     "a preset scale by its name (--list-scales), or a CSV file of grades with the header "
+     "\"Grade,Lowest mark\" and perhaps \"Points\", \"Comment\" and \"Class\""},
+    {"--rounding RULE",
+     "exact (the window's, the default), half-up:N, half-even:N or down:N (N places, 0 to 6): "
+     "the percentage rounded so is shown and graded; over the scale's own"},
+    {"--print-scale",
+     "write the scale in use in the form --scale reads to standard output, and end"},
+    {"--list-scales", "list the preset scales, each with what it is and its source, and end"},
     {"-d, --delimiter CHAR", "the field separator, or \"tab\" (default: found in the first line)"},
     {"--decimal-comma",
      "read \"7,5\" as 7.5, and \"1.234,5\" as 1234.5; the default where \";\" separates the "
@@ -957,6 +1065,7 @@ std::string HelpText() {
 struct CommandLine {
     classlist::Options options;
     bool printScale = false;
+    bool listScales = false;
     bool quiet = false;
     bool noHeader = false;      // a flag that takes a value too: --no-header=false keeps the header
     bool outputClosed = false;  // standard output was closed when the program started
@@ -971,11 +1080,19 @@ void DefineOptions(CLI::App& app, CommandLine& line) {
     app.add_option("--full-mark-column", options.fullMarkColumns)
         ->type_name("COLUMN")
         ->allow_extra_args(false);
+    app.add_option("--weight", options.weights)->type_name("COLUMN=W")->allow_extra_args(false);
+    app.add_option("--drop-lowest", options.dropLowest)
+        ->type_name("PATTERN=N")
+        ->allow_extra_args(false);
+    app.add_flag("--missing-as-excused", options.missingAsExcused);
+    app.add_option("--total-name", options.totalName)->type_name("NAME");
     app.add_flag("--force", options.force);
     app.add_flag("--missing-as-zero", options.missingAsZero);
     app.add_option("--thresholds", options.thresholds)->type_name("LIST");
-    app.add_option("--scale", options.scaleFile)->type_name("FILE");
+    app.add_option("--scale", options.scaleFile)->type_name("NAME|FILE");
+    app.add_option("--rounding", options.rounding)->type_name("RULE");
     app.add_flag("--print-scale", line.printScale);
+    app.add_flag("--list-scales", line.listScales);
     app.add_option("-d,--delimiter", options.delimiter)->type_name("CHAR");
     app.add_flag("--decimal-comma", options.decimalComma);
     app.add_flag("--decimal-point", options.decimalPoint);
@@ -1019,7 +1136,8 @@ int Fail(const Failure& failure, const std::string& input) {
 // OpenStandardDescriptors puts on /dev/null: nowhere, and the run would
 // seem to succeed.
 bool GoesNowhere(const CommandLine& line) {
-    if (!line.outputClosed || (line.options.output && !line.printScale)) return false;
+    if (!line.outputClosed || (line.options.output && !line.printScale && !line.listScales))
+        return false;
     Say("standard output is closed");
     return true;
 }
@@ -1028,6 +1146,16 @@ int PrintScale(const classlist::Options& options) {
     const auto scale = classlist::ScaleOf(options);
     if (!scale) return Fail(scale.error(), options.input);
     std::fputs(classlist::ScaleText(*scale).c_str(), stdout);
+    return std::fflush(stdout) == 0 ? kAllGraded : kUsageOrInputError;
+}
+
+// One line for each preset: its name, what it is, its source.
+int ListScales() {
+    std::string list;
+    for (const grading::Preset& preset : grading::Presets())
+        list += std::string(preset.name) + ": " + std::string(preset.description) +
+                "; source: " + std::string(preset.source) + "\n";
+    std::fputs(list.c_str(), stdout);
     return std::fflush(stdout) == 0 ? kAllGraded : kUsageOrInputError;
 }
 
@@ -1041,7 +1169,7 @@ int Grade(const CommandLine& line) {
     TellOutcome(*outcome, line.quiet, request->header);
     if (request->summary)
         for (const classlist::ColumnOutcome& column : outcome->columns)
-            PrintSummary(column.name, *column.summary);
+            if (column.summary) PrintSummary(column.name, *column.summary);
     return outcome->mayBeWrong() ? kSomeNotGraded : kAllGraded;
 }
 
@@ -1065,6 +1193,7 @@ int Run(int argc, char** argv) {
     if (const std::optional<int> ended = Parse(app, argc, argv)) return *ended;
     line.options.header = !line.noHeader;
     if (GoesNowhere(line)) return kUsageOrInputError;
+    if (line.listScales) return ListScales();
     return line.printScale ? PrintScale(line.options) : Grade(line);
 }
 

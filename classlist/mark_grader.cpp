@@ -3,6 +3,7 @@
 #include "classlist/columns.h"
 #include "classlist/grouping_points.h"
 #include "classlist/mark_text.h"
+#include "grading/course.h"
 #include "grading/number_text.h"
 
 #include <algorithm>
@@ -99,16 +100,20 @@ Ungraded UngradedOf(grading::NoGrade why) {
 
 }  // namespace
 
+std::uint8_t ResultColumnsOf(const grading::Scale& scale) {
+    return std::uint8_t((scale.hasPoints ? Results::kPoints : 0) |
+                        (scale.hasComment ? Results::kComment : 0) |
+                        (scale.hasClass ? Results::kClass : 0));
+}
+
 MarkGrader::MarkGrader(const MarkColumn& column, const MarkPlaces& places, const Scale& scale,
                        bool decimalComma, bool missingAsZero, std::size_t cacheSets)
     : places_(places),
       decimalComma_(decimalComma),
       missingAsZero_(missingAsZero),
-      scale_(scale.lowestMarks),
+      scale_(scale.grades),
+      resultColumns_(ResultColumnsOf(scale.grades)),
       cache_(cacheSets) {
-    for (std::size_t row = 0; row < grading::kPassingGradeCount; ++row)
-        if (const auto read = grading::ParseLeadingNumber(scale.lowestMarks[row]))
-            lowestMarks_[row] = *read;
     if (!column.fullMark) return;
     fullMarkText_ = *column.fullMark;
     fullMarkGrouped_ = DropGrouping(fullMarkText_, decimalComma);
@@ -174,6 +179,7 @@ void MarkGrader::fill(GradeCache::Entry& entry, const Cell& mark, const Cell* fu
     MarkGrade& graded = entry.graded;
     graded = MarkGrade{};
     graded.results.key = entry.filling;
+    graded.results.columns = resultColumns_;
     entry.markFilled();
     // A date is no mark, whatever --missing-as-zero says: its serial or year is no mark either;
     // nor is a formula that was never computed, nor an excused student's mark 0.
@@ -199,16 +205,18 @@ void MarkGrader::fill(GradeCache::Entry& entry, const Cell& mark, const Cell* fu
     // A comma that cut a text short has a note of its own.
     graded.goesOn = !commaCut && ((markReadsOn && MayReadWrong(markText_, decimalComma_)) ||
                                   (fullMarkReadsOn && MayReadWrong(fullMarkText_, decimalComma_)));
-    entry.outcome = scale_.evaluate(markText_, fullMarkText_);
+    entry.outcome = grading::EvaluateWithRule(scale_, markText_, fullMarkText_);
     fromOutcome(entry.outcome, graded);
 }
 
 // Whether the grade above the one given has a lowest mark that the shown
 // percentage reaches and the exact one does not. Those above it are
-// higher still, and the cascade read each of them.
+// higher still, and the cascade read each of them. A rounding rule grades
+// the shown percentage itself.
 bool MarkGrader::roundsUp(const grading::GradingOutcome& outcome) const {
-    if (outcome.gradeRow == 0) return false;
-    const std::optional<double>& above = lowestMarks_[outcome.gradeRow - 1];
+    if (outcome.gradeRow == 0 || scale_.scale().rounding.kind != grading::RoundingRule::Kind::Exact)
+        return false;
+    const std::optional<double> above = scale_.lowestMark(outcome.gradeRow - 1);
     return above && *outcome.percentage < *above && !(*above > outcome.shownPercentage);
 }
 

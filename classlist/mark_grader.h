@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,9 @@ struct MarkPlaces {
     std::size_t mark = 0;
     std::optional<std::size_t> fullMark;  // none: the request's full mark
 };
+
+// The Results::columns of a scale's results.
+std::uint8_t ResultColumnsOf(const grading::Scale& scale);
 
 class MarkGrader {
   public:
@@ -37,6 +41,7 @@ class MarkGrader {
     // Whether a note names the last row: no mark, not graded, or one of
     // MarkGrade's flags.
     bool noted() const { return last_->noted; }
+    const grading::PreparedScale& scale() const { return scale_; }
     // The --full-mark text, where a comma cut it short.
     bool fullMarkCommaCut() const { return fullMarkCommaCut_; }
     // The --full-mark text, where it was read with grouping separators.
@@ -58,8 +63,7 @@ class MarkGrader {
     // The texts as the engine reads them; --full-mark stays from row to row.
     std::string markText_, fullMarkText_;
     grading::PreparedScale scale_;
-    // The lowest marks as the engine reads them, A+ first; none beyond range.
-    std::array<std::optional<double>, grading::kPassingGradeCount> lowestMarks_;
+    std::uint8_t resultColumns_;  // Results::columns of the scale
     GradeCache cache_;
     GradeCache::Entry fresh_;                  // a row graded afresh, not kept
     const GradeCache::Entry* last_ = nullptr;  // of the last row graded

@@ -1,10 +1,13 @@
 #include "classlist/request.h"
 
+#include "classlist/columns.h"
 #include "classlist/grouping_points.h"
 #include "classlist/mark_text.h"
 #include "grading/number_text.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 
 namespace classlist {
 namespace {
@@ -15,6 +18,26 @@ Failure UsageFailure(std::string detail) {
 
 std::string CountText(std::size_t count) {
     return std::to_string(count);
+}
+
+// The options of a course total go with --weight, and --weight with no
+// --mark: the total grades the columns it names.
+std::optional<Failure> CheckTotalExclusions(const Options& options) {
+    if (!options.weights.empty() && !options.marks.empty())
+        return UsageFailure(
+            "give either --weight or --mark, not both: --weight grades a course total of the "
+            "columns it names");
+    if (options.weights.empty()) {
+        if (!options.dropLowest.empty()) return UsageFailure("--drop-lowest goes with --weight");
+        if (options.missingAsExcused)
+            return UsageFailure("--missing-as-excused goes with --weight");
+        if (options.totalName) return UsageFailure("--total-name goes with --weight");
+    }
+    if (options.missingAsExcused && options.missingAsZero)
+        return UsageFailure("give either --missing-as-excused or --missing-as-zero, not both");
+    if (options.totalName && TrimBlanks(*options.totalName).empty())
+        return UsageFailure("--total-name takes a name for the total's column");
+    return std::nullopt;
 }
 
 std::optional<Failure> CheckExclusions(const Options& options) {
@@ -31,7 +54,7 @@ std::optional<Failure> CheckExclusions(const Options& options) {
         return UsageFailure("give either --header-row or --no-header, not both");
     if (options.headerRow == std::size_t(0))
         return UsageFailure("--header-row takes the header's line, counted from 1");
-    return std::nullopt;
+    return CheckTotalExclusions(options);
 }
 
 }  // namespace
@@ -64,8 +87,8 @@ std::optional<Failure> FullMarkFailure(const std::string& text) {
 namespace {
 
 // Each mark column with its full mark: one full mark for all, or one each.
-std::expected<std::vector<MarkColumn>, Failure> MarkColumns(const Options& options) {
-    std::vector<std::string> marks = options.marks;
+std::expected<std::vector<MarkColumn>, Failure> MarkColumns(const Options& options,
+                                                            std::vector<std::string> marks) {
     if (marks.empty()) marks.emplace_back("Mark");
     const bool byColumn = !options.fullMarkColumns.empty();
     const std::vector<std::string>& fullMarks =
@@ -78,10 +101,11 @@ std::expected<std::vector<MarkColumn>, Failure> MarkColumns(const Options& optio
         return columns;
     }
     if (fullMarks.size() != 1 && fullMarks.size() != marks.size())
-        return std::unexpected(
-            UsageFailure(std::string(byColumn ? "--full-mark-column" : "--full-mark") +
-                         " is given once, or once for each --mark (" + CountText(marks.size()) +
-                         "), not " + CountText(fullMarks.size()) + " times"));
+        return std::unexpected(UsageFailure(
+            std::string(byColumn ? "--full-mark-column" : "--full-mark") +
+            " is given once, or once for each " +
+            (options.weights.empty() ? "--mark" : "--weight") + " (" + CountText(marks.size()) +
+            "), not " + CountText(fullMarks.size()) + " times"));
     std::vector<MarkColumn> columns;
     for (std::size_t i = 0; i < marks.size(); ++i) {
         const std::string& fullMark = fullMarks[fullMarks.size() == 1 ? 0 : i];
@@ -115,12 +139,33 @@ Decimals DecimalsOf(const Options& options) {
 
 }  // namespace
 
-std::expected<Scale, Failure> ScaleOf(const Options& options) {
+namespace {
+
+std::expected<Scale, Failure> GivenScale(const Options& options) {
     if (options.thresholds && options.scaleFile)
         return std::unexpected(UsageFailure("give either --thresholds or --scale, not both"));
     if (options.thresholds) return ScaleFromList(*options.thresholds, options.decimalPoint);
-    if (options.scaleFile) return ScaleFromFile(*options.scaleFile, options.decimalPoint);
-    return UsualScale();
+    if (!options.scaleFile) return UsualScale();
+    if (auto preset = ScaleFromPreset(*options.scaleFile, options.decimalComma)) return *preset;
+    auto read = ScaleFromFile(*options.scaleFile, options.decimalPoint);
+    // A name with no folder and no extension that names no file was meant as a preset's.
+    const std::string& name = *options.scaleFile;
+    if (!read && read.error().kind == Failure::Kind::CannotRead && read.error().error == ENOENT &&
+        name.find_first_of("./\\") == std::string::npos)
+        return std::unexpected(Failure::Of(Failure::Kind::NoSuchScale, name));
+    return read;
+}
+
+}  // namespace
+
+std::expected<Scale, Failure> ScaleOf(const Options& options) {
+    auto scale = GivenScale(options);
+    if (!scale || !options.rounding) return scale;
+    const auto rule = grading::RoundingRule::Read(*options.rounding);
+    if (!rule)
+        return std::unexpected(Failure::Of(Failure::Kind::NoSuchRounding, *options.rounding));
+    scale->grades.rounding = *rule;
+    return scale;
 }
 
 namespace {
@@ -175,9 +220,106 @@ std::expected<OutputKind, Failure> OutputKindOf(const Options& options) {
 
 }  // namespace
 
+namespace {
+
+// A weight as given: digits with one decimal point or comma, above 0.
+std::optional<grading::Decimal> WeightOf(std::string_view text) {
+    text = TrimBlanks(text);
+    std::string read(text);
+    std::replace(read.begin(), read.end(), ',', '.');
+    const bool plain = !read.empty() && std::all_of(read.begin(), read.end(), [](char c) {
+        return (c >= '0' && c <= '9') || c == '.';
+    });
+    if (!plain || std::count(read.begin(), read.end(), '.') > 1 || read.size() > 32)
+        return std::nullopt;
+    auto weight = grading::Decimal::Read(read);
+    if (!weight || weight->isZero()) return std::nullopt;
+    return weight;
+}
+
+// "NAME=VALUE" split at its last "=": the name may hold one, the value not.
+std::optional<std::pair<std::string, std::string>> Assignment(std::string_view text) {
+    const std::size_t equals = text.rfind('=');
+    if (equals == std::string_view::npos || equals == 0) return std::nullopt;
+    return std::pair{std::string(text.substr(0, equals)), std::string(text.substr(equals + 1))};
+}
+
+std::expected<CourseTotal::Drop, Failure> DropOf(const std::string& given) {
+    const auto parts = Assignment(given);
+    std::size_t count = 0;
+    const std::string_view number = parts ? TrimBlanks(parts->second) : std::string_view();
+    const auto read = std::from_chars(number.data(), number.data() + number.size(), count);
+    if (!parts || number.empty() || read.ec != std::errc() ||
+        read.ptr != number.data() + number.size() || count == 0)
+        return std::unexpected(
+            UsageFailure("--drop-lowest takes PATTERN=N, N a count from 1, not \"" + given + "\""));
+    return CourseTotal::Drop{.pattern = parts->first, .count = count};
+}
+
+// The course total that --weight asks for, with its components' columns;
+// none without --weight.
+using TotalRequest = std::optional<std::pair<CourseTotal, std::vector<std::string>>>;
+
+std::expected<TotalRequest, Failure> TotalOf(const Options& options) {
+    if (options.weights.empty()) return TotalRequest();
+    CourseTotal total;
+    std::vector<std::string> columns;
+    for (const std::string& given : options.weights) {
+        const auto parts = Assignment(given);
+        const auto weight = parts ? WeightOf(parts->second) : std::nullopt;
+        if (!weight)
+            return std::unexpected(UsageFailure(
+                "--weight takes COLUMN=W, W a number above 0 such as 30 or 2.5, not \"" + given +
+                "\""));
+        for (const std::string& column : columns)
+            if (SameName(column, parts->first))
+                return std::unexpected(
+                    UsageFailure("--weight gives the column \"" + parts->first + "\" twice"));
+        columns.push_back(parts->first);
+        total.weights.push_back(*weight);
+    }
+    for (const std::string& given : options.dropLowest) {
+        auto drop = DropOf(given);
+        if (!drop) return std::unexpected(drop.error());
+        total.drops.push_back(std::move(*drop));
+    }
+    total.missingAsExcused = options.missingAsExcused;
+    if (options.totalName) total.name = std::string(TrimBlanks(*options.totalName));
+    return TotalRequest(std::pair{std::move(total), std::move(columns)});
+}
+
+}  // namespace
+
+bool MatchesPattern(std::string_view header, std::string_view pattern) {
+    header = TrimBlanks(header);
+    pattern = TrimBlanks(pattern);
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    // The classic walk with one point to go back to: linear in practice,
+    // never worse than the product of the lengths.
+    std::size_t h = 0, p = 0, star = std::string_view::npos, resume = 0;
+    while (h < header.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(header[h]))) {
+            ++h;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = h;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            h = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
 std::expected<Request, Failure> MakeRequest(const Options& options) {
     if (auto failure = CheckExclusions(options)) return std::unexpected(*failure);
-    auto marks = MarkColumns(options);
+    auto total = TotalOf(options);
+    if (!total) return std::unexpected(total.error());
+    auto marks = MarkColumns(options, *total ? (*total)->second : options.marks);
     if (!marks) return std::unexpected(marks.error());
     auto delimiter = Delimiter(options);
     if (!delimiter) return std::unexpected(delimiter.error());
@@ -189,8 +331,11 @@ std::expected<Request, Failure> MakeRequest(const Options& options) {
         .input = options.input,
         .output = options.output,
         .marks = std::move(*marks),
+        .total = *total ? std::optional(std::move((*total)->first)) : std::nullopt,
         .scale = std::move(*scale),
-        .scaleFile = options.scaleFile,
+        .scaleFile = options.scaleFile && !ScaleFromPreset(*options.scaleFile, false)
+                         ? options.scaleFile
+                         : std::nullopt,
         .delimiter = *delimiter,
         .decimals = DecimalsOf(options),
         .header = options.header,

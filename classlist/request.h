@@ -5,6 +5,7 @@
 
 #include "classlist/failure.h"
 #include "classlist/scale.h"
+#include "grading/decimal.h"
 
 #include <expected>
 #include <optional>
@@ -21,13 +22,20 @@ struct Options {
     std::vector<std::string> fullMarks;        // once, or once per mark column
     std::vector<std::string> fullMarkColumns;  // or these, likewise
     std::optional<std::string> thresholds;     // eleven, A+ down to D
-    std::optional<std::string> scaleFile;
-    std::optional<std::string> delimiter;  // one character, or "tab"; none: found
+    std::optional<std::string> scaleFile;      // a preset's name, or a file
+    std::optional<std::string> rounding;       // a rounding rule, over the scale's own
+    std::optional<std::string> delimiter;      // one character, or "tab"; none: found
     bool decimalComma = false;
     bool decimalPoint = false;
     bool header = true;
     std::optional<std::size_t> headerRow;  // the header's 1-based line; none: found
     bool missingAsZero = false;
+    // A course total: "COLUMN=W" once per component, "PATTERN=N" per group
+    // whose N lowest are dropped.
+    std::vector<std::string> weights;
+    std::vector<std::string> dropLowest;
+    bool missingAsExcused = false;
+    std::optional<std::string> totalName;
     bool summary = false;
     std::optional<std::string> summaryCsv;
     std::optional<std::string> notesCsv;  // every noted row
@@ -56,12 +64,33 @@ struct MarkColumn {
     std::optional<std::string> fullMarkColumn;
 };
 
+// A course total of weighted components: the mark columns of the request,
+// in the order of `weights`.
+struct CourseTotal {
+    std::vector<grading::Decimal> weights;  // each above 0
+    // The header patterns (* and ?, without case) whose components drop
+    // their `count` lowest percentages.
+    struct Drop {
+        std::string pattern;
+        std::size_t count = 0;
+    };
+    std::vector<Drop> drops;
+    bool missingAsExcused = false;  // a missing mark leaves the total, as an excused one
+    std::string name = "Total";     // of the total's column
+};
+
+// Whether a header matches a pattern of --drop-lowest: "*" any run of
+// characters, "?" any one, the rest without case (ASCII letters) and
+// surrounding blanks.
+bool MatchesPattern(std::string_view header, std::string_view pattern);
+
 struct Request {
     std::string input;
     std::optional<std::string> output;
-    std::vector<MarkColumn> marks;
+    std::vector<MarkColumn> marks;  // a total's components, where there is one
+    std::optional<CourseTotal> total;
     Scale scale;
-    std::optional<std::string> scaleFile;  // where `scale` was read from
+    std::optional<std::string> scaleFile;  // the file `scale` was read from; none for a preset
     std::optional<char> delimiter;
     Decimals decimals = Decimals::ByDelimiter;
     bool header = true;
@@ -79,7 +108,8 @@ struct Request {
     bool reuseGrades = true;
 };
 
-// The scale the options give: --thresholds, --scale or the usual one.
+// The scale the options give: --thresholds, --scale (a preset or a file)
+// or the usual one, with --rounding's rule where it is given.
 std::expected<Scale, Failure> ScaleOf(const Options& options);
 
 std::expected<Request, Failure> MakeRequest(const Options& options);

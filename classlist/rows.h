@@ -66,8 +66,9 @@ class RowReader {
     }
 };
 
-// The five results of one mark column for one row, in the order the added
-// columns stand: percentage, grade, CGPA, comment, class.
+// The results of one mark column for one row, in the order the added
+// columns stand: percentage, grade, CGPA (the points), comment, class; a
+// scale without points, comments or classes leaves those out.
 struct Results {
     enum class State : std::uint8_t {
         Graded,     // every field below holds
@@ -92,6 +93,17 @@ struct Results {
     double percentage = 0;                           // the number it shows, rounded as shown
     std::string_view grade, cgpaText, comment, classText;
     double cgpa = 0;
+    // The columns the scale gives after the percentage and the grade, as
+    // bits: the points (cgpaText, cgpa), the comment, the class. A writer
+    // writes those alone, in that order.
+    static constexpr std::uint8_t kPoints = 1, kComment = 2, kClass = 4;
+    static constexpr std::uint8_t kEveryColumn = kPoints | kComment | kClass;
+    std::uint8_t columns = kEveryColumn;
+    // How many columns they take: 2 to 5.
+    std::size_t columnCount() const {
+        return 2 + ((columns & kPoints) != 0) + ((columns & kComment) != 0) +
+               ((columns & kClass) != 0);
+    }
 };
 
 // Takes the rows back, with the results added. Nothing reaches the

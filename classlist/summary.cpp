@@ -31,13 +31,30 @@ void SummaryCounter::Count::add(double percentage) {
     ++rows;
 }
 
-SummaryCounter::SummaryCounter() : hundredths_(kHundredths) {}
+SummaryCounter::SummaryCounter()
+    : SummaryCounter(grading::PreparedScale(grading::UsualWindowScale())) {}
+
+SummaryCounter::SummaryCounter(const grading::PreparedScale& scale) : hundredths_(kHundredths) {
+    const grading::Scale& grades = scale.scale();
+    summary_.gradeLabels.clear();
+    summary_.classTexts.clear();
+    for (const grading::ScaleGrade& grade : grades.grades) {
+        summary_.gradeLabels.push_back(grade.label);
+        if (grades.hasClass && std::find(summary_.classTexts.begin(), summary_.classTexts.end(),
+                                         grade.classText) == summary_.classTexts.end())
+            summary_.classTexts.push_back(grade.classText);
+    }
+    countShown_ = grades.rounding.kind != grading::RoundingRule::Kind::Exact;
+    summary_.grades.resize(summary_.gradeLabels.size());
+    summary_.classes.resize(summary_.classTexts.size());
+}
 
 void SummaryCounter::graded(const grading::GradingOutcome& outcome) {
     ++summary_.graded;
     ++summary_.grades[outcome.gradeRow];
-    ++summary_.classes[outcome.classBand];
-    if (outcome.percentage) count(*outcome.percentage, outcome.shownPercentage);
+    if (!summary_.classes.empty()) ++summary_.classes[outcome.classBand];
+    if (outcome.percentage)
+        count(countShown_ ? outcome.shownPercentage : *outcome.percentage, outcome.shownPercentage);
 }
 
 void SummaryCounter::count(double percentage, double shown) {

@@ -15,9 +15,31 @@
 
 namespace classlist {
 
+// The window's grades, A+ to F, and classes, First Class to No Class.
+inline std::vector<std::string> WindowGradeLabels() {
+    const grading::GradeScale& scale = grading::GetGradeScale();
+    std::vector<std::string> labels;
+    for (const grading::GradeRow& row : scale.passingRows) labels.emplace_back(row.letter);
+    labels.emplace_back(scale.failingRow.letter);
+    return labels;
+}
+inline std::vector<std::string> WindowClassTexts() {
+    const grading::GradeScale& scale = grading::GetGradeScale();
+    std::vector<std::string> texts;
+    for (const grading::ClassBand& band : scale.classBands) texts.emplace_back(band.classText);
+    texts.emplace_back(scale.noClassText);
+    return texts;
+}
+
 struct Summary {
-    std::array<std::size_t, grading::kPassingGradeCount + 1> grades{};  // A+ .. D, F
-    std::array<std::size_t, grading::kClassBandCount + 1> classes{};    // the bands, No Class
+    // The scale's grades in cascade order (A+ .. D, F) and its classes in
+    // the order of their first grades (the bands, No Class), each with its
+    // count; no classes for a scale without them.
+    // By default the window's.
+    std::vector<std::string> gradeLabels = WindowGradeLabels();
+    std::vector<std::string> classTexts = WindowClassTexts();
+    std::vector<std::size_t> grades = std::vector<std::size_t>(gradeLabels.size());
+    std::vector<std::size_t> classes = std::vector<std::size_t>(classTexts.size());
     std::size_t graded = 0;
     std::size_t noMark = 0;
     std::size_t excused = 0;  // left empty as no mark is, but counted apart from it
@@ -45,7 +67,8 @@ class SummaryCounter {
   public:
     static constexpr std::size_t kOutsideKinds = 1 << 16;
 
-    SummaryCounter();
+    SummaryCounter();  // of the window's scale
+    explicit SummaryCounter(const grading::PreparedScale& scale);
     void graded(const grading::GradingOutcome& outcome);
     void noMark() { ++summary_.noMark; }
     void excused() { ++summary_.excused; }
@@ -69,6 +92,8 @@ class SummaryCounter {
     std::vector<Count> hundredths_;    // 0 % to 100 %, by hundredths
     std::map<double, Count> outside_;  // by the shown percentage
     bool outsideFull_ = false;
+    // A rounding rule's percentages are counted as shown: those are graded.
+    bool countShown_ = false;
 };
 
 }  // namespace classlist

@@ -37,15 +37,12 @@ class FigureWriter {
 };
 
 void WriteFigures(CsvRowWriter& writer, const ColumnSummary& column, bool decimalComma) {
-    const grading::GradeScale& scale = grading::GetGradeScale();
     const Summary& s = column.figures;
     FigureWriter out(writer, column.markColumn, decimalComma);
-    for (std::size_t row = 0; row < grading::kPassingGradeCount; ++row)
-        out.figure("grade", scale.passingRows[row].letter, Count(s.grades[row]));
-    out.figure("grade", scale.failingRow.letter, Count(s.grades[grading::kPassingGradeCount]));
-    for (std::size_t band = 0; band < grading::kClassBandCount; ++band)
-        out.figure("class", scale.classBands[band].classText, Count(s.classes[band]));
-    out.figure("class", scale.noClassText, Count(s.classes[grading::kClassBandCount]));
+    for (std::size_t row = 0; row < s.grades.size(); ++row)
+        out.figure("grade", s.gradeLabels[row], Count(s.grades[row]));
+    for (std::size_t band = 0; band < s.classes.size(); ++band)
+        out.figure("class", s.classTexts[band], Count(s.classes[band]));
     out.figure("rows", "graded", Count(s.graded));
     out.figure("rows", "no mark", Count(s.noMark));
     out.figure("rows", "excused", Count(s.excused));

@@ -5,3 +5,4 @@
 #include "grading/grade_scale.h"
 #include "grading/grading_rules.h"
 #include "grading/number_text.h"
+#include "grading/scale.h"

@@ -31,57 +31,33 @@ std::string ShownPercentage(double rounded) {
     return shown;
 }
 
-// The position of a CGPA text's class: the first band whose lowest CGPA it
-// reaches, else kClassBandCount.
-std::size_t ClassBandOf(const GradeScale& scale, const Converted<double>& cgpa) {
-    if (cgpa) {
-        for (std::size_t band = 0; band < kClassBandCount; ++band)
-            if (!(scale.classBands[band].lowestCgpa > *cgpa)) return band;
+// Each grade's class's position among the scale's distinct classes, in
+// cascade order; their count (1 without classes).
+template <class Grades>
+std::size_t SetClassIndexes(const Scale& scale, Grades& grades) {
+    if (!scale.hasClass) return 1;
+    std::vector<std::string_view> classes;
+    classes.reserve(scale.grades.size());
+    for (std::size_t row = 0; row < scale.grades.size(); ++row) {
+        const std::string_view text = scale.grades[row].classText;
+        std::size_t index = 0;
+        while (index < classes.size() && classes[index] != text) ++index;
+        if (index == classes.size()) classes.push_back(text);
+        grades[row].classIndex = index;
     }
-    return kClassBandCount;
+    return classes.size();
 }
 
-const GradeRow& RowAt(const GradeScale& scale, std::size_t row) {
-    return row < kPassingGradeCount ? scale.passingRows[row] : scale.failingRow;
-}
-
-std::string_view ClassText(const GradeScale& scale, std::size_t band) {
-    return band < kClassBandCount ? scale.classBands[band].classText : scale.noClassText;
-}
-
-GradeResult ResultOf(const GradeScale& scale, const GradeRow& winner, std::size_t band) {
-    return GradeResult{
-        .gradeLetter = std::string(winner.letter),
-        .cgpaText = std::string(winner.cgpaText),
-        .comment = std::string(winner.comment),
-        .classText = std::string(ClassText(scale, band)),
-    };
-}
-
-// The CGPA and the class of each row of the constant scale, F last, read
-// from its CGPA text once in a process.
-struct RowFigures {
-    std::array<double, kPassingGradeCount + 1> cgpas{};
-    std::array<std::size_t, kPassingGradeCount + 1> classBands{};
-};
-
-const RowFigures& ScaleRowFigures() {
-    static const RowFigures figures = [] {
-        const GradeScale& scale = GetGradeScale();
-        RowFigures read;
-        for (std::size_t row = 0; row <= kPassingGradeCount; ++row) {
-            const Converted<double> cgpa = ParseNumberText(RowAt(scale, row).cgpaText);
-            read.cgpas[row] = cgpa.value_or(0);
-            read.classBands[row] = ClassBandOf(scale, cgpa);
-        }
-        return read;
-    }();
-    return figures;
+// A lowest mark exactly: its text where it is a number and nothing more,
+// else the number the window reads in it.
+Decimal ExactLowestMark(std::string_view text, double read) {
+    if (auto exact = Decimal::Read(text)) return *exact;
+    return Decimal::OfDouble(read);
 }
 
 // The percentage, or why there is none.
 std::expected<double, NoGrade> PercentageOf(std::string_view markText,
-                                            std::string_view fullMarkText) {
+                                            std::string_view fullMarkText, double* read = nullptr) {
     const Converted<double> fullMark = ParseLeadingNumber(fullMarkText);
     if (!fullMark) return std::unexpected(NoGrade::FullMarkOutOfRange);
     if (*fullMark == 0.0) return std::unexpected(NoGrade::FullMarkReadsZero);
@@ -93,7 +69,24 @@ std::expected<double, NoGrade> PercentageOf(std::string_view markText,
         limitedQuotient ? Finite(*limitedQuotient * 100.0) : limitedQuotient;
     const Converted<double> percentage = product ? ThroughFifteenDigits(*product) : product;
     if (!percentage) return std::unexpected(NoGrade::PercentageOutOfRange);
+    if (read != nullptr) {
+        read[0] = *mark;
+        read[1] = *fullMark;
+    }
     return *percentage;
+}
+
+// The points of each grade, read once for the window's constant CGPAs.
+std::vector<double> PointsOf(const Scale& scale) {
+    std::vector<double> points;
+    for (const ScaleGrade& grade : scale.grades)
+        points.push_back(scale.hasPoints ? ParseLeadingNumber(grade.points).value_or(0) : 0);
+    return points;
+}
+
+const std::vector<double>& WindowPoints() {
+    static const std::vector<double> points = PointsOf(UsualWindowScale());
+    return points;
 }
 
 }  // namespace
@@ -104,48 +97,113 @@ std::optional<double> GradingPercentage(std::string_view markText, std::string_v
     return *percentage;
 }
 
-PreparedScale::PreparedScale(const std::array<std::string, kPassingGradeCount>& thresholdTexts) {
-    for (std::size_t row = 0; row < kPassingGradeCount; ++row) {
-        const Converted<double> threshold = ParseLeadingNumber(thresholdTexts[row]);
-        if (threshold) thresholds_[row] = *threshold;
+PreparedScale::PreparedScale(const std::array<std::string, kPassingGradeCount>& thresholdTexts)
+    : PreparedScale(WindowScale(thresholdTexts), WindowPoints()) {}
+
+PreparedScale::PreparedScale(Scale scale) : PreparedScale(std::move(scale), {}) {}
+
+PreparedScale::PreparedScale(Scale scale, std::span<const double> points)
+    : scale_(std::make_shared<const Scale>(std::move(scale))) {
+    const bool exactly = scale_->rounding.kind != RoundingRule::Kind::Exact;
+    grades_.reserve(scale_->grades.size());
+    for (std::size_t row = 0; row < scale_->grades.size(); ++row) {
+        const ScaleGrade& grade = scale_->grades[row];
+        Grade read;
+        if (const Converted<double> lowest = ParseLeadingNumber(grade.lowestMark)) {
+            read.lowest = *lowest;
+            // Only a rounding rule's shown numbers are compared exactly.
+            if (exactly) read.lowestExact = ExactLowestMark(grade.lowestMark, *lowest);
+        }
+        if (!points.empty())
+            read.points = points[row];
+        else if (scale_->hasPoints)
+            read.points = ParseLeadingNumber(grade.points).value_or(0);
+        grades_.push_back(std::move(read));
     }
+    classes_ = SetClassIndexes(*scale_, grades_);
 }
 
-// The cascade: the position of the first passing row whose threshold the
-// percentage reaches, else kPassingGradeCount for F. None when a threshold
-// that it reaches is beyond the double range; the rows below the winner
-// do not count.
+// The cascade: the position of the first grade whose lowest mark the
+// percentage reaches, else the bottom grade's. None when a lowest mark that
+// it reaches is beyond the double range; the grades below the winner do not
+// count.
 std::optional<std::size_t> PreparedScale::winningRow(double percentage) const {
-    for (std::size_t row = 0; row < kPassingGradeCount; ++row) {
-        if (!thresholds_[row]) return std::nullopt;
-        if (!(*thresholds_[row] > percentage)) return row;
+    const std::size_t bottom = grades_.size() - 1;
+    for (std::size_t row = 0; row < bottom; ++row) {
+        if (!grades_[row].lowest) return std::nullopt;
+        if (!(*grades_[row].lowest > percentage)) return row;
     }
-    return kPassingGradeCount;
+    return bottom;
+}
+
+// The same for a shown number, compared exactly.
+std::optional<std::size_t> PreparedScale::winningRow(const Decimal& shown) const {
+    const std::size_t bottom = grades_.size() - 1;
+    for (std::size_t row = 0; row < bottom; ++row) {
+        if (!grades_[row].lowest) return std::nullopt;
+        if (!(grades_[row].lowestExact > shown)) return row;
+    }
+    return bottom;
+}
+
+void PreparedScale::fill(GradingOutcome& outcome, std::size_t winner) const {
+    const ScaleGrade& grade = scale_->grades[winner];
+    outcome.gradeRow = winner;
+    outcome.classBand = grades_[winner].classIndex;
+    outcome.cgpa = grades_[winner].points;
+    outcome.grade = GradeResult{
+        .gradeLetter = grade.label,
+        .cgpaText = grade.points,
+        .comment = grade.comment,
+        .classText = grade.classText,
+    };
+}
+
+GradingOutcome PreparedScale::gradePercentage(double percentage) const {
+    GradingOutcome outcome;
+    gradeInto(outcome, percentage);
+    return outcome;
+}
+
+void PreparedScale::gradeInto(GradingOutcome& outcome, double percentage) const {
+    outcome.percentage = percentage;
+    outcome.shownPercentage = RoundHalfEven(percentage, 2);
+    outcome.percentageDisplay = ShownPercentage(outcome.shownPercentage);
+    // Graded on the 15-digit percentage, not the rounded one that is shown.
+    const std::optional<std::size_t> winner = winningRow(percentage);
+    if (winner)
+        fill(outcome, *winner);
+    else
+        outcome.noGrade = NoGrade::ThresholdOutOfRange;
+}
+
+GradingOutcome PreparedScale::gradeShown(double percentage, const Decimal& shown,
+                                         int places) const {
+    GradingOutcome outcome;
+    outcome.percentage = percentage;
+    outcome.shownPercentage = shown.toDouble();
+    outcome.percentageDisplay = shown.fixed(places) + " %";
+    const std::optional<std::size_t> winner = winningRow(shown);
+    if (!winner) {
+        outcome.noGrade = NoGrade::ThresholdOutOfRange;
+        return outcome;
+    }
+    fill(outcome, *winner);
+    return outcome;
 }
 
 GradingOutcome PreparedScale::evaluate(std::string_view markText,
                                        std::string_view fullMarkText) const {
     GradingOutcome outcome;
-    const std::expected<double, NoGrade> percentage = PercentageOf(markText, fullMarkText);
+    double read[2] = {0, 0};
+    const std::expected<double, NoGrade> percentage = PercentageOf(markText, fullMarkText, read);
     if (!percentage) {
         outcome.noGrade = percentage.error();
-        return outcome;
+    } else {
+        gradeInto(outcome, *percentage);
+        outcome.mark = read[0];
+        outcome.fullMark = read[1];
     }
-    outcome.percentage = *percentage;
-    outcome.shownPercentage = RoundHalfEven(*percentage, 2);
-    outcome.percentageDisplay = ShownPercentage(outcome.shownPercentage);
-
-    // Graded on the 15-digit percentage, not the rounded one that is shown.
-    const std::optional<std::size_t> winner = winningRow(*percentage);
-    if (!winner) {
-        outcome.noGrade = NoGrade::ThresholdOutOfRange;
-        return outcome;
-    }
-    const GradeScale& scale = GetGradeScale();
-    outcome.gradeRow = *winner;
-    outcome.classBand = ScaleRowFigures().classBands[*winner];
-    outcome.cgpa = ScaleRowFigures().cgpas[*winner];
-    outcome.grade = ResultOf(scale, RowAt(scale, *winner), outcome.classBand);
     return outcome;
 }
 

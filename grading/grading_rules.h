@@ -3,13 +3,18 @@
 // One grading request: the texts typed into the window in, the texts it shows
 // out.
 
+#include "grading/decimal.h"
 #include "grading/grade_scale.h"
+#include "grading/scale.h"
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace grading {
 
@@ -50,28 +55,62 @@ struct GradingOutcome {
     double shownPercentage = 0;
     // With a grade: the winning row's position in the cascade (A+ is 0, F is
     // kPassingGradeCount) and its class's among the bands (kClassBandCount
-    // for the class of none).
+    // for the class of none); in another scale, the grade's position and its
+    // class's among the scale's classes, in cascade order.
     std::size_t gradeRow = 0;
     std::size_t classBand = 0;
-    double cgpa = 0;  // the number of the CGPA text
+    double cgpa = 0;  // the number of the CGPA text (of the points: 0 without)
     // Present exactly when there is no grade.
     std::optional<NoGrade> noGrade;
+    // With a percentage: the mark and the full mark as read.
+    double mark = 0, fullMark = 0;
 };
 
-// The thresholds of one scale, read once, for grading many requests with
-// them: evaluate() gives exactly what EvaluateGrading gives for the same
-// texts and these thresholds.
+// A scale read once, for grading many requests with it. Built from the
+// window's eleven threshold texts, evaluate() gives exactly what
+// EvaluateGrading gives for the same texts and these thresholds.
 class PreparedScale {
   public:
     explicit PreparedScale(const std::array<std::string, kPassingGradeCount>& thresholdTexts);
+    explicit PreparedScale(Scale scale);
+
+    // The window's rule, whatever the scale's own: the 15-digit percentage
+    // graded, shown rounded to two places. (Rounding rules need exact
+    // arithmetic: grading/course.h.)
     GradingOutcome evaluate(std::string_view markText, std::string_view fullMarkText) const;
+    // The outcome of a percentage made elsewhere, to 15 significant digits,
+    // by the window's rule.
+    GradingOutcome gradePercentage(double percentage) const;
+    // The outcome of a percentage that a rounding rule showed as `shown`
+    // with `places` decimals: that number is shown and graded, compared
+    // exactly with the lowest marks. Only for a scale whose rule is not Exact.
+    GradingOutcome gradeShown(double percentage, const Decimal& shown, int places) const;
+
+    const Scale& scale() const { return *scale_; }
+    std::size_t gradeCount() const { return grades_.size(); }
+    // The distinct classes, in cascade order of their first grade; 1 (the
+    // class of none) for a scale without classes.
+    std::size_t classCount() const { return classes_; }
+    // A grade's lowest mark as read; none beyond the double range.
+    std::optional<double> lowestMark(std::size_t grade) const { return grades_[grade].lowest; }
 
   private:
+    // With `points` (one for each grade) where they are read already.
+    PreparedScale(Scale scale, std::span<const double> points);
+    struct Grade {
+        std::optional<double> lowest;  // none beyond the double range
+        Decimal lowestExact;
+        double points = 0;
+        std::size_t classIndex = 0;
+    };
     std::optional<std::size_t> winningRow(double percentage) const;
+    std::optional<std::size_t> winningRow(const Decimal& shown) const;
+    void gradeInto(GradingOutcome& outcome, double percentage) const;
+    void fill(GradingOutcome& outcome, std::size_t winner) const;
 
-    // Each threshold as read; none where it is beyond the double range,
-    // which fails only a request whose cascade reaches it.
-    std::array<std::optional<double>, kPassingGradeCount> thresholds_;
+    std::shared_ptr<const Scale> scale_;
+    std::vector<Grade> grades_;
+    std::size_t classes_ = 1;
 };
 
 GradingOutcome EvaluateGrading(const GradingInput& input);

@@ -118,7 +118,7 @@ KestavoText kestavo_class_name(int band) {
 struct KestavoSummary {
     explicit KestavoSummary(const KestavoText* thresholds)
         : grader(Column(), classlist::MarkPlaces{.mark = 0, .fullMark = 1},
-                 classlist::Scale{.lowestMarks = ThresholdsOf(thresholds)}, false, false,
+                 classlist::WindowFormScale(ThresholdsOf(thresholds)), false, false,
                  // Groups of an aggregate can be many: no table of grades for each.
                  0) {}
 

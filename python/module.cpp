@@ -323,7 +323,7 @@ py::tuple GradeMany(const py::object& marks, const py::object& fullMarks, bool f
         column.fullMark = std::string(one[0].text);
         places.fullMark = std::nullopt;
     }
-    classlist::MarkGrader grader(column, places, classlist::Scale{ThresholdTexts(thresholds)},
+    classlist::MarkGrader grader(column, places, classlist::WindowFormScale(ThresholdTexts(thresholds)),
                                  decimalComma, missingAsZero);
     ResultArrays arrays(rows);
     ResultTexts texts(decimalComma);
@@ -455,6 +455,38 @@ const char* KindName(classlist::Failure::Kind kind) {
             return "ScaleFileRow";
         case Kind::ScaleFileFailingRow:
             return "ScaleFileFailingRow";
+        case Kind::ScaleFileColumn:
+            return "ScaleFileColumn";
+        case Kind::ScaleFileLabelEmpty:
+            return "ScaleFileLabelEmpty";
+        case Kind::ScaleFileLabelTwice:
+            return "ScaleFileLabelTwice";
+        case Kind::ScaleFileLowestMark:
+            return "ScaleFileLowestMark";
+        case Kind::ScaleFileLowestMarkRange:
+            return "ScaleFileLowestMarkRange";
+        case Kind::ScaleFileBelowZero:
+            return "ScaleFileBelowZero";
+        case Kind::ScaleFilePoints:
+            return "ScaleFilePoints";
+        case Kind::ScaleFileExtraCell:
+            return "ScaleFileExtraCell";
+        case Kind::ScaleFileControl:
+            return "ScaleFileControl";
+        case Kind::ScaleFileSameLowestMark:
+            return "ScaleFileSameLowestMark";
+        case Kind::ScaleFileGradeCount:
+            return "ScaleFileGradeCount";
+        case Kind::ScaleFileNoBottom:
+            return "ScaleFileNoBottom";
+        case Kind::ScaleFileRounding:
+            return "ScaleFileRounding";
+        case Kind::ScaleFileNotText:
+            return "ScaleFileNotText";
+        case Kind::NoSuchRounding:
+            return "NoSuchRounding";
+        case Kind::NoSuchScale:
+            return "NoSuchScale";
         case Kind::FullMarkNoNumber:
             return "FullMarkNoNumber";
         case Kind::FullMarkReadsZero:

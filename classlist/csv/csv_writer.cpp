@@ -192,9 +192,9 @@ void CsvRowWriter::fields(const Results& results) {
     number(results.state == Results::State::NoMark ? std::string_view()
                                                    : results.percentageText.value_or(""));
     field(graded ? results.grade : std::string_view());
-    number(graded ? results.cgpaText : std::string_view());
-    field(graded ? results.comment : std::string_view());
-    field(graded ? results.classText : std::string_view());
+    if (results.columns & Results::kPoints) number(graded ? results.cgpaText : std::string_view());
+    if (results.columns & Results::kComment) field(graded ? results.comment : std::string_view());
+    if (results.columns & Results::kClass) field(graded ? results.classText : std::string_view());
 }
 
 void CsvRowWriter::number(std::string_view text) {

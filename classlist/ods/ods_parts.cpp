@@ -27,8 +27,10 @@ const std::string_view kNamespaces =
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kPercentStyles = {"KgPercent0", "KgPercent1",
-                                                            "KgPercent2"};
+constexpr std::array<std::string_view, 7> kPercentStyles = {
+    "KgPercent0", "KgPercent1", "KgPercent2", "KgPercent3",
+    "KgPercent4", "KgPercent5", "KgPercent6"};
+constexpr std::size_t kWindowPercentStyles = 3;  // "0 %" to "0.00 %"
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 constexpr std::size_t kChartsColumn = 4;  // E, beside the figures
 constexpr double kFontPoints = 10;        // the default cell style's
@@ -101,6 +103,24 @@ std::string PercentDataStyle(std::size_t decimals) {
            "</number:percentage-style>";
 }
 
+std::string PointsDataStyle(std::string_view name, std::size_t decimals) {
+    const std::string places = std::to_string(decimals);
+    return R"(<number:number-style style:name=")" + std::string(name) +
+           R"("><number:number number:decimal-places=")" + places +
+           R"(" number:min-decimal-places=")" + places +
+           R"(" number:min-integer-digits="1"/></number:number-style>)";
+}
+
+std::string PointsStyle(std::size_t decimals) {
+    return "KgPoints" + std::to_string(decimals);
+}
+
+// The decimals a number's text shows: 2 of "3.70", 0 of "10".
+std::size_t ShownDecimals(std::string_view text) {
+    const std::size_t point = text.find_first_of(".,");
+    return point == std::string_view::npos ? 0 : text.size() - point - 1;
+}
+
 std::string CellStyle(std::string_view name, std::string_view dataStyle,
                       std::string_view properties = {}) {
     std::string out = R"(<style:style style:name=")" + std::string(name) +
@@ -124,19 +144,24 @@ void AppendFigure(std::string& out, double percent) {
 }  // namespace
 
 std::string_view PercentStyle(std::size_t decimals) {
-    return kPercentStyles[std::min<std::size_t>(decimals, 2)];
+    return kPercentStyles[std::min<std::size_t>(decimals, kPercentStyles.size() - 1)];
 }
 
-std::string ResultStyles() {
+std::string ResultStyles(const MoreResultStyles& more) {
     std::string out;
     for (std::size_t decimals = 0; decimals < kPercentStyles.size(); ++decimals) {
+        if (decimals >= kWindowPercentStyles && !more.percentDecimals[decimals]) continue;
         out += PercentDataStyle(decimals);
         out += CellStyle(kPercentStyles[decimals], "KgPercentData" + std::to_string(decimals));
     }
-    out += R"(<number:number-style style:name="KgCgpaData"><number:number )"
-           R"(number:decimal-places="2" number:min-decimal-places="2" )"
-           R"(number:min-integer-digits="1"/></number:number-style>)";
+    out += PointsDataStyle("KgCgpaData", 2);
     out += CellStyle(kCgpaStyle, "KgCgpaData");
+    for (std::size_t decimals = 0; decimals < more.pointsDecimals.size(); ++decimals) {
+        if (!more.pointsDecimals[decimals]) continue;
+        const std::string data = "KgPointsData" + std::to_string(decimals);
+        out += PointsDataStyle(data, decimals);
+        out += CellStyle(PointsStyle(decimals), data);
+    }
     out += CellStyle(kBoldStyle, {}, kBoldText);
     out += CellStyle(kBoldRightStyle, {},
                      std::string(R"(<style:table-cell-properties style:text-align-source="fix"/>)"
@@ -244,14 +269,48 @@ void AppendPercentValueCell(std::string& out, double value, std::size_t decimals
     out += "</text:p></table:table-cell>";
 }
 
-void AppendResultCells(std::string& out, const Results& results) {
+namespace {
+
+// A rounding rule's percentage of 3 to 6 decimals as a percentage cell,
+// its style noted; the window's as AppendPercentageCell writes it.
+void AppendResultPercentage(std::string& out, std::string_view shown, double percent,
+                            MoreResultStyles* more) {
+    const std::optional<std::size_t> decimals =
+        workbook::PercentDecimals(shown, grading::kMostRoundingPlaces);
+    if (!decimals || *decimals < kWindowPercentStyles || more == nullptr)
+        return AppendPercentageCell(out, shown, percent);
+    more->percentDecimals[*decimals] = true;
+    out += "<table:table-cell";
+    AppendStyleName(out, PercentStyle(*decimals));
+    out += R"( office:value-type="percentage" office:value=")";
+    AppendNumber(out, workbook::Fraction(percent));
+    out += R"("><text:p>)";
+    AppendEscaped(out, shown);
+    out += "</text:p></table:table-cell>";
+}
+
+// Points as a number with as many decimals as their text shows; the
+// CGPA's two in its own style.
+void AppendPoints(std::string& out, const Results& results, MoreResultStyles* more) {
+    const std::size_t decimals = ShownDecimals(results.cgpaText);
+    if (decimals == 2 || more == nullptr || decimals >= more->pointsDecimals.size())
+        return AppendNumberCell(out, results.cgpa, kCgpaStyle, results.cgpaText);
+    more->pointsDecimals[decimals] = true;
+    AppendNumberCell(out, results.cgpa, PointsStyle(decimals), results.cgpaText);
+}
+
+}  // namespace
+
+void AppendResultCells(std::string& out, const Results& results, MoreResultStyles* more) {
     const bool percentage = results.state != Results::State::NoMark && results.percentageText;
-    if (percentage) AppendPercentageCell(out, *results.percentageText, results.percentage);
-    if (results.state != Results::State::Graded) return AppendEmptyCells(out, percentage ? 4 : 5);
+    if (percentage) AppendResultPercentage(out, *results.percentageText, results.percentage, more);
+    const std::size_t count = results.columnCount();
+    if (results.state != Results::State::Graded)
+        return AppendEmptyCells(out, percentage ? count - 1 : count);
     AppendTextCell(out, results.grade);
-    AppendNumberCell(out, results.cgpa, kCgpaStyle, results.cgpaText);
-    AppendTextCell(out, results.comment);
-    AppendTextCell(out, results.classText);
+    if (results.columns & Results::kPoints) AppendPoints(out, results, more);
+    if (results.columns & Results::kComment) AppendTextCell(out, results.comment);
+    if (results.columns & Results::kClass) AppendTextCell(out, results.classText);
 }
 
 void ResultWidths(const Results& results, std::span<double, 5> ems) {
@@ -259,10 +318,14 @@ void ResultWidths(const Results& results, std::span<double, 5> ems) {
     if (results.state != Results::State::NoMark && results.percentageText)
         ems[0] = workbook::TextWidth(*results.percentageText, false);
     if (results.state != Results::State::Graded) return;
-    ems[1] = workbook::TextWidth(results.grade, false);
-    ems[2] = workbook::TextWidth(results.cgpaText, false);
-    ems[3] = workbook::TextWidth(results.comment, false);
-    ems[4] = workbook::TextWidth(results.classText, false);
+    std::size_t at = 1;
+    ems[at++] = workbook::TextWidth(results.grade, false);
+    if (results.columns & Results::kPoints)
+        ems[at++] = workbook::TextWidth(results.cgpaText, false);
+    if (results.columns & Results::kComment)
+        ems[at++] = workbook::TextWidth(results.comment, false);
+    if (results.columns & Results::kClass)
+        ems[at++] = workbook::TextWidth(results.classText, false);
 }
 
 namespace {
@@ -382,11 +445,8 @@ class SummaryBuilder {
         AppendTextCell(out_, "Mark column", kBoldStyle);
         AppendTextCell(out_, column.markColumn, kBoldStyle);
         endRow();
-        const grading::GradeScale& scale = grading::GetGradeScale();
-        std::vector<std::string_view> letters;
-        for (std::size_t i = 0; i < figures.grades.size(); ++i)
-            letters.push_back(i < grading::kPassingGradeCount ? scale.passingRows[i].letter
-                                                              : scale.failingRow.letter);
+        std::vector<std::string_view> letters(figures.gradeLabels.begin(),
+                                              figures.gradeLabels.end());
         heading("Grade", "Count", "Share", &column);
         const std::size_t gradesFrom = row_;
         for (std::size_t i = 0; i < figures.grades.size(); ++i)
@@ -394,12 +454,12 @@ class SummaryBuilder {
         parts_.charts.push_back(
             ChartObject(name_, column.markColumn, gradesFrom, row_ - 1, figures.grades, letters));
         blank();
-        heading("Class", "Count", "Share");
-        for (std::size_t i = 0; i < figures.classes.size(); ++i)
-            counted(
-                i < grading::kClassBandCount ? scale.classBands[i].classText : scale.noClassText,
-                figures.classes[i], figures.graded);
-        blank();
+        if (!figures.classes.empty()) {
+            heading("Class", "Count", "Share");
+            for (std::size_t i = 0; i < figures.classes.size(); ++i)
+                counted(figures.classTexts[i], figures.classes[i], figures.graded);
+            blank();
+        }
         heading("Rows", "Count", {});
         counted("graded", figures.graded, 0);
         counted("no mark", figures.noMark, 0);

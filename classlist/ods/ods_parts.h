@@ -11,6 +11,7 @@
 #include "classlist/rows.h"
 #include "classlist/summary.h"
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -27,12 +28,21 @@ extern const std::string_view kNamespaces;
 inline constexpr std::string_view kBoldStyle = "KgBold";
 inline constexpr std::string_view kBoldRightStyle = "KgBoldRight";
 inline constexpr std::string_view kCgpaStyle = "KgCgpa";
-// "0 %", "0.0 %" or "0.00 %".
+// "0 %", "0.0 %" or "0.00 %", and up to six decimals for a rounding
+// rule's (MoreResultStyles).
 std::string_view PercentStyle(std::size_t decimals);
+
+// The styles of results that the window's scale never needs: percentages
+// of 3 to 6 decimals (a rounding rule's) and points of other than two. A
+// writer notes those its cells use, for ResultStyles.
+struct MoreResultStyles {
+    std::array<bool, 7> percentDecimals{};
+    std::array<bool, 16> pointsDecimals{};
+};
 
 // The data styles and cell styles of the results, and the style of a row
 // that starts a printed page: for content.xml's office:automatic-styles.
-std::string ResultStyles();
+std::string ResultStyles(const MoreResultStyles& more = {});
 inline constexpr std::string_view kPageBreakRowStyle = "KgRowPageBreak";
 
 // `text` as XML character data or an attribute's value: markup escaped,
@@ -53,12 +63,14 @@ void AppendPercentageCell(std::string& out, std::string_view shown, double perce
 void AppendPercentValueCell(std::string& out, double value, std::size_t decimals,
                             std::string_view shown);
 
-// The five cells of one mark column's results, in order: the percentage
-// and the CGPA numbers, the grade, comment and class texts; empty cells
-// where there is no result.
-void AppendResultCells(std::string& out, const Results& results);
-// How wide each of the five result cells prints, in ems (see
-// workbook::TextWidth), for the columns' widths.
+// The cells of one mark column's results, in order: the percentage and the
+// CGPA (points) numbers, the grade, comment and class texts, as many as the
+// scale has (Results::columns); empty cells where there is no result. The
+// styles beyond the window's that they use are noted in `more`.
+void AppendResultCells(std::string& out, const Results& results, MoreResultStyles* more = nullptr);
+// How wide each of the result cells prints, in ems (see
+// workbook::TextWidth), for the columns' widths: the first
+// results.columnCount() of `ems`.
 void ResultWidths(const Results& results, std::span<double, 5> ems);
 
 // A cell range of a table, as a chart or a database range names it:

@@ -171,7 +171,8 @@ void OdsRowWriter::row(const Row& row, std::span<const Results> each) {
     line_ = row.line;
     if (!headerSeen_ && rows_ == 0) resultsAt_ = row.cells.size();
     // The row's own cells up to the results, the results, then those beyond.
-    const std::size_t resultColumns = 5 * each.size();
+    std::size_t resultColumns = 0;
+    for (const Results& results : each) resultColumns += results.columnCount();
     const std::size_t own = std::min(row.cells.size(), resultsAt_);
     const std::size_t beyond = row.cells.size() - own;
     const bool padded = !each.empty() || beyond > 0;  // to where the results stand
@@ -179,10 +180,11 @@ void OdsRowWriter::row(const Row& row, std::span<const Results> each) {
     for (std::size_t at = 0; at < own; ++at) cell(row.cells[at], at, false);
     if (padded) AppendEmptyCells(buffer_, resultsAt_ - own);
     std::array<double, 5> ems{};
-    for (std::size_t i = 0; i < each.size(); ++i) {
-        AppendResultCells(buffer_, each[i]);
-        ResultWidths(each[i], ems);
-        for (std::size_t j = 0; j < ems.size(); ++j) widen(resultsAt_ + 5 * i + j, ems[j]);
+    std::size_t at = resultsAt_;
+    for (const Results& results : each) {
+        AppendResultCells(buffer_, results, &moreStyles_);
+        ResultWidths(results, ems);
+        for (std::size_t j = 0; j < results.columnCount(); ++j) widen(at++, ems[j]);
     }
     for (std::size_t at = own; at < row.cells.size(); ++at)
         cell(row.cells[at], at + resultColumns, false);
@@ -232,7 +234,7 @@ std::string OdsRowWriter::contentStart() const {
     std::string out = std::string(kXmlDeclaration) + "<office:document-content " +
                       std::string(kNamespaces) +
                       R"( office:version="1.3"><office:automatic-styles>)";
-    out += ResultStyles();
+    out += ResultStyles(moreStyles_);
     std::map<std::string, bool> widths;
     for (std::size_t i = 0; i < std::max<std::size_t>({ems_.size(), headerEms_.size(), 1}); ++i)
         widths[WidthText(columnWidth(i))] = true;

@@ -60,9 +60,10 @@ class OdsRowWriter final : public RowWriter {
 
     ByteSink& sink_;
     bool decimalComma_;
-    ScratchFile rowsFile_;  // the graded table's rows, as XML
-    ScratchFile book_;      // where the archive is made
-    std::string buffer_;    // rows not yet in the file
+    ScratchFile rowsFile_;         // the graded table's rows, as XML
+    ScratchFile book_;             // where the archive is made
+    std::string buffer_;           // rows not yet in the file
+    MoreResultStyles moreStyles_;  // that the rows' results use
     std::uint64_t rowsBytes_ = 0;
     std::vector<double> ems_;        // each column's widest text, in ems
     std::vector<double> headerEms_;  // and its header's, bold

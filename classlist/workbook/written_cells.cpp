@@ -67,12 +67,12 @@ std::size_t CharacterLength(std::string_view text) {
     return length;
 }
 
-std::optional<std::size_t> PercentDecimals(std::string_view text) {
+std::optional<std::size_t> PercentDecimals(std::string_view text, std::size_t most) {
     if (text.ends_with(" %")) text.remove_suffix(2);
     const std::size_t point = text.find_first_of(".,");
     if (text.find_first_of("Ee") != std::string_view::npos) return std::nullopt;
     const std::size_t decimals = point == std::string_view::npos ? 0 : text.size() - point - 1;
-    if (decimals > 2) return std::nullopt;
+    if (decimals > most) return std::nullopt;
     return decimals;
 }
 

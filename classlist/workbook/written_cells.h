@@ -19,8 +19,10 @@ std::size_t Characters(std::string_view text);
 std::size_t CharacterLength(std::string_view text);
 
 // The decimals of a percentage text such as "66.67 %" or "87,5 %"; none
-// for a text that no number format shows the same way.
-std::optional<std::size_t> PercentDecimals(std::string_view text);
+// for a text that no number format of at most `most` decimals shows the
+// same way. (The window's percentages have two at most; a rounding rule's
+// up to six.)
+std::optional<std::size_t> PercentDecimals(std::string_view text, std::size_t most = 2);
 
 // A percentage as the fraction it stands for, the double nearest to the
 // decimal that the percentage's digits make: 66.67 % is 0.6667, not

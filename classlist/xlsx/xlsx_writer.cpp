@@ -365,28 +365,60 @@ void XlsxRowWriter::header(const Row& row, std::span<const std::string> addedNam
 }
 
 void XlsxRowWriter::percentage(std::size_t column, std::string_view shown, double percent) {
-    const std::optional<std::size_t> decimals = PercentDecimals(shown);
+    const std::optional<std::size_t> decimals =
+        PercentDecimals(shown, grading::kMostRoundingPlaces);
     if (!decimals) return text(column, shown);
-    number(column, Fraction(percent), shown, percent_[*decimals]);
+    number(column, Fraction(percent), shown, percentFormat(*decimals));
+}
+
+lxw_format* XlsxRowWriter::percentFormat(std::size_t decimals) {
+    if (decimals < percent_.size()) return percent_[decimals];
+    if (morePercent_.size() <= decimals) morePercent_.resize(decimals + 1, nullptr);
+    if (morePercent_[decimals] == nullptr) {
+        morePercent_[decimals] = workbook_add_format(book_);
+        const std::string code = "0." + std::string(decimals, '0') + " %";
+        format_set_num_format(morePercent_[decimals], code.c_str());
+    }
+    return morePercent_[decimals];
 }
 
 void XlsxRowWriter::results(const Results& results) {
     if (results.state != Results::State::NoMark && results.percentageText)
         percentage(column_, *results.percentageText, results.percentage);
+    std::size_t at = column_ + 1;
     if (results.state == Results::State::Graded) {
-        text(column_ + 1, results.grade);
-        number(column_ + 2, results.cgpa, results.cgpaText, cgpa_);
-        text(column_ + 3, results.comment);
-        text(column_ + 4, results.classText);
+        text(at++, results.grade);
+        if (results.columns & Results::kPoints)
+            number(at++, results.cgpa, results.cgpaText, pointsFormat(results.cgpaText));
+        if (results.columns & Results::kComment) text(at++, results.comment);
+        if (results.columns & Results::kClass) text(at++, results.classText);
     }
-    column_ += 5;
+    column_ += results.columnCount();
+}
+
+// The points' number format: as many decimals as their text shows, the
+// CGPA's two by the format made first.
+lxw_format* XlsxRowWriter::pointsFormat(std::string_view shown) {
+    const std::size_t point = shown.find('.');
+    const std::size_t decimals =
+        std::min<std::size_t>(point == std::string_view::npos ? 0 : shown.size() - point - 1, 15);
+    if (decimals == 2) return cgpa_;
+    if (pointsFormats_.size() <= decimals) pointsFormats_.resize(decimals + 1, nullptr);
+    if (pointsFormats_[decimals] == nullptr) {
+        pointsFormats_[decimals] = workbook_add_format(book_);
+        const std::string code = decimals == 0 ? "0" : "0." + std::string(decimals, '0');
+        format_set_num_format(pointsFormats_[decimals], code.c_str());
+    }
+    return pointsFormats_[decimals];
 }
 
 void XlsxRowWriter::row(const Row& row, std::span<const Results> each) {
     line_ = row.line;
     nextRow();
     if (!headerSeen_ && row_ == 0) resultsAt_ = row.cells.size();
-    cells(row, nullptr, 5 * each.size());
+    std::size_t resultColumns = 0;
+    for (const Results& results : each) resultColumns += results.columnCount();
+    cells(row, nullptr, resultColumns);
     column_ = resultsAt_;
     for (const Results& results : each) this->results(results);
     endRow();
@@ -424,21 +456,18 @@ class SummarySheet {
         put(0, "Mark column", bold_);
         put(1, column.markColumn, bold_);
         ++row_;
-        const grading::GradeScale& scale = grading::GetGradeScale();
         heading("Grade", "Count", "Share");
         const std::size_t gradesFrom = row_;
         for (std::size_t i = 0; i < figures.grades.size(); ++i)
-            counted(i < grading::kPassingGradeCount ? scale.passingRows[i].letter
-                                                    : scale.failingRow.letter,
-                    figures.grades[i], figures.graded);
+            counted(figures.gradeLabels[i], figures.grades[i], figures.graded);
         chart(column.markColumn, gradesFrom, row_ - 1);
         ++row_;
-        heading("Class", "Count", "Share");
-        for (std::size_t i = 0; i < figures.classes.size(); ++i)
-            counted(
-                i < grading::kClassBandCount ? scale.classBands[i].classText : scale.noClassText,
-                figures.classes[i], figures.graded);
-        ++row_;
+        if (!figures.classes.empty()) {
+            heading("Class", "Count", "Share");
+            for (std::size_t i = 0; i < figures.classes.size(); ++i)
+                counted(figures.classTexts[i], figures.classes[i], figures.graded);
+            ++row_;
+        }
         heading("Rows", "Count", {});
         counted("graded", figures.graded, 0);
         counted("no mark", figures.noMark, 0);

@@ -60,6 +60,8 @@ class XlsxRowWriter final : public RowWriter {
     void number(std::size_t column, double value, std::string_view shown, lxw_format* format);
     void widen(std::size_t column, std::string_view shown, bool header);
     void percentage(std::size_t column, std::string_view text, double percent);
+    lxw_format* percentFormat(std::size_t decimals);
+    lxw_format* pointsFormat(std::string_view shown);
     // A workbook's percentage cell, shown with as many decimals as its text.
     void percentCell(std::size_t column, const Cell& cell);
     void check(int error);
@@ -76,6 +78,9 @@ class XlsxRowWriter final : public RowWriter {
     lxw_format* bold_ = nullptr;
     std::array<lxw_format*, 3> percent_{};  // by decimals: "0 %", "0.0 %", "0.00 %"
     lxw_format* cgpa_ = nullptr;
+    // Made as results ask: percentages of 3 to 6 decimals, points of other
+    // than two, by decimals.
+    std::vector<lxw_format*> morePercent_, pointsFormats_;
     XlsxWriteOptions options_;
     std::vector<lxw_format*> markPercent_;  // by decimals, made as cells ask: "0%", "0.0%", ...
     lxw_format* scientificPercent_ = nullptr;

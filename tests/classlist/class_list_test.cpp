@@ -1481,8 +1481,8 @@ TEST_F(ClassListTest, SummaryOfASmallClass) {
     ASSERT_TRUE(outcome->columns.at(0).summary.has_value());
     const Summary& s = *outcome->columns[0].summary;
     //                           A+ A  A- B+ B  B- C+ C  C- D+ D  F
-    EXPECT_EQ(s.grades, (std::array<std::size_t, 12>{1, 0, 0, 0, 1, 1, 0, 1, 0, 0, 0, 1}));
-    EXPECT_EQ(s.classes, (std::array<std::size_t, 4>{2, 1, 1, 1}));  // First, Second, Third, No
+    EXPECT_EQ(s.grades, (std::vector<std::size_t>{1, 0, 0, 0, 1, 1, 0, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(s.classes, (std::vector<std::size_t>{2, 1, 1, 1}));  // First, Second, Third, No
     EXPECT_EQ(s.graded, 5u);
     EXPECT_EQ(s.noMark, 1u);
     EXPECT_EQ(s.notGraded, 1u);

@@ -593,8 +593,10 @@ class KestavoGrade(unittest.TestCase):
         for line in out.splitlines():
             self.assertLessEqual(len(line), 80, line)
         for option in ("-o, --output FILE", "--mark COLUMN", "--full-mark NUMBER",
-                       "--full-mark-column COLUMN", "--thresholds LIST", "--scale FILE",
-                       "--print-scale", "-d, --delimiter CHAR", "--decimal-comma", "--decimal-point",
+                       "--full-mark-column COLUMN", "--thresholds LIST", "--scale NAME|FILE",
+                       "--rounding RULE", "--print-scale", "--list-scales", "--weight COLUMN=W",
+                       "--drop-lowest PATTERN=N", "--missing-as-excused", "--total-name NAME",
+                       "-d, --delimiter CHAR", "--decimal-comma", "--decimal-point",
                        "--no-header", "--missing-as-zero", "--summary", "--summary-csv FILE",
                        "--notes-csv FILE", "-q, --quiet", "--version", "--force"):
             self.assertIn("  " + option, out)
