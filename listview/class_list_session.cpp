@@ -85,22 +85,29 @@ void ClassListSession::open(const std::string& path) {
 }
 
 bool ClassListSession::step(std::chrono::nanoseconds budget) {
-    if (!reading_) return true;
     try {
-        const auto done = reading_->step(budget);
-        if (!done) {
-            const std::string why = Message(done.error(), readingPath_);
-            cancel();
-            fail(why);
-            return true;
+        if (reading_) {
+            const auto done = reading_->step(budget);
+            if (!done) {
+                const std::string why = Message(done.error(), readingPath_);
+                cancel();
+                fail(why);
+                return true;
+            }
+            if (!*done) {
+                status_ = ReadingStatus(readingPath_, progress(), reading_->rowsRead());
+                return false;
+            }
+            finishReading();
+            if (sheetsPending_) status_ = ListingSheetsStatus(list_->path);
+            return !sheetsPending_;
         }
-        if (!*done) {
-            status_ = reading_->allRowsRead()
-                          ? ListingSheetsStatus(readingPath_)
-                          : ReadingStatus(readingPath_, progress(), reading_->rowsRead());
-            return false;
+        if (sheetsPending_) {
+            sheetsPending_ = false;
+            list_->sheets = ListSheets(list_->path, list_->identity);
+            status_ = ListRead(list_->path, list_->table.size());
+            ++generation_;
         }
-        finishReading();
     } catch (const std::bad_alloc&) {
         cancel();
         fail(kNotEnoughMemory);
@@ -124,7 +131,7 @@ void ClassListSession::finishReading() {
     list->workbook = reading_->workbook();
     list->decimalComma = reading_->decimalComma();
     list->table = reading_->takeTable();
-    list->sheets = reading_->sheets();
+    sheetsPending_ = list->workbook;
     if (readingChoices_) list->choices.sheet = readingChoices_->sheet;
     readingChoices_.reset();
     reading_.reset();
@@ -264,6 +271,7 @@ void ClassListSession::grade() {
         fail(kNotEnoughMemory);
     }
     layOutColumns();
+    ++generation_;
 }
 
 bool ClassListSession::graded() const {

@@ -53,12 +53,17 @@ class ClassListSession {
     // it is read. A file that cannot be opened is told in message().
     void open(const std::string& path);
     bool reading() const { return reading_ != nullptr; }
+    // Reading, or a workbook read and its sheets still to be listed.
+    bool busy() const { return reading_ != nullptr || sheetsPending_; }
     // Reads on for about `budget`. Once the list is read, it is shown,
-    // with its choices guessed and graded; true then, or where the reading
-    // failed (message() says why).
+    // with its choices guessed and graded; a workbook's sheets are listed
+    // in the step after that. True once nothing is left to do, or where
+    // the reading failed (message() says why).
     bool step(std::chrono::nanoseconds budget);
     // Stops the reading; the list shown before stays.
     void cancel();
+    // Counts the changes to what is shown: the list, its grading, its sheets.
+    std::size_t generation() const { return generation_; }
     // What the reading has done: "Reading class.csv: 45 %".
     std::string status() const { return status_; }
     std::optional<double> progress() const;
@@ -135,6 +140,8 @@ class ClassListSession {
 
     std::unique_ptr<OpenList> list_;
     std::unique_ptr<ListReading> reading_;
+    bool sheetsPending_ = false;
+    std::size_t generation_ = 0;
     std::string readingPath_;
     std::optional<ListChoices> readingChoices_;  // a sheet chosen, for the list read
     Thresholds thresholds_;

@@ -5,6 +5,7 @@
 #include "grading/grade_scale.h"
 #include "grading/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace listview {
@@ -12,27 +13,26 @@ namespace {
 
 using classlist::Results;
 
-// One mark column's results for one row in 64 bits:
-//   0-1   the state: 0 none (a blank row, the row of full marks), else State + 1
-//   2-5   the grade's row in the scale, A+ 0 to F 11
-//   6-8   the class's band, kClassBandCount for the class of none
-//   9-19  the notes' kinds
-//   20    the texts are kept aside
-//   21    there is a percentage
-//   22-63 the percentage in hundredths, zigzag: what the window shows is its
-//         shortest text of the hundredths' number, with " %"
+// One mark column's results for one row in 32 bits:
+//   0-1    the state: 0 none (a blank row, the row of full marks), else State + 1
+//   2-5    the grade's row in the scale, A+ 0 to F 11 (its class is the one
+//          the run gave that row: classOfGrade_)
+//   6-10   the set of the notes' kinds, in noteSets_; kAside: all kept aside
+//   11     there is a percentage
+//   12-31  the percentage in hundredths, 0 to 10485.75 %: what the window
+//          shows is the shortest text of the hundredths' number, with " %"
 struct Packing {
-    static constexpr unsigned kGrade = 2, kClass = 6, kNotes = 9, kAside = 20, kHasPercent = 21,
-                              kPercent = 22;
-    static constexpr std::int64_t kMostHundredths = std::int64_t(1) << 40;
+    static constexpr unsigned kGrade = 2, kNotes = 6, kHasPercent = 11, kPercent = 12;
+    static constexpr std::uint32_t kAside = 31;
+    static constexpr std::int64_t kMostHundredths = (std::int64_t(1) << 20) - 1;
 };
 
-std::uint64_t Bits(std::uint64_t value, unsigned at) {
+std::uint32_t Bits(std::uint32_t value, unsigned at) {
     return value << at;
 }
 
-std::uint64_t Field(std::uint64_t packed, unsigned at, unsigned width) {
-    return (packed >> at) & ((std::uint64_t(1) << width) - 1);
+std::uint32_t Field(std::uint32_t packed, unsigned at, unsigned width) {
+    return (packed >> at) & ((std::uint32_t(1) << width) - 1);
 }
 
 std::string ShownPercentage(double value) {
@@ -68,35 +68,13 @@ std::string_view ClassText(std::size_t band) {
 // The percentage as hundredths that give back the window's very text; none
 // where they do not.
 std::optional<std::int64_t> Hundredths(const Results& results) {
-    if (!std::isfinite(results.percentage) ||
-        std::fabs(results.percentage) >= double(Packing::kMostHundredths) / 100)
+    if (!(results.percentage >= 0) || results.percentage > double(Packing::kMostHundredths) / 100)
         return std::nullopt;
     const std::int64_t hundredths = std::llround(results.percentage * 100);
-    if (double(hundredths) / 100 != results.percentage ||
+    if (hundredths > Packing::kMostHundredths || double(hundredths) / 100 != results.percentage ||
         ShownPercentage(double(hundredths) / 100) != *results.percentageText)
         return std::nullopt;
     return hundredths;
-}
-
-// The packed results, or none where they must be kept aside.
-std::optional<std::uint64_t> Pack(const Results& results) {
-    std::uint64_t packed = std::uint64_t(results.state) + 1;
-    packed |= Bits(0xF, Packing::kGrade) | Bits(0x7, Packing::kClass);
-    if (results.percentageText) {
-        const auto hundredths = Hundredths(results);
-        if (!hundredths) return std::nullopt;
-        const std::uint64_t zigzag =
-            (std::uint64_t(*hundredths) << 1) ^ std::uint64_t(*hundredths >> 63);
-        packed |= Bits(1, Packing::kHasPercent) | Bits(zigzag, Packing::kPercent);
-    }
-    if (results.state != Results::State::Graded) return packed;
-    const auto row = GradeRowOf(results.grade);
-    const auto band = ClassBandOf(results.classText);
-    if (!row || !band || ScaleRow(*row).cgpaText != results.cgpaText ||
-        ScaleRow(*row).comment != results.comment)
-        return std::nullopt;
-    packed &= ~(Bits(0xF, Packing::kGrade) | Bits(0x7, Packing::kClass));
-    return packed | Bits(*row, Packing::kGrade) | Bits(*band, Packing::kClass);
 }
 
 }  // namespace
@@ -149,24 +127,62 @@ class Recorder final : public classlist::RowWriter, public classlist::RowNotes {
     std::vector<NoteKinds> pending_;
 };
 
+std::optional<std::uint32_t> GradedList::noteSet(const NoteKinds& notes) {
+    if (noteSets_.empty()) noteSets_.emplace_back();
+    const auto found = std::find(noteSets_.begin(), noteSets_.end(), notes);
+    if (found != noteSets_.end()) return std::uint32_t(found - noteSets_.begin());
+    if (noteSets_.size() >= Packing::kAside) return std::nullopt;
+    noteSets_.push_back(notes);
+    return std::uint32_t(noteSets_.size() - 1);
+}
+
+// The packed results, or none where they must be kept aside.
+std::optional<std::uint32_t> GradedList::pack(const Results& results, const NoteKinds& notes) {
+    const auto set = noteSet(notes);
+    if (!set) return std::nullopt;
+    std::uint32_t packed = (std::uint32_t(results.state) + 1) | Bits(0xF, Packing::kGrade) |
+                           Bits(*set, Packing::kNotes);
+    if (results.percentageText) {
+        const auto hundredths = Hundredths(results);
+        if (!hundredths) return std::nullopt;
+        packed |=
+            Bits(1, Packing::kHasPercent) | Bits(std::uint32_t(*hundredths), Packing::kPercent);
+    }
+    if (results.state != Results::State::Graded) return packed;
+    const auto row = GradeRowOf(results.grade);
+    const auto band = ClassBandOf(results.classText);
+    if (!row || !band || ScaleRow(*row).cgpaText != results.cgpaText ||
+        ScaleRow(*row).comment != results.comment)
+        return std::nullopt;
+    std::uint8_t& known = classOfGrade_[*row];
+    if (known == 0xFF) known = std::uint8_t(*band);
+    if (known != *band) return std::nullopt;
+    return (packed & ~Bits(0xF, Packing::kGrade)) | Bits(std::uint32_t(*row), Packing::kGrade);
+}
+
 void GradedList::record(std::size_t row, std::span<const Results> results,
                         const std::vector<NoteKinds>& notes) {
     blank_.push_back(results.empty() && fullMarks_ != row);
     for (std::size_t column = 0; column < markColumns_; ++column) {
-        const std::uint64_t noted = notes[column].to_ulong() << Packing::kNotes;
+        const Results none;
+        const Results& given = results.empty() ? none : results[column];
         if (results.empty()) {
-            packed_.push_back(noted);
+            if (const auto set = noteSet(notes[column])) {
+                packed_.push_back(Bits(*set, Packing::kNotes));
+                continue;
+            }
+        } else if (const auto packed = pack(given, notes[column])) {
+            packed_.push_back(*packed);
             continue;
         }
-        const Results& given = results[column];
-        if (const auto packed = Pack(given)) {
-            packed_.push_back(*packed | noted);
-            continue;
-        }
-        packed_.push_back((std::uint64_t(given.state) + 1) | Bits(1, Packing::kAside) | noted);
-        aside_[packed_.size() - 1] = Texts{
-            std::string(given.percentageText.value_or("")), std::string(given.grade),
-            std::string(given.cgpaText), std::string(given.comment), std::string(given.classText)};
+        packed_.push_back((results.empty() ? 0 : std::uint32_t(given.state) + 1) |
+                          Bits(Packing::kAside, Packing::kNotes));
+        aside_[packed_.size() - 1] = Aside{std::string(given.percentageText.value_or("")),
+                                           std::string(given.grade),
+                                           std::string(given.cgpaText),
+                                           std::string(given.comment),
+                                           std::string(given.classText),
+                                           notes[column]};
     }
 }
 
@@ -198,31 +214,30 @@ RowResults GradedList::results(std::size_t row, std::size_t column) const {
     if (!header_ || row <= *header_ || column >= markColumns_) return results;
     const std::size_t at = (row - *header_ - 1) * markColumns_ + column;
     if (at >= packed_.size()) return results;
-    const std::uint64_t packed = packed_[at];
-    results.notes = NoteKinds(Field(packed, Packing::kNotes, unsigned(results.notes.size())));
-    const std::uint64_t state = Field(packed, 0, 2);
-    if (state == 0) return results;
-    results.state = Results::State(state - 1);
-    if (Field(packed, Packing::kAside, 1) != 0) {
-        const Texts& texts = aside_.at(at);
-        results.percentage = texts.percentage;
-        results.grade = texts.grade;
-        results.cgpa = texts.cgpa;
-        results.comment = texts.comment;
-        results.classText = texts.classText;
+    const std::uint32_t packed = packed_[at];
+    const std::uint32_t state = Field(packed, 0, 2);
+    if (state != 0) results.state = Results::State(state - 1);
+    const std::uint32_t set = Field(packed, Packing::kNotes, 5);
+    if (set == Packing::kAside) {
+        const Aside& kept = aside_.at(at);
+        results.notes = kept.notes;
+        results.percentage = kept.percentage;
+        results.grade = kept.grade;
+        results.cgpa = kept.cgpa;
+        results.comment = kept.comment;
+        results.classText = kept.classText;
         return results;
     }
-    if (Field(packed, Packing::kHasPercent, 1) != 0) {
-        const std::uint64_t zigzag = packed >> Packing::kPercent;
-        const auto hundredths = std::int64_t(zigzag >> 1) ^ -std::int64_t(zigzag & 1);
-        results.percentage = ShownPercentage(double(hundredths) / 100);
-    }
+    results.notes = noteSets_[set];
+    if (state == 0) return results;
+    if (Field(packed, Packing::kHasPercent, 1) != 0)
+        results.percentage = ShownPercentage(double(packed >> Packing::kPercent) / 100);
     if (results.state != Results::State::Graded) return results;
     const std::size_t grade = Field(packed, Packing::kGrade, 4);
     results.grade = ScaleRow(grade).letter;
     results.cgpa = ScaleRow(grade).cgpaText;
     results.comment = ScaleRow(grade).comment;
-    results.classText = ClassText(Field(packed, Packing::kClass, 3));
+    results.classText = ClassText(classOfGrade_[grade]);
     return results;
 }
 

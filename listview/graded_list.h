@@ -7,8 +7,10 @@
 #include "classlist/class_list.h"
 #include "classlist/note_kind.h"
 #include "classlist/request.h"
+#include "grading/grade_scale.h"
 #include "listview/list_table.h"
 
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +47,7 @@ struct RowResults {
 
 class GradedList {
   public:
+    GradedList() { classOfGrade_.fill(0xFF); }
     // The run over every row of `table`, as GradeRows runs over the rows of
     // the file; the request's output and notes files are not written.
     static GradedList Grade(const ListTable& table, const classlist::Request& request,
@@ -74,15 +77,22 @@ class GradedList {
     std::vector<std::string> added_;
     std::size_t markColumns_ = 0;
     std::size_t recorded_ = 0;  // rows given to the writer, from the table's first
-    // For each data row (and the rows after the header) and mark column, in
-    // the packing of graded_list.cpp: its state, grade, class, notes and
-    // percentage. Results that do not pack keep their texts aside.
-    std::vector<std::uint64_t> packed_;
+    // For each row after the header and each mark column, in the packing of
+    // graded_list.cpp: its state, grade, notes and percentage. Results that
+    // do not pack keep their texts and notes aside.
+    std::vector<std::uint32_t> packed_;
     std::vector<bool> blank_;
-    struct Texts {
+    // The kinds of notes rows have together, each set once.
+    std::vector<NoteKinds> noteSets_;
+    // The class of each grade's row in the scale, as the run gave it.
+    std::array<std::uint8_t, grading::kPassingGradeCount + 1> classOfGrade_;
+    struct Aside {
         std::string percentage, grade, cgpa, comment, classText;
+        NoteKinds notes;
     };
-    std::unordered_map<std::size_t, Texts> aside_;
+    std::unordered_map<std::size_t, Aside> aside_;
+    std::optional<std::uint32_t> pack(const classlist::Results& results, const NoteKinds& notes);
+    std::optional<std::uint32_t> noteSet(const NoteKinds& notes);
 };
 
 }  // namespace listview

@@ -133,17 +133,17 @@ std::optional<Failure> ListReading::readRows(std::chrono::steady_clock::time_poi
     }
 }
 
-// The workbook's sheets, from a reader of its own (each reader keeps its own
-// place in the file) asked for a sheet that it cannot hold. A workbook that
-// lists none so is left without a list: its sheet is still read.
-void ListReading::listSheets() {
+// From a reader of the workbook's own (each reader keeps its own place in
+// the file) asked for a sheet that it cannot hold, as its failure lists them.
+std::vector<Sheet> ListSheets(const std::string& path, const FileIdentity& identity) {
+    std::vector<Sheet> sheets;
 #ifdef KESTAVO_WORKBOOKS
-    const auto fd = OpenFile(path_);
-    if (!fd) return;
+    const auto fd = OpenFile(path);
+    if (!fd) return sheets;
     const Descriptor keep{*fd};
-    if (IdentityOfDescriptor(*fd) != identity_) return;
+    if (IdentityOfDescriptor(*fd) != identity) return sheets;
     const auto formats = classlist::LoadWorkbookFormats();
-    if (!formats) return;
+    if (!formats) return sheets;
     auto reader = (*formats)->open(*fd, std::string(kNoSheetsName));
     std::optional<Failure> failure;
     if (!reader) {
@@ -158,28 +158,24 @@ void ListReading::listSheets() {
             if (rows->empty()) break;
         }
     }
-    if (!failure || failure->kind != Failure::Kind::MissingSheet) return;
+    if (!failure || failure->kind != Failure::Kind::MissingSheet) return sheets;
     for (std::size_t i = 0; i < failure->texts.size(); ++i)
-        sheets_.push_back(
+        sheets.push_back(
             {failure->texts[i], std::find(failure->numbers.begin(), failure->numbers.end(), i) !=
                                     failure->numbers.end()});
+#else
+    (void)path;
+    (void)identity;
 #endif
+    return sheets;
 }
 
 std::expected<bool, Failure> ListReading::step(std::chrono::nanoseconds budget) {
-    const auto until = std::chrono::steady_clock::now() + budget;
-    if (!rowsDone_) {
-        if (auto failure = readRows(until)) return std::unexpected(*failure);
-        if (!rowsDone_) return false;
-        reader_.reset();
-        if (workbook_) return false;  // the sheets in a step of their own
-        return true;
-    }
-    if (workbook_ && !sheetsListed_) {
-        sheetsListed_ = true;
-        listSheets();
-    }
-    return true;
+    if (rowsDone_) return true;
+    if (auto failure = readRows(std::chrono::steady_clock::now() + budget))
+        return std::unexpected(*failure);
+    if (rowsDone_) reader_.reset();
+    return rowsDone_;
 }
 
 std::optional<double> ListReading::progress() const {

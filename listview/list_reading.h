@@ -37,6 +37,11 @@ struct FileIdentity {
 // The identity of the file at `path` now; none where it cannot be opened.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
+// The sheets of the workbook at `path`, where it is still the file of
+// `identity`; none where it lists none. An OpenDocument spreadsheet lists
+// them only in its content, so this reads the whole of it.
+std::vector<Sheet> ListSheets(const std::string& path, const FileIdentity& identity);
+
 class ListReading {
   public:
     // Opens the class list and starts reading it: a CSV file, or the sheet
@@ -47,29 +52,24 @@ class ListReading {
     ListReading(const ListReading&) = delete;
     ListReading& operator=(const ListReading&) = delete;
 
-    // Reads on for about `budget`; true once every row is read and, for a
-    // workbook, its sheets listed. A failure ends the reading.
+    // Reads on for about `budget`; true once every row is read. A failure
+    // ends the reading.
     std::expected<bool, classlist::Failure> step(std::chrono::nanoseconds budget);
 
     // How much of the file has been read, 0 to 1; none where that is not
     // known (a workbook's compressed rows).
     std::optional<double> progress() const;
     std::size_t rowsRead() const { return table_.size(); }
-    // Every row is read; a workbook's sheets are listed next.
-    bool allRowsRead() const { return rowsDone_; }
     bool workbook() const { return workbook_; }
     // The list's texts are read with decimal commas (a CSV list separated by ";").
     bool decimalComma() const { return decimalComma_; }
     const FileIdentity& identity() const { return identity_; }
-    // Once read: the rows, and a workbook's sheets (empty for CSV, and where
-    // the workbook would not list them).
+    // Once read: the rows.
     ListTable takeTable() { return std::move(table_); }
-    const std::vector<Sheet>& sheets() const { return sheets_; }
 
   private:
     ListReading() = default;
     std::optional<classlist::Failure> readRows(std::chrono::steady_clock::time_point until);
-    void listSheets();
 
     std::string path_;
     int fd_ = -1;
@@ -78,10 +78,8 @@ class ListReading {
     bool decimalComma_ = false;
     std::unique_ptr<classlist::RowReader> reader_;
     bool rowsDone_ = false;
-    bool sheetsListed_ = false;
     std::size_t bytesSeen_ = 0;  // the rows' texts and the separators between them
     ListTable table_;
-    std::vector<Sheet> sheets_;
 };
 
 }  // namespace listview

@@ -40,21 +40,36 @@ class ListTable {
     struct RowEntry {
         std::uint32_t text;   // where its cells' texts start in the block's
         std::uint32_t cells;  // its first cell among the block's
-        std::uint32_t line;   // after the block's first line
     };
-    // Rows one after another; a new block starts where one's text, cells or
-    // lines would outgrow the entries' numbers, so that each stays small.
+    // A row whose line is not the one after the row before it's (after a
+    // blank line, a field over several lines), by its place in the block.
+    struct LineJump {
+        std::uint32_t entry;
+        std::uint64_t line;
+    };
+    struct FreeText {
+        void operator()(char* text) const;
+    };
+    // Rows one after another; a new block starts where one's text or cells
+    // would outgrow the entries' numbers, so that each stays small.
     struct Block {
         std::size_t firstRow = 0;
-        std::uint64_t firstLine = 0;
-        std::unique_ptr<char[]> text;
+        std::unique_ptr<char, FreeText> text;
         std::size_t used = 0, capacity = 0;
         std::vector<RowEntry> rows;
-        std::vector<std::uint32_t> ends;         // each cell's end, after its row's start
+        std::vector<LineJump> jumps;  // the first row's among them
+        // Each cell's text's length; kLong for one of kLong bytes or more,
+        // whose length stands in `longs`, by its place.
+        std::vector<std::uint16_t> lengths;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> longs;
         std::vector<classlist::CellKind> kinds;  // empty while every cell is a text
         // The value of each percentage cell (its text is what it shows), by its place.
         std::vector<std::pair<std::uint32_t, double>> percents;
-        std::size_t cellCount() const { return ends.size(); }
+        static constexpr std::uint16_t kLong = 0xFFFF;
+        std::size_t cellCount() const { return lengths.size(); }
+        std::size_t length(std::size_t cell) const;
+        std::size_t line(std::size_t entry) const;
+        std::size_t lastLine() const { return rows.empty() ? 0 : line(rows.size() - 1); }
         void shrink();
     };
     struct Place {
@@ -63,6 +78,7 @@ class ListTable {
     };
     Place find(std::size_t row) const;
     Block& blockFor(const classlist::Row& row, std::size_t textBytes);
+    void reserveLike(Block& block) const;
     std::size_t cellsEnd(const Place& place) const;
 
     std::vector<Block> blocks_;
