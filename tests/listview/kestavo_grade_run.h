@@ -75,7 +75,7 @@ inline std::vector<std::string> Messages(const std::string& said) {
             messages.push_back(line.substr(15));
             inMessage = true;
         } else if (inMessage && line.starts_with("  ")) {
-            messages.back() += " " + line.substr(2);
+            messages.back().append(" ").append(line, 2);
         } else {
             inMessage = false;
         }
