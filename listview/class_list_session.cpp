@@ -272,6 +272,7 @@ void ClassListSession::grade() {
     }
     layOutColumns();
     ++generation_;
+    ++gradings_;
 }
 
 bool ClassListSession::graded() const {
@@ -327,9 +328,10 @@ void ClassListSession::layOutColumns() {
         columns_.push_back({.role = CellRole::Cell, .cell = cell});
     if (graded())
         for (std::size_t mark = 0; mark < list_->graded->markColumns(); ++mark) {
+            // The state first: it says why the results after it are empty.
+            columns_.push_back({.role = CellRole::State, .mark = mark});
             for (std::size_t result = 0; result < classlist::kResultColumns.size(); ++result)
                 columns_.push_back({.role = CellRole::Result, .mark = mark, .result = result});
-            columns_.push_back({.role = CellRole::State, .mark = mark});
         }
     for (std::size_t cell = width; cell < list_->table.widest(); ++cell)
         columns_.push_back({.role = CellRole::Cell, .cell = cell});

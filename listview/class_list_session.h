@@ -64,6 +64,8 @@ class ClassListSession {
     void cancel();
     // Counts the changes to what is shown: the list, its grading, its sheets.
     std::size_t generation() const { return generation_; }
+    // Counts the gradings, each of which a screen reader is told of.
+    std::size_t gradings() const { return gradings_; }
     // What the reading has done: "Reading class.csv: 45 %".
     std::string status() const { return status_; }
     std::optional<double> progress() const;
@@ -100,7 +102,7 @@ class ClassListSession {
 
     // -- The table -----------------------------------------------------------
     // Rows after the header; columns: the header's, then for each mark
-    // column its five results and its state, then the cells of rows longer
+    // column its state and its five results, then the cells of rows longer
     // than the header.
     std::size_t rowCount() const;
     std::size_t columnCount() const;
@@ -142,6 +144,7 @@ class ClassListSession {
     std::unique_ptr<ListReading> reading_;
     bool sheetsPending_ = false;
     std::size_t generation_ = 0;
+    std::size_t gradings_ = 0;
     std::string readingPath_;
     std::optional<ListChoices> readingChoices_;  // a sheet chosen, for the list read
     Thresholds thresholds_;

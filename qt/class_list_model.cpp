@@ -1,6 +1,7 @@
 #include "qt/class_list_model.h"
 
 #include "listview/class_list_session.h"
+#include "window/window_texts.h"
 
 #include <QBrush>
 #include <QColor>
@@ -64,8 +65,14 @@ QVariant ClassListModel::data(const QModelIndex& index, int role) const {
     const auto column = std::size_t(index.column());
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::AccessibleTextRole:
             return FromUtf8(session_.text(row, column));
+        // Screen readers are handed each cell after its column's header, as
+        // they read a whole row when the keyboard moves to it ("Grade (Test
+        // 1): A-minus"), and the grades' signs as words, as in the grading
+        // window: "A-minus" is said, where "A-" would be heard "A".
+        case Qt::AccessibleTextRole:
+            return FromUtf8(SpokenText(session_.columnName(column) + ": " +
+                                       session_.text(row, column)));
         case Qt::BackgroundRole:
             if (const auto colour = Background(session_.standing(row, column)))
                 return QBrush(*colour);
@@ -99,7 +106,8 @@ QVariant ClassListModel::headerData(int section, Qt::Orientation orientation, in
         return role == Qt::DisplayRole ? line : QStringLiteral("Line ") + line;
     }
     if (std::size_t(section) >= session_.columnCount()) return {};
-    return FromUtf8(session_.columnName(std::size_t(section)));
+    const std::string name = session_.columnName(std::size_t(section));
+    return FromUtf8(role == Qt::DisplayRole ? name : SpokenText(name));
 }
 
 }  // namespace kestavo

@@ -202,6 +202,7 @@ void ClassListWindow::buildControls() {
     // The table takes what the window gains; notes and summary keep their height.
     const int bottomHeight = notes_->fontMetrics().height() * 14;
     notesBox->setMaximumHeight(bottomHeight);
+    notesBox->setAccessibleName(QStringLiteral("Notes"));
     summary->setMaximumHeight(bottomHeight);
     root->addLayout(bottom);
 
@@ -217,6 +218,7 @@ void ClassListWindow::buildControls() {
 
 QWidget* ClassListWindow::buildChoices() {
     auto* box = new QGroupBox(QStringLiteral("Choices"), this);
+    box->setAccessibleName(QStringLiteral("Choices"));
     choices_ = box;
     box->setMaximumWidth(300);
     auto* form = new QFormLayout(box);
@@ -237,39 +239,50 @@ QWidget* ClassListWindow::buildChoices() {
     marks_ = new QListWidget(box);
     marks_->setObjectName(QStringLiteral("markColumns"));
     marks_->setMinimumHeight(120);
-    auto* marksLabel = new QLabel(QStringLiteral("&Mark columns:"), box);
+    marks_->setAccessibleName(QStringLiteral("Mark columns"));
+    // The columns chosen are the ones selected: a click, Space, or a screen
+    // reader's toggle selects one more, or one less.
+    marks_->setSelectionMode(QAbstractItemView::MultiSelection);
+    auto* marksLabel = new QLabel(QStringLiteral("&Mark columns (the selected ones):"), box);
     marksLabel->setBuddy(marks_);
     form->addRow(marksLabel);
     form->addRow(marks_);
 
+    // Where the full marks come from, and the two that are typed or picked,
+    // each with a label of its own that screen readers read with it.
     auto* fullMarkBox = new QGroupBox(QStringLiteral("Full mark"), box);
+    fullMarkBox->setAccessibleName(QStringLiteral("Full mark"));
     auto* fullMarkForm = new QFormLayout(fullMarkBox);
     fullMarkFrom_ = new QButtonGroup(fullMarkBox);
     fromRow_ = new QRadioButton(QStringLiteral("From the &row of full marks"), fullMarkBox);
     fromRow_->setObjectName(QStringLiteral("fromRow"));
-    fromNumber_ = new QRadioButton(QStringLiteral("&Number:"), fullMarkBox);
+    fromNumber_ = new QRadioButton(QStringLiteral("One &number for every row"), fullMarkBox);
     fromNumber_->setObjectName(QStringLiteral("fromNumber"));
-    fromColumn_ = new QRadioButton(QStringLiteral("&Column:"), fullMarkBox);
+    fromColumn_ = new QRadioButton(QStringLiteral("Each row's own, from a &column"), fullMarkBox);
     fromColumn_->setObjectName(QStringLiteral("fromColumn"));
     fullMarkFrom_->addButton(fromRow_, int(FullMarkChoice::Source::Row));
     fullMarkFrom_->addButton(fromNumber_, int(FullMarkChoice::Source::Number));
     fullMarkFrom_->addButton(fromColumn_, int(FullMarkChoice::Source::Column));
     fullMark_ = new QLineEdit(fullMarkBox);
     fullMark_->setObjectName(QStringLiteral("fullMark"));
-    fullMark_->setAccessibleName(QStringLiteral("Full mark"));
+    auto* numberLabel = new QLabel(QStringLiteral("F&ull mark:"), fullMarkBox);
+    numberLabel->setBuddy(fullMark_);
     fullMarkColumn_ = new QComboBox(fullMarkBox);
     fullMarkColumn_->setObjectName(QStringLiteral("fullMarkColumn"));
-    fullMarkColumn_->setAccessibleName(QStringLiteral("Full mark column"));
+    auto* columnLabel = new QLabel(QStringLiteral("Full mark co&lumn:"), fullMarkBox);
+    columnLabel->setBuddy(fullMarkColumn_);
     fullMarkForm->addRow(fromRow_);
-    fullMarkForm->addRow(fromNumber_, fullMark_);
-    fullMarkForm->addRow(fromColumn_, fullMarkColumn_);
+    fullMarkForm->addRow(fromNumber_);
+    fullMarkForm->addRow(fromColumn_);
+    fullMarkForm->addRow(numberLabel, fullMark_);
+    fullMarkForm->addRow(columnLabel, fullMarkColumn_);
     form->addRow(fullMarkBox);
 
     connect(sheet_, &QComboBox::activated, this, [this] { applyChoices(); });
     connect(header_, &QSpinBox::valueChanged, this, [this] {
         if (!filling_) choicesDelay_.start();
     });
-    connect(marks_, &QListWidget::itemChanged, this, [this] {
+    connect(marks_, &QListWidget::itemSelectionChanged, this, [this] {
         if (!filling_) applyChoices();
     });
     connect(fullMarkFrom_, &QButtonGroup::idToggled, this, [this](int, bool on) {
@@ -300,10 +313,15 @@ QWidget* ClassListWindow::buildChoices() {
 
 QWidget* ClassListWindow::buildSummary() {
     auto* box = new QGroupBox(QStringLiteral("Summary"), this);
+    box->setAccessibleName(QStringLiteral("Summary"));
     auto* layout = new QVBoxLayout(box);
     summaryColumn_ = new QComboBox(box);
     summaryColumn_->setObjectName(QStringLiteral("summaryColumn"));
-    summaryColumn_->setAccessibleName(QStringLiteral("Summary of the mark column"));
+    summaryColumnLabel_ = new QLabel(QStringLiteral("Summary &of:"), box);
+    summaryColumnLabel_->setBuddy(summaryColumn_);
+    auto* column = new QHBoxLayout;
+    column->addWidget(summaryColumnLabel_);
+    column->addWidget(summaryColumn_, 1);
     summaryHeadline_ = new QLabel(box);
     summaryHeadline_->setObjectName(QStringLiteral("summaryHeadline"));
     summaryHeadline_->setWordWrap(true);
@@ -326,7 +344,7 @@ QWidget* ClassListWindow::buildSummary() {
     figures_ = new QLabel(box);
     figures_->setObjectName(QStringLiteral("figures"));
     figures_->setWordWrap(true);
-    layout->addWidget(summaryColumn_);
+    layout->addLayout(column);
     layout->addWidget(summaryHeadline_);
     layout->addLayout(figures, 1);
     layout->addWidget(figures_);
@@ -436,9 +454,12 @@ void ClassListWindow::showList() {
     fillSummaryColumns();
     sizeColumns();
     const QString path = FromUtf8(session_->path());
+    // A new list is shown with the keyboard in its table.
     if (path != shownPath_) {
         shownPath_ = path;
-        if (isActiveWindow() || !isVisible()) table_->setFocus();
+        table_->setFocus();
+        if (model_->rowCount() > 0 && !table_->currentIndex().isValid())
+            table_->setCurrentIndex(model_->index(0, 0));
     }
     emit shown();
 }
@@ -474,14 +495,12 @@ void ClassListWindow::fillChoices() {
     const std::vector<std::string> names = session_->headerNames();
     for (std::size_t i = 0; i < names.size(); ++i) {
         auto* item = new QListWidgetItem(FromUtf8(names[i]), marks_);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        const bool marked =
-            std::find(choices.marks.begin(), choices.marks.end(), i) != choices.marks.end();
-        item->setCheckState(marked ? Qt::Checked : Qt::Unchecked);
+        item->setSelected(std::find(choices.marks.begin(), choices.marks.end(), i) !=
+                          choices.marks.end());
         fullMarkColumn_->addItem(FromUtf8(names[i]));
     }
     if (!choices.marks.empty() && choices.marks.front() < names.size())
-        marks_->setCurrentRow(int(choices.marks.front()));
+        marks_->setCurrentRow(int(choices.marks.front()), QItemSelectionModel::NoUpdate);
 
     const auto rowLine = session_->fullMarkRowLine();
     fromRow_->setText(rowLine
@@ -523,6 +542,7 @@ void ClassListWindow::fillSummaryColumns() {
 void ClassListWindow::fillSummary() {
     const std::vector<classlist::ColumnSummary> summaries = session_->summaries();
     summaryColumn_->setVisible(summaries.size() > 1);
+    summaryColumnLabel_->setVisible(summaries.size() > 1);
     const int at = summaryColumn_->currentIndex();
     counts_->setRowCount(0);
     if (at < 0 || at >= int(summaries.size())) {
@@ -585,7 +605,7 @@ void ClassListWindow::applyChoices() {
         header_->value() == 0 ? std::nullopt : std::optional<std::size_t>(header_->value());
     choices.marks.clear();
     for (int i = 0; i < marks_->count(); ++i)
-        if (marks_->item(i)->checkState() == Qt::Checked) choices.marks.push_back(std::size_t(i));
+        if (marks_->item(i)->isSelected()) choices.marks.push_back(std::size_t(i));
     choices.fullMark.source = FullMarkChoice::Source(fullMarkFrom_->checkedId());
     choices.fullMark.number = ToUtf8(fullMark_->text());
     choices.fullMark.column = std::size_t(std::max(fullMarkColumn_->currentIndex(), 0));

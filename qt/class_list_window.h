@@ -121,6 +121,7 @@ class ClassListWindow : public QWidget {
     QComboBox* fullMarkColumn_ = nullptr;
 
     QListWidget* notes_ = nullptr;
+    QLabel* summaryColumnLabel_ = nullptr;
     QComboBox* summaryColumn_ = nullptr;
     QLabel* summaryHeadline_ = nullptr;
     QTableWidget* counts_ = nullptr;

@@ -69,6 +69,14 @@ std::vector<std::vector<std::string>> ShownRows(const ClassListSession& session)
     return rows;
 }
 
+// The place of the session's column of that name.
+std::size_t ColumnNamed(const ClassListSession& session, const std::string& name) {
+    for (std::size_t c = 0; c < session.columnCount(); ++c)
+        if (session.columnName(c) == name) return c;
+    ADD_FAILURE() << "no column " << name;
+    return 0;
+}
+
 class SessionTest : public ::testing::Test {
   protected:
     void SetUp() override { dir_ = classlist::MakeTemporaryDirectory("kestavo-listview"); }
@@ -145,7 +153,7 @@ TEST_F(SessionTest, AWorkbookListsItsSheetsAndReadsTheFirstVisibleOne) {
             .source = FullMarkChoice::Source::Number, .number = "100", .column = 0};
         session_.choose(outOf100);
         ASSERT_TRUE(session_.graded()) << session_.message().value_or("");
-        EXPECT_EQ(session_.text(1, 2), "64.5 %");
+        EXPECT_EQ(session_.text(1, ColumnNamed(session_, "Percentage")), "64.5 %");
     }
 }
 
@@ -281,8 +289,9 @@ TEST_F(SessionTest, OddMarksShowTheTextsKestavoGradeWrites) {
     const auto run = Grade({"--full-mark", "100", (dir_ / "odd.csv").string()}, "odd-graded.csv");
     const auto written = CsvRows(dir_ / "odd-graded.csv");
     auto shown = ShownRows(session_);
+    const auto state = std::ptrdiff_t(ColumnNamed(session_, "State"));
     for (auto& row : shown) {
-        row.erase(row.begin() + 7);  // the state
+        row.erase(row.begin() + state);
         while (row.size() > 7 && row.back().empty()) row.pop_back();
     }
     EXPECT_EQ(shown[0].back(), "column 3");  // the extra field's, after the results

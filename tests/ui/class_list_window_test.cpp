@@ -12,6 +12,7 @@
 #include "tests/classlist/temporary_directory.h"
 #include "tests/listview/kestavo_grade_run.h"
 #include "tests/ui/window_fixture.h"
+#include "window/window_texts.h"
 
 #include <unistd.h>
 #include <QAccessible>
@@ -90,6 +91,13 @@ QList<QStringList> WithoutStates(QList<QStringList> rows) {
     for (QStringList& row : rows)
         for (const int c : states) row.removeAt(c);
     return rows;
+}
+
+// The place of the table's column of that name; -1 for none.
+int ColumnNamed(const ClassListWindow* list, const std::string& name) {
+    for (std::size_t c = 0; c < list->session().columnCount(); ++c)
+        if (list->session().columnName(c) == name) return int(c);
+    return -1;
 }
 
 // `act` runs while a timer hands the file dialog it opens to `answer`.
@@ -195,18 +203,26 @@ void ClassListWindowTest::aListReadsBackAsKestavoGradeWritesIt() {
     QList<QStringList> written = CsvRows(dir_ / "graded.csv");
     const QList<QStringList> read = WithoutStates(AccessibleRows(list->table()));
     while (!written.isEmpty() && written.first() != read.first()) written.removeFirst();
-    for (QStringList& row : written)
+    // Each cell as a screen reader is handed it: after its column's header,
+    // the grades' signs as words.
+    for (int r = 1; r < written.size(); ++r) {
+        QStringList& row = written[r];
         while (row.size() < read.first().size()) row << QString();
+        for (int c = 0; c < row.size(); ++c)
+            row[c] = QString::fromStdString(kestavo::SpokenText(
+                (read.first()[c] + QStringLiteral(": ") + row[c]).toStdString()));
+    }
     QCOMPARE(read, written);
+    QVERIFY(read[2].contains(QStringLiteral("Grade (Test 1): A-minus")));
     // The row headers are the file's lines, as the notes name them.
     QAccessibleTableInterface* cells =
         QAccessible::queryAccessibleInterface(list->table())->tableInterface();
     const auto rowHeaders = cells->cellAt(3, 0)->tableCellInterface()->rowHeaderCells();
     QCOMPARE(rowHeaders.size(), 1);
     QCOMPARE(rowHeaders.first()->text(QAccessible::Name), QStringLiteral("Line 7"));
-    const int state = int(list->session().columnCount()) - 1;
-    QCOMPARE(cells->cellAt(3, state)->text(QAccessible::Name), QStringLiteral("no mark"));
-    QCOMPARE(cells->cellAt(4, state)->text(QAccessible::Name), QStringLiteral("excused"));
+    const int state = ColumnNamed(list, "State");
+    QCOMPARE(cells->cellAt(3, state)->text(QAccessible::Name), QStringLiteral("State: no mark"));
+    QCOMPARE(cells->cellAt(4, state)->text(QAccessible::Name), QStringLiteral("State: excused"));
 }
 
 void ClassListWindowTest::aDroppedFileIsOpened() {
@@ -259,7 +275,7 @@ void ClassListWindowTest::aMarkColumnChosenFromTheKeyboardIsSavedAsKestavoGradeS
     QTest::keyClick(marks, Qt::Key_Space);
     QTRY_COMPARE(list->session().choices().marks, (std::vector<std::size_t>{2, 3}));
     QVERIFY(list->session().graded());
-    QCOMPARE(list->session().columnName(5), std::string("Percentage (Test 1)"));
+    QVERIFY(ColumnNamed(list, "Percentage (Test 2)") > ColumnNamed(list, "Percentage (Test 1)"));
 
     const QString mine = Path(dir_ / (QStringLiteral("view-") + output).toStdString());
     const bool asked =
@@ -354,11 +370,12 @@ void ClassListWindowTest::aBadFileIsToldAndNothingIsWritten() {
 void ClassListWindowTest::theGradingWindowsBoxesGradeTheList() {
     ClassListWindow* list = Opened(kFixtures / "class.csv");
     QVERIFY(list != nullptr);
-    QCOMPARE(list->session().text(1, 6), std::string("A-"));
+    const std::size_t grade = std::size_t(ColumnNamed(list, "Grade (Test 1)"));
+    QCOMPARE(list->session().text(1, grade), std::string("A-"));
     Find<QLineEdit>(*window_, "txtAminus")->setText(QStringLiteral("88"));
-    QTRY_COMPARE(list->session().text(1, 6), std::string("B+"));
+    QTRY_COMPARE(list->session().text(1, grade), std::string("B+"));
     QTest::mouseClick(Find<QPushButton>(*window_, "cmdReset"), Qt::LeftButton);
-    QTRY_COMPARE(list->session().text(1, 6), std::string("A-"));
+    QTRY_COMPARE(list->session().text(1, grade), std::string("A-"));
 }
 
 void ClassListWindowTest::ctrlOAsksForAList() {
