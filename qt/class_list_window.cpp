@@ -28,6 +28,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QScreen>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QTableView>
@@ -85,6 +87,13 @@ QString LocalFile(const QMimeData* data) {
     return {};
 }
 
+// The window's first size: room for a list's columns, within the screen.
+QSize FittingSize(const QScreen* screen) {
+    const QSize wanted(1100, 720);
+    if (screen == nullptr) return wanted;
+    return wanted.boundedTo(screen->availableGeometry().size() * 0.95);
+}
+
 QString Letter(std::size_t row) {
     const grading::GradeScale& scale = grading::GetGradeScale();
     const std::string_view letter =
@@ -124,7 +133,7 @@ ClassListWindow::ClassListWindow(ThresholdSource thresholds, QWidget* parent)
         session_->setThresholds(thresholds_());
         refresh();
     });
-    resize(1100, 720);
+    resize(FittingSize(screen()));
     refresh();
 }
 
@@ -200,7 +209,7 @@ void ClassListWindow::buildControls() {
     QWidget* summary = buildSummary();
     bottom->addWidget(summary, 2);
     // The table takes what the window gains; notes and summary keep their height.
-    const int bottomHeight = notes_->fontMetrics().height() * 14;
+    const int bottomHeight = notes_->fontMetrics().height() * 18;
     notesBox->setMaximumHeight(bottomHeight);
     notesBox->setAccessibleName(QStringLiteral("Notes"));
     summary->setMaximumHeight(bottomHeight);
@@ -337,9 +346,11 @@ QWidget* ClassListWindow::buildSummary() {
     counts_->verticalHeader()->setDefaultSectionSize(counts_->fontMetrics().height() + 4);
     counts_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     counts_->setTabKeyNavigation(false);
+    counts_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    counts_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     chart_ = new GradeChart(box);
     chart_->setObjectName(QStringLiteral("chart"));
-    figures->addWidget(counts_, 1);
+    figures->addWidget(counts_);
     figures->addWidget(chart_, 1);
     figures_ = new QLabel(box);
     figures_->setObjectName(QStringLiteral("figures"));
@@ -572,6 +583,9 @@ void ClassListWindow::fillSummary() {
     for (std::size_t band = 0; band <= grading::kClassBandCount; ++band)
         addRow(ClassName(band), figures.classes[band]);
     counts_->resizeColumnsToContents();
+    counts_->setMinimumWidth(counts_->horizontalHeader()->length() +
+                             counts_->verticalScrollBar()->sizeHint().width() +
+                             2 * counts_->frameWidth());
 }
 
 void ClassListWindow::sizeColumns() {

@@ -206,6 +206,13 @@ def run_one(kestavo, grade, fixture, work, screenshot):
         check_announcement(window, said)
         toggle_test_2(window)
         suffix = os.path.splitext(source)[1]
+        if screenshot and suffix == ".xlsx":
+            time.sleep(0.5)  # the table drawn
+            extents = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            subprocess.run(["import", "-window", "root", "-crop",
+                            f"{extents.width}x{extents.height}+{extents.x}+{extents.y}",
+                            "+repage", screenshot], check=True)
+            print(f"saved {screenshot}")
         mine = os.path.join(work, f"view{suffix}")
         save_through_the_dialog(window, None, mine)
         theirs = os.path.join(work, f"grade{suffix}")
@@ -213,12 +220,6 @@ def run_one(kestavo, grade, fixture, work, screenshot):
         if workbook_parts(mine) != workbook_parts(theirs):
             fail(f"{mine} differs from kestavo-grade's {theirs}")
         print(f"{os.path.basename(mine)} holds what kestavo-grade writes")
-        if screenshot and suffix == ".xlsx":
-            extents = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            subprocess.run(["import", "-window", "root", "-crop",
-                            f"{extents.width}x{extents.height}+{extents.x}+{extents.y}",
-                            "+repage", screenshot], check=True)
-            print(f"saved {screenshot}")
     finally:
         program.terminate()
         try:
