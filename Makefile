@@ -17,7 +17,7 @@ FUZZ_TARGETS := parse_leading_number parse_number_text decimal_reader format_gen
 
 .PHONY: all deps configure build wasm web bench-web test test-asan test-wasm configure-windows \
         build-windows test-windows windows run bench bench-startup bench-class-list \
-        bench-huge-inputs bench-gradebooks fuzz package clean
+        bench-class-list-view bench-huge-inputs bench-gradebooks fuzz package clean
 
 all: build
 
@@ -116,6 +116,7 @@ bench: build
 	  --benchmark_repetitions=12 --benchmark_report_aggregates_only=true
 	$(MAKE) --no-print-directory bench-startup
 	$(MAKE) --no-print-directory bench-class-list
+	$(MAKE) --no-print-directory bench-class-list-view
 	$(MAKE) --no-print-directory bench-huge-inputs
 	$(MAKE) --no-print-directory bench-gradebooks
 
@@ -131,6 +132,12 @@ bench-class-list: build
 	python3 bench/class_list/measure.py $(abspath $(BUILD_DIR))/classlist/kestavo-grade \
 	  $(abspath $(BUILD_DIR))/bench/io_floor $(abspath $(BUILD_DIR))/bench/peak_memory 7
 	/usr/bin/python3 bench/class_list/measure_workbook.py $(abspath $(BUILD_DIR))/classlist/kestavo-grade 5
+
+# The window's class-list view opening 10^5 rows as CSV, .xlsx and .ods:
+# seconds until graded, the longest step, the memory kept beside the file.
+bench-class-list-view: build
+	/usr/bin/python3 bench/listview/measure.py $(abspath $(BUILD_DIR))/bench/open_list \
+	  $(abspath $(BUILD_DIR))/bench/open_window 5
 
 # kestavo-grade on inputs that are huge or never end: seconds and peak memory.
 bench-huge-inputs: build

@@ -5,6 +5,7 @@
 #include "classlist/input_file.h"
 #include "classlist/mark_like.h"
 #include "classlist/mark_text.h"
+#include "classlist/notes_csv.h"
 #include "classlist/output/output_file.h"
 #include "classlist/row_format.h"
 #include "classlist/run_files.h"
@@ -92,7 +93,7 @@ std::optional<double> FullMarkValue(const Cell& cell, bool decimalComma) {
 // of full marks.
 class ClassRun {
   public:
-    ClassRun(const Request& request, bool decimalComma, RowWriter& writer, NotesCsv* notes)
+    ClassRun(const Request& request, bool decimalComma, RowWriter& writer, RowNotes* notes)
         : request_(request), decimalComma_(decimalComma), writer_(writer), notes_(notes) {
         summarise_ = Summarises(request);
         cacheSets_ = request.reuseGrades ? GradeCache::SetsFor(request.marks.size()) : 0;
@@ -438,7 +439,8 @@ class ClassRun {
         if (made == Made::NoTotal || made == Made::AllExcused) {
             columns_.back().noMark.add(given.line);
             if (notes_ != nullptr)
-                notes_->note(given.line, NoteKind::NoMark, columns_.back().name, {});
+                notes_->note(given.line, NoteKind::NoMark, columns_.size() - 1,
+                             columns_.back().name, {});
         }
         if (summarise_) {
             SummaryCounter& counter = counters_.front();
@@ -463,7 +465,7 @@ class ClassRun {
         }
         if (given.cells.size() > width_) [[unlikely]] {
             longerRows_.add(given.line);
-            if (notes_ != nullptr) notes_->note(given.line, NoteKind::Longer, {}, {});
+            if (notes_ != nullptr) notes_->note(given.line, NoteKind::Longer, kWholeRow, {}, {});
         }
         if (total_) [[unlikely]]
             return gradeTotal(given);
@@ -495,7 +497,7 @@ class ClassRun {
         const std::string_view text = place < row.cells.size() ? row.cells[place].text : "";
         const auto add = [&](NoteLines& lines, NoteKind kind) {
             lines.add(row.line);
-            if (notes_ != nullptr) notes_->note(row.line, kind, column.name, text);
+            if (notes_ != nullptr) notes_->note(row.line, kind, i, column.name, text);
         };
         if (graded.commaCut) add(column.commaCut, NoteKind::CommaCut);
         if (graded.outside) add(column.outside, NoteKind::Outside);
@@ -520,7 +522,7 @@ class ClassRun {
     const Request& request_;
     bool decimalComma_;
     RowWriter& writer_;
-    NotesCsv* notes_;  // none without --notes-csv
+    RowNotes* notes_;  // none without --notes-csv, or a window's
     bool summarise_ = false;
     std::size_t cacheSets_ = 0;  // of each mark column's table of grades
     Stage stage_ = Stage::Start;
@@ -683,7 +685,7 @@ bool Outcome::mayBeWrong() const {
 }
 
 std::expected<Outcome, Failure> GradeRows(const Request& request, bool decimalComma,
-                                          RowReader& reader, RowWriter& writer, NotesCsv* notes) {
+                                          RowReader& reader, RowWriter& writer, RowNotes* notes) {
     ClassRun run(request, decimalComma, writer, notes);
     for (;;) {
         const auto rows = reader.nextRows();

@@ -6,8 +6,8 @@
 
 #include "classlist/failure.h"
 #include "classlist/mark_grader.h"
-#include "classlist/notes_csv.h"
 #include "classlist/request.h"
+#include "classlist/row_notes.h"
 #include "classlist/rows.h"
 #include "classlist/summary.h"
 #include "classlist/total_grader.h"
@@ -133,10 +133,10 @@ struct Outcome {
 };
 
 // Grades every row the reader gives into the writer, and finishes the
-// writer; every note goes into `notes` as well, where there is one.
+// writer; every note goes into `notes` as well, where there are any.
 std::expected<Outcome, Failure> GradeRows(const Request& request, bool decimalComma,
                                           RowReader& reader, RowWriter& writer,
-                                          NotesCsv* notes = nullptr);
+                                          RowNotes* notes = nullptr);
 
 // The run as the command line asks it: the input file, a reader and a
 // writer for its format, the output replaced only when whole.

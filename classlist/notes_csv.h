@@ -8,6 +8,7 @@
 #include "classlist/failure.h"
 #include "classlist/note_kind.h"
 #include "classlist/output/byte_sink.h"
+#include "classlist/row_notes.h"
 
 #include <cstddef>
 #include <expected>
@@ -15,17 +16,17 @@
 
 namespace classlist {
 
-class NotesCsv {
+class NotesCsv final : public RowNotes {
   public:
     // With decimal commas the fields are separated by ";", as the summary's are.
     NotesCsv(ByteSink& sink, bool decimalComma);
 
-    // The row at `line` has a note of `kind` in the mark column `column`,
-    // whose cell holds `text` (empty for a note of the whole row).
-    void note(std::size_t line, NoteKind kind, std::string_view column, std::string_view text);
-    bool failed() const { return writer_.failed(); }
+    // One line "Line,Kind,Column,Text": the mark column by its name.
+    void note(std::size_t line, NoteKind kind, std::size_t column, std::string_view name,
+              std::string_view text) override;
+    bool failed() const override { return writer_.failed(); }
     // Every note written; the first failure of any write, if one failed.
-    std::expected<void, Failure> finish() { return writer_.finish(); }
+    std::expected<void, Failure> finish() override { return writer_.finish(); }
 
   private:
     CsvRowWriter writer_;

@@ -1,6 +1,7 @@
 #include "qt/accessibility.h"
 
 #include "qt/announcer.h"
+#include "qt/class_list_window.h"
 #include "qt/main_window.h"
 #include "qt/text_box.h"
 
@@ -272,8 +273,9 @@ class TextBoxAccessibility : public QAccessibleWidget,
 }  // namespace
 
 QAccessibleInterface* AccessibilityFor(const QString& className, QObject* object) {
-    if (className == QLatin1String(MainWindow::staticMetaObject.className()) &&
-        object->isWidgetType())
+    const bool window = className == QLatin1String(MainWindow::staticMetaObject.className()) ||
+                        className == QLatin1String(ClassListWindow::staticMetaObject.className());
+    if (window && object->isWidgetType())
         return new WindowAccessibility(static_cast<QWidget*>(object));
     if (className == QLatin1String(TextBox::staticMetaObject.className()))
         return new TextBoxAccessibility(static_cast<TextBox*>(object));

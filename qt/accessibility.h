@@ -10,8 +10,9 @@ class QString;
 
 namespace kestavo {
 
-// An accessibility factory (QAccessible::installFactory) for the window,
-// its announcer and its text boxes; null for everything else.
+// An accessibility factory (QAccessible::installFactory) for the windows
+// (the grading window and the class-list view), their announcers and the
+// text boxes; null for everything else.
 QAccessibleInterface* AccessibilityFor(const QString& className, QObject* object);
 
 }  // namespace kestavo

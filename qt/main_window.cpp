@@ -1,7 +1,10 @@
 #include "qt/main_window.h"
 
+#include "grading/grade_scale.h"
+#include "listview/class_list_session.h"
 #include "qt/announcer.h"
 #include "qt/baked_picture.h"
+#include "qt/class_list_window.h"
 #include "qt/control_colours.h"
 #include "qt/fonts.h"
 #include "qt/graphical_button.h"
@@ -14,6 +17,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
@@ -21,12 +26,14 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 
 #include <algorithm>
@@ -148,6 +155,21 @@ void PlaceControl(QWidget* widget, const ControlRow& row, double zoom) {
     if (row.font.family != nullptr) widget->setFont(MakeFont(row.font, true, zoom));
 }
 
+// Where a control stands in the tab order: by its tab index, the class-list
+// button right after the control it follows.
+int FocusKey(const ControlRow& row) {
+    if (row.name != std::string_view(layout::kClassListButton.name)) return 2 * row.tabIndex;
+    return 2 * FindRow(layout::kClassListFocusAfter)->tabIndex + 1;
+}
+
+// The first local file among dropped URLs.
+QString DroppedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return {};
+}
+
 // Tab follows the tab indices across the panels, and wraps at both ends.
 void SetTabOrder(std::vector<std::pair<int, QWidget*>> stops) {
     std::sort(stops.begin(), stops.end(),
@@ -188,6 +210,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), announcer_(new Announ
     });
     WriteDefaultThresholds(*this);
     bindCommands();
+    bindClassList();
     FindControl<QWidget>(controls_, kFirstFocus)->setFocus();
 }
 
@@ -302,13 +325,14 @@ void MainWindow::buildControls() {
         QWidget* widget = BuildControl(row, container);
         controls_.emplace(row.name, widget);
         rows_.emplace_back(&row, widget);
-        if (TakesFocus(row.kind)) focusStops.emplace_back(row.tabIndex, widget);
+        if (TakesFocus(row.kind)) focusStops.emplace_back(FocusKey(row), widget);
     };
     for (const ControlRow& row : WindowControls()) build(row, this);
     for (const PanelContents& panel : PanelTables()) {
         QWidget* container = controls_.at(panel.panel);
         for (const ControlRow& row : panel.controls) build(row, container);
     }
+    build(layout::kClassListButton, this);
 
     // Where neighbours overlap by a pixel, text boxes and buttons stay on top.
     for (const auto& stop : focusStops) stop.second->raise();
@@ -325,6 +349,8 @@ void MainWindow::buildControls() {
         if (text.description != nullptr)
             widget->setAccessibleDescription(QString::fromUtf8(text.description));
     }
+    controls_.at(layout::kClassListText.control)
+        ->setAccessibleDescription(QString::fromUtf8(layout::kClassListText.description));
 }
 
 // Each button runs its command; Enter in a box presses the default button,
@@ -342,6 +368,64 @@ void MainWindow::bindCommands() {
             connect(box, &QLineEdit::returnPressed, defaultButton, &QAbstractButton::click);
     auto* copy = new QShortcut(QKeySequence::Copy, this);
     connect(copy, &QShortcut::activated, this, &MainWindow::copyResults);
+}
+
+void MainWindow::bindClassList() {
+    setAcceptDrops(true);
+    connect(FindControl<QAbstractButton>(controls_, layout::kClassListButton.name),
+            &QAbstractButton::clicked, this, &MainWindow::showClassList);
+    auto* open = new QShortcut(QKeySequence::Open, this);
+    connect(open, &QShortcut::activated, this, &MainWindow::showClassList);
+    // The list is graded again with the boxes' lowest marks as they stand.
+    for (const grading::GradeRow& row : grading::GetGradeScale().passingRows)
+        connect(FindControl<QLineEdit>(controls_, row.thresholdBox), &QLineEdit::textChanged, this,
+                [this] {
+                    if (classList_) classList_->thresholdsChanged();
+                });
+}
+
+ClassListWindow* MainWindow::classList() {
+    if (!classList_) {
+        classList_ = new ClassListWindow(
+            [this] {
+                listview::Thresholds texts;
+                const auto& rows = grading::GetGradeScale().passingRows;
+                for (std::size_t i = 0; i < rows.size(); ++i)
+                    texts[i] = FindControl<QLineEdit>(controls_, rows[i].thresholdBox)
+                                   ->text()
+                                   .toStdString();
+                return texts;
+            },
+            this);
+    }
+    return classList_;
+}
+
+ClassListWindow* MainWindow::classListWindow() const {
+    return classList_;
+}
+
+void MainWindow::openClassList(const QString& path) {
+    classList()->openFile(path);
+}
+
+void MainWindow::showClassList() {
+    ClassListWindow* window = classList();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (!window->session().hasList() && !window->session().busy()) window->chooseFile();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty()) return;
+    event->acceptProposedAction();
+    openClassList(path);
 }
 
 void MainWindow::copyResults() {

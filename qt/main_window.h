@@ -4,6 +4,7 @@
 #include "window/window_view.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <map>
@@ -14,6 +15,7 @@
 namespace kestavo {
 
 class Announcer;
+class ClassListWindow;
 struct ControlRow;
 
 // The one window: its panels, labels, text boxes and buttons as laid out in
@@ -29,14 +31,28 @@ class MainWindow : public QWidget, private WindowView {
     // where the screen's available area is too small for it.
     double zoom() const;
 
+    // The class-list view, on the list at `path` (the command line's, a
+    // dropped file's), graded with the scale in the eleven boxes.
+    void openClassList(const QString& path);
+    // The class-list view, asking for a list where it shows none ("Class
+    // list…", Ctrl+O).
+    void showClassList();
+    // The class-list view, where it has been opened.
+    ClassListWindow* classListWindow() const;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void buildFrame();
     void buildControls();
     void bindCommands();
+    // The ways to the class-list view: its button, Ctrl+O, a dropped file.
+    void bindClassList();
+    ClassListWindow* classList();
     // Every control's place and font, the pictures and the window's size at
     // the zoom.
     void layOut();
@@ -63,6 +79,7 @@ class MainWindow : public QWidget, private WindowView {
     Announcer* announcer_ = nullptr;
     double zoom_ = 1;
     bool watchingScreen_ = false;
+    QPointer<ClassListWindow> classList_;
     WindowCommands commands_{*this};
 };
 

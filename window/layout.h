@@ -254,6 +254,17 @@ inline constexpr std::array kButtonPictures{
 };
 // clang-format on
 
+// The way to grading a whole class list, beside the design's controls: a
+// button in the window's free space left of "Reset", so that none of them
+// moves, which Tab reaches right after "Out !" (kClassListFocusAfter), so
+// that their order stays as it is. Its tab index follows the design's.
+// clang-format off
+inline constexpr ControlRow kClassListButton{"cmdClassList", Button, 120, 6840, 1455, 375, "Class list…", kStyleDefault, kStyleDefault, kSans825, kCentre, 40};
+// clang-format on
+inline constexpr char kClassListFocusAfter[] = "cmdOut";
+inline constexpr AccessibleText kClassListText{"cmdClassList", nullptr,
+                                               "Grades a whole class list from a spreadsheet"};
+
 }  // namespace layout
 
 constexpr std::span<const ControlRow> WindowControls() {

@@ -21,7 +21,7 @@ import pyatspi
 TIMEOUT_SECONDS = 60
 TITLE = "Grading - Kestavo 1.0"
 FOCUS_STOPS = ["Studio information", "Programmer information", "Your Mark", "Full Mark",
-               "Your Grade", "Clear", "Out !"] + \
+               "Your Grade", "Clear", "Out !", "Class list…"] + \
               [f"Grade {letter}, lowest mark" for letter in
                ["A-plus", "A", "A-minus", "B-plus", "B", "B-minus", "C-plus", "C", "C-minus",
                 "D-plus", "D"]] + ["Reset"]

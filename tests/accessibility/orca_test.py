@@ -53,6 +53,8 @@ STEPS = [
     ("Tab", ["key", "Tab"], ["Your Grade push button"], []),
     ("Tab", ["key", "Tab"], ["Clear push button", "Empties the marks and the results"], []),
     ("Tab", ["key", "Tab"], ["Out ! push button", "Ends the program"], []),
+    ("Tab", ["key", "Tab"], ["Class list", "push button",
+                             "Grades a whole class list from a spreadsheet"], []),
 ] + [
     ("Tab", ["key", "Tab"], [f"Grade {letter}, lowest mark text", f"{value} selected"],
      ["Text unselected", f"{value[0]} selected", value])

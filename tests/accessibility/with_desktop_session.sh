@@ -7,7 +7,8 @@ set -euo pipefail
 runtime=$(mktemp -d)
 # Xvfb picks a free display number itself, so that sessions started side by
 # side never share a display (and with it the accessibility bus address).
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$runtime/display" >/dev/null 2>&1 &
+# KESTAVO_TEST_SCREEN gives another screen, as for a screenshot of a larger window.
+Xvfb -displayfd 3 -screen 0 "${KESTAVO_TEST_SCREEN:-800x600x24}" -nolisten tcp 3>"$runtime/display" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$runtime"' EXIT
 for _ in $(seq 200); do [ -s "$runtime/display" ] && break; sleep 0.05; done

@@ -210,7 +210,7 @@ class AccessibilityTest : public QObject {
     // nor "unselected"; on the screen it selects and deselects as before.
     void tabTellsTheFocusBeforeTheSelection() {
         auto* aplus = Find<QLineEdit>(*window_, "txtAplus");
-        Find(*window_, "cmdOut")->setFocus();
+        Find(*window_, "cmdClassList")->setFocus();
         gEvents.clear();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCoreApplication::processEvents();

@@ -57,7 +57,7 @@ class MainWindowTest : public QObject {
     void controls();
     void startTexts();
     void focusStartsOnStudioButton();
-    void tabVisitsTheNineteenStopsAndWraps();
+    void tabVisitsTheTwentyStopsAndWraps();
     void shiftTabGoesBackAndWraps();
     void pixelProbes_data();
     void pixelProbes();
@@ -96,8 +96,8 @@ void MainWindowTest::windowFrame() {
     const QFontInfo font(window_->font());
     QCOMPARE(window_->font().pointSizeF(), 8.25);
     QVERIFY(!font.bold());
-    // The design's 39 controls and the status label.
-    QCOMPARE(window_->findChildren<QWidget*>().size(), qsizetype(40));
+    // The design's 39 controls, the status label and the class-list button.
+    QCOMPARE(window_->findChildren<QWidget*>().size(), qsizetype(41));
 }
 
 void MainWindowTest::controls_data() {
@@ -138,6 +138,8 @@ void MainWindowTest::controls_data() {
         8.25, true, 0);
     row("cmdOut", "kestavo::PushButton", "Kestavo", {3840, 6840, 975, 375}, "Out !", "", "", sans,
         8.25, true, 0);
+    row("cmdClassList", "kestavo::PushButton", "Kestavo", {120, 6840, 1455, 375},
+        QStringLiteral("Class list…"), "", "", sans, 8.25, true, 0);
     row("cmdTalvane", "kestavo::GraphicalButton", "Kestavo", {3000, 7320, 495, 495}, none,
         "title-bar text", "", sans, 8.25, false, 0);
     row("cmdMorvessa", "kestavo::GraphicalButton", "Kestavo", {3600, 7320, 1200, 495}, none,
@@ -276,10 +278,11 @@ void MainWindowTest::startTexts() {
 }
 
 namespace {
+// The design's 19 stops, and the class-list button right after "Out !".
 const char* const kFocusOrder[] = {
-    "cmdTalvane", "cmdMorvessa", "txtNum1",   "txtNum2",  "cmdGrade", "cmdClear",  "cmdOut",
-    "txtAplus",   "txtA",        "txtAminus", "txtBplus", "txtB",     "txtBminus", "txtCplus",
-    "txtC",       "txtCminus",   "txtDplus",  "txtD",     "cmdReset"};
+    "cmdTalvane",   "cmdMorvessa", "txtNum1",   "txtNum2",   "cmdGrade", "cmdClear", "cmdOut",
+    "cmdClassList", "txtAplus",    "txtA",      "txtAminus", "txtBplus", "txtB",     "txtBminus",
+    "txtCplus",     "txtC",        "txtCminus", "txtDplus",  "txtD",     "cmdReset"};
 constexpr int kStops = int(std::size(kFocusOrder));
 
 QString FocusName() {
@@ -292,7 +295,7 @@ void MainWindowTest::focusStartsOnStudioButton() {
     QCOMPARE(FocusName(), u"cmdTalvane");
 }
 
-void MainWindowTest::tabVisitsTheNineteenStopsAndWraps() {
+void MainWindowTest::tabVisitsTheTwentyStopsAndWraps() {
     for (int step = 1; step <= 2 * kStops; ++step) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(FocusName(), QString::fromLatin1(kFocusOrder[step % kStops]));
