@@ -10,12 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -84,13 +85,30 @@ inline std::vector<std::string> Messages(const std::string& said) {
     return messages;
 }
 
+// `xml` with the text of each <dcterms:created> and <dcterms:modified>
+// left out, their attributes too.
+inline std::string WithoutTimes(std::string_view xml) {
+    std::string kept;
+    for (;;) {
+        std::size_t at = std::min(xml.find("<dcterms:created"), xml.find("<dcterms:modified"));
+        if (at == std::string_view::npos) break;
+        at = xml.find_first_of(" >", at);
+        const std::size_t end = xml.find("</", at);
+        if (at == std::string_view::npos || end == std::string_view::npos) break;
+        kept.append(xml.substr(0, at));
+        kept.push_back('>');
+        xml.remove_prefix(end);
+    }
+    kept.append(xml);
+    return kept;
+}
+
 // A workbook's parts by name, in the archive's order, with the time it was
 // made left out: an .xlsx says when it was written, to the second.
 inline std::vector<std::pair<std::string, std::string>> WorkbookParts(const std::string& bytes) {
     std::vector<std::pair<std::string, std::string>> parts;
     auto archive = classlist::workbook::ZipArchive::OpenBytes(bytes);
     if (!archive) return parts;
-    static const std::regex made(R"(<dcterms:(created|modified)[^>]*>[^<]*<)");
     for (const std::string& name : (*archive)->names()) {
         auto part = (*archive)->open(name);
         std::string text;
@@ -102,7 +120,7 @@ inline std::vector<std::pair<std::string, std::string>> WorkbookParts(const std:
                 text.append(buffer, *got);
             }
         }
-        if (name == "docProps/core.xml") text = std::regex_replace(text, made, "<dcterms:$1><");
+        if (name == "docProps/core.xml") text = WithoutTimes(text);
         parts.emplace_back(name, std::move(text));
     }
     return parts;
