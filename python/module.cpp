@@ -278,7 +278,8 @@ class ResultTexts {
   private:
     static constexpr std::size_t kKeptPercentages = 1 << 16;
     static py::object Text(std::string_view text) {
-        return text.empty() ? py::object(py::none()) : py::object(py::str(text.data(), text.size()));
+        return text.empty() ? py::object(py::none())
+                            : py::object(py::str(text.data(), text.size()));
     }
     py::object Number(std::string_view text) const {
         std::string written(text);
@@ -419,9 +420,8 @@ py::tuple GradeOneByScale(const Cells& cells, const classlist::Scale& given) {
 }
 
 // grade: one request, exactly as the window grades it.
-py::tuple GradeOne(const py::object& mark, const py::object& fullMark,
-                   const py::object& thresholds, const py::object& scale,
-                   const py::object& rounding) {
+py::tuple GradeOne(const py::object& mark, const py::object& fullMark, const py::object& thresholds,
+                   const py::object& scale, const py::object& rounding) {
     Cells cells;
     AddCell(cells, mark);
     AddCell(cells, fullMark);
