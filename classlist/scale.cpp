@@ -515,6 +515,11 @@ std::expected<Scale, Failure> ScaleFromFile(const std::string& path, bool decima
     if (fd < 0)
         return std::unexpected(Failure::Of(Failure::Kind::CannotRead, path).withError(errno));
     const FileDescriptor keep{fd};
+    return ScaleFromDescriptor(fd, path, decimalPoint);
+}
+
+std::expected<Scale, Failure> ScaleFromDescriptor(int fd, const std::string& path,
+                                                  bool decimalPoint) {
     CsvRowReader reader(fd);
     const auto layout = reader.layout();
     if (!layout) return std::unexpected(InFile(layout.error(), path));

@@ -57,6 +57,9 @@ std::expected<Scale, Failure> ScaleFromList(std::string_view list, bool decimalP
 // grades A+ to D (and perhaps F at 0), it is the window's scale with those
 // lowest marks.
 std::expected<Scale, Failure> ScaleFromFile(const std::string& path, bool decimalPoint);
+// The same from an open file, which the caller keeps; failures name it `path`.
+std::expected<Scale, Failure> ScaleFromDescriptor(int fd, const std::string& path,
+                                                  bool decimalPoint);
 
 // A preset by its name (grading/presets.h); none for another name.
 std::optional<Scale> ScaleFromPreset(std::string_view name, bool decimalComma);

@@ -5,18 +5,26 @@
 #include "postgresql/engine_bridge.h"
 
 #include "classlist/mark_grader.h"
+#include "classlist/messages.h"
+#include "classlist/scale_text.h"
 #include "classlist/summary.h"
+#include "grading/course.h"
 #include "grading/grading.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <optional>
 #include <string>
 
+// A scale read once, and what grading and summing by it need.
 struct KestavoScale {
     explicit KestavoScale(const std::array<std::string, grading::kPassingGradeCount>& texts)
-        : prepared(texts) {}
+        : scale(classlist::WindowFormScale(texts)), prepared(texts) {}
+    explicit KestavoScale(classlist::Scale read) : scale(std::move(read)), prepared(scale.grades) {}
+    classlist::Scale scale;
     grading::PreparedScale prepared;
 };
 
@@ -48,20 +56,26 @@ std::size_t CopyNumberText(std::string_view text, char (&buffer)[KESTAVO_NUMBER_
     return size;
 }
 
-void Fill(const grading::GradingOutcome& outcome, KestavoResult& result) {
+// The grade's texts from the scale: its points in the CGPA's place, and
+// none for a column the scale lacks.
+void Fill(const grading::Scale& scale, const grading::GradingOutcome& outcome,
+          KestavoResult& result) {
     result = KestavoResult{};
     if (outcome.percentageDisplay)
         result.percentageSize = CopyNumberText(*outcome.percentageDisplay, result.percentage);
     if (!outcome.grade) return;
     result.graded = true;
-    result.grade = kestavo_grade_letter(int(outcome.gradeRow));
-    const grading::GradeScale& scale = grading::GetGradeScale();
-    const grading::GradeRow& row = outcome.gradeRow < grading::kPassingGradeCount
-                                       ? scale.passingRows[outcome.gradeRow]
-                                       : scale.failingRow;
-    result.cgpa = TextOf(row.cgpaText);
-    result.comment = TextOf(row.comment);
-    result.klass = kestavo_class_name(int(outcome.classBand));
+    const grading::ScaleGrade& grade = scale.grades[outcome.gradeRow];
+    result.grade = TextOf(grade.label);
+    if (scale.hasPoints) result.cgpa = TextOf(grade.points);
+    if (scale.hasComment) result.comment = TextOf(grade.comment);
+    if (scale.hasClass) result.klass = TextOf(grade.classText);
+}
+
+void CopyMessage(std::string_view text, char* message) {
+    const std::size_t size = std::min<std::size_t>(text.size(), KESTAVO_MESSAGE - 1);
+    std::memcpy(message, text.data(), size);
+    message[size] = '\0';
 }
 
 }  // namespace
@@ -90,10 +104,33 @@ bool kestavo_grade(const KestavoScale* scale, KestavoText mark, KestavoText full
     if (scale == nullptr) scale = kestavo_usual_scale();
     if (scale == nullptr) return false;
     try {
-        Fill(scale->prepared.evaluate(ViewOf(mark), ViewOf(fullMark)), *result);
+        Fill(scale->prepared.scale(),
+             grading::EvaluateWithRule(scale->prepared, ViewOf(mark), ViewOf(fullMark)), *result);
         return true;
     } catch (const std::bad_alloc&) {
         return false;
+    }
+}
+
+KestavoRead kestavo_scale_read(KestavoText scale, const KestavoText* rounding, KestavoScale** read,
+                               char message[KESTAVO_MESSAGE]) {
+    *read = nullptr;
+    try {
+        std::optional<std::string_view> rule;
+        if (rounding != nullptr) rule = ViewOf(*rounding);
+        auto given = classlist::ScaleOfText(ViewOf(scale), rule);
+        if (!given) {
+            CopyMessage(classlist::FailureMessage(given.error(), "", classlist::LineBreaks::None),
+                        message);
+            return KESTAVO_READ_FAILED;
+        }
+        *read = new KestavoScale(std::move(*given));
+        return KESTAVO_READ_DONE;
+    } catch (const std::bad_alloc&) {
+        return KESTAVO_READ_NO_MEMORY;
+    } catch (const std::exception& failure) {
+        CopyMessage(failure.what(), message);
+        return KESTAVO_READ_FAILED;
     }
 }
 
@@ -116,11 +153,11 @@ KestavoText kestavo_class_name(int band) {
 // One mark column of kestavo-grade: each row's cells graded by the
 // class-list rules, counted as its summary counts them.
 struct KestavoSummary {
-    explicit KestavoSummary(const KestavoText* thresholds)
-        : grader(Column(), classlist::MarkPlaces{.mark = 0, .fullMark = 1},
-                 classlist::WindowFormScale(ThresholdsOf(thresholds)), false, false,
+    explicit KestavoSummary(const classlist::Scale& scale)
+        : grader(Column(), classlist::MarkPlaces{.mark = 0, .fullMark = 1}, scale, false, false,
                  // Groups of an aggregate can be many: no table of grades for each.
-                 0) {}
+                 0),
+          counter(grader.scale()) {}
 
     static classlist::MarkColumn Column() {
         classlist::MarkColumn column;
@@ -130,6 +167,8 @@ struct KestavoSummary {
 
     classlist::MarkGrader grader;
     classlist::SummaryCounter counter;
+    // The figures handed out last, whose labels they point into.
+    mutable classlist::Summary last;
 };
 
 namespace {
@@ -157,7 +196,15 @@ extern "C" {
 
 KestavoSummary* kestavo_summary_new(const KestavoText thresholds[KESTAVO_THRESHOLDS]) {
     try {
-        return new KestavoSummary(thresholds);
+        return new KestavoSummary(classlist::WindowFormScale(ThresholdsOf(thresholds)));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+KestavoSummary* kestavo_summary_of_scale(const KestavoScale* scale) {
+    try {
+        return new KestavoSummary(scale->scale);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -190,12 +237,19 @@ bool kestavo_summary_add(KestavoSummary* summary, KestavoCell markKind, KestavoT
 }
 
 bool kestavo_summary_figures(const KestavoSummary* summary, KestavoFigures* figures) try {
-    const classlist::Summary s = summary->counter.finish();
+    summary->last = summary->counter.finish();
+    const classlist::Summary& s = summary->last;
     *figures = KestavoFigures{};
-    for (std::size_t row = 0; row < s.grades.size(); ++row)
-        figures->grades[row] = static_cast<long long>(s.grades[row]);
-    for (std::size_t band = 0; band < s.classes.size(); ++band)
-        figures->classes[band] = static_cast<long long>(s.classes[band]);
+    figures->gradeCount = int(std::min<std::size_t>(s.grades.size(), KESTAVO_MOST_GRADES));
+    for (int row = 0; row < figures->gradeCount; ++row) {
+        figures->grades[row] = static_cast<long long>(s.grades[std::size_t(row)]);
+        figures->gradeLabels[row] = TextOf(s.gradeLabels[std::size_t(row)]);
+    }
+    figures->classCount = int(std::min<std::size_t>(s.classes.size(), KESTAVO_MOST_GRADES));
+    for (int band = 0; band < figures->classCount; ++band) {
+        figures->classes[band] = static_cast<long long>(s.classes[std::size_t(band)]);
+        figures->classLabels[band] = TextOf(s.classTexts[std::size_t(band)]);
+    }
     figures->graded = static_cast<long long>(s.graded);
     figures->noMark = static_cast<long long>(s.noMark);
     figures->excused = static_cast<long long>(s.excused);

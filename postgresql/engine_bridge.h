@@ -20,6 +20,8 @@ enum {
     KESTAVO_THRESHOLDS = 11,                 /* A+ down to D */
     KESTAVO_GRADES = KESTAVO_THRESHOLDS + 1, /* and F */
     KESTAVO_CLASSES = 4,                     /* three bands and No Class */
+    KESTAVO_MOST_GRADES = 40,                /* of a scale of any shape, and its classes */
+    KESTAVO_MESSAGE = 1024,                  /* room for a failure's words */
     KESTAVO_NUMBER_TEXT = 32                 /* room for a percentage's text */
 };
 
@@ -45,6 +47,21 @@ void kestavo_scale_free(KestavoScale* scale);
 /* The usual scale, made at the first call; NULL where memory ran short. */
 const KestavoScale* kestavo_usual_scale(void);
 
+typedef enum KestavoRead {
+    KESTAVO_READ_DONE,
+    KESTAVO_READ_FAILED,   /* the words of kestavo-grade's failure are in the message */
+    KESTAVO_READ_NO_MEMORY /* memory ran short */
+} KestavoRead;
+
+/*
+ * A scale of any shape, as kestavo-grade's --scale and --rounding read it:
+ * a preset's name or a scale file's text, and a rounding rule's text over
+ * its own (NULL: the scale's own). On a failure, `message` holds its words,
+ * terminated, cut to KESTAVO_MESSAGE bytes.
+ */
+KestavoRead kestavo_scale_read(KestavoText scale, const KestavoText* rounding, KestavoScale** read,
+                               char message[KESTAVO_MESSAGE]);
+
 /* Exactly the window's texts for the mark and full mark (NULL scale: the usual one);
  * false where memory ran short. */
 bool kestavo_grade(const KestavoScale* scale, KestavoText mark, KestavoText fullMark,
@@ -65,8 +82,14 @@ typedef enum KestavoCell {
 typedef struct KestavoSummary KestavoSummary;
 
 typedef struct KestavoFigures {
-    long long grades[KESTAVO_GRADES];
-    long long classes[KESTAVO_CLASSES];
+    /* The scale's grades in cascade order and its classes, each with its
+     * count; the labels stay valid until the summary is freed. */
+    long long grades[KESTAVO_MOST_GRADES];
+    KestavoText gradeLabels[KESTAVO_MOST_GRADES];
+    int gradeCount;
+    long long classes[KESTAVO_MOST_GRADES];
+    KestavoText classLabels[KESTAVO_MOST_GRADES];
+    int classCount;
     long long graded, noMark, excused, notGraded;
     /* Texts of the shown percentages, such as "87.5"; a size of 0 for none. */
     char lowest[KESTAVO_NUMBER_TEXT], highest[KESTAVO_NUMBER_TEXT], mean[KESTAVO_NUMBER_TEXT],
@@ -76,6 +99,8 @@ typedef struct KestavoFigures {
 
 /* NULL where memory ran short. */
 KestavoSummary* kestavo_summary_new(const KestavoText thresholds[KESTAVO_THRESHOLDS]);
+/* Of a scale read by kestavo_scale_read; NULL where memory ran short. */
+KestavoSummary* kestavo_summary_of_scale(const KestavoScale* scale);
 void kestavo_summary_free(KestavoSummary* summary);
 bool kestavo_summary_add(KestavoSummary* summary, KestavoCell markKind, KestavoText mark,
                          KestavoCell fullMarkKind, KestavoText fullMark);

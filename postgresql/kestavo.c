@@ -21,8 +21,12 @@ PG_MODULE_MAGIC;
 
 PG_FUNCTION_INFO_V1(kestavo_grade_text);
 PG_FUNCTION_INFO_V1(kestavo_grade_numeric);
+PG_FUNCTION_INFO_V1(kestavo_grade_text_scale);
+PG_FUNCTION_INFO_V1(kestavo_grade_numeric_scale);
 PG_FUNCTION_INFO_V1(kestavo_summary_add_text);
 PG_FUNCTION_INFO_V1(kestavo_summary_add_numeric);
+PG_FUNCTION_INFO_V1(kestavo_summary_add_text_scale);
+PG_FUNCTION_INFO_V1(kestavo_summary_add_numeric_scale);
 PG_FUNCTION_INFO_V1(kestavo_summary_final);
 PG_FUNCTION_INFO_V1(kestavo_grade_letters);
 PG_FUNCTION_INFO_V1(kestavo_class_names);
@@ -62,6 +66,69 @@ static KestavoText TextOfDatum(Datum value) {
 }
 
 /*
+ * The texts of a scale and its rounding rule (the arguments from `argument`
+ * on, a rule only where the call has one) as one run of bytes, palloc'd in
+ * `context`: each text after its size, so that two calls give the same
+ * bytes exactly when they give the same texts.
+ */
+typedef struct ScaleKey {
+    char* bytes;
+    Size size;
+} ScaleKey;
+
+static void AppendText(char** at, KestavoText text) {
+    memcpy(*at, &text.size, sizeof text.size);
+    *at += sizeof text.size;
+    memcpy(*at, text.data, text.size);
+    *at += text.size;
+}
+
+static ScaleKey ScaleKeyOf(FunctionCallInfo fcinfo, int argument, MemoryContext context) {
+    KestavoText texts[2];
+    int count = PG_NARGS() - argument;
+    ScaleKey key = {NULL, 0};
+    char* at;
+
+    for (int i = 0; i < count; ++i) {
+        texts[i] = TextOfDatum(PG_GETARG_DATUM(argument + i));
+        key.size += sizeof texts[i].size + texts[i].size;
+    }
+    key.bytes = at = MemoryContextAlloc(context, key.size);
+    for (int i = 0; i < count; ++i) AppendText(&at, texts[i]);
+    return key;
+}
+
+static bool SameKey(const char* bytes, Size size, const ScaleKey* key) {
+    return bytes != NULL && size == key->size && memcmp(bytes, key->bytes, size) == 0;
+}
+
+/*
+ * The scale of a preset's name or a scale file's text, with a rounding
+ * rule's text where the call has one; a bad text is an error in
+ * kestavo-grade's words.
+ */
+static KestavoScale* ReadScale(FunctionCallInfo fcinfo, int argument) {
+    KestavoText scaleText = TextOfDatum(PG_GETARG_DATUM(argument));
+    KestavoText rounding;
+    KestavoScale* read = NULL;
+    char message[KESTAVO_MESSAGE];
+
+    if (PG_NARGS() > argument + 1) rounding = TextOfDatum(PG_GETARG_DATUM(argument + 1));
+    switch (kestavo_scale_read(scaleText, PG_NARGS() > argument + 1 ? &rounding : NULL, &read,
+                               message)) {
+        case KESTAVO_READ_DONE:
+            break;
+        case KESTAVO_READ_FAILED:
+            ereport(ERROR, (errcode(ERRCODE_INVALID_PARAMETER_VALUE), errmsg("%s", message)));
+            break;
+        case KESTAVO_READ_NO_MEMORY:
+            OutOfMemory();
+            break;
+    }
+    return read;
+}
+
+/*
  * The eleven thresholds of an array, A+ down to D, as texts; an array of
  * another shape or with a NULL, or a numeric NaN, is an error.
  */
@@ -95,7 +162,8 @@ static void ThresholdTexts(ArrayType* array, Oid elementType,
 
 /*
  * What a call site keeps between rows: the result's row type, and the
- * scale of the thresholds it saw last with the bytes of their array.
+ * scale it read last with the bytes it was read from: the thresholds'
+ * array, or the scale's texts (ScaleKey).
  */
 typedef struct CallSite {
     TupleDesc resultType;
@@ -189,6 +257,29 @@ static Datum Graded(FunctionCallInfo fcinfo, CallSite* site, const KestavoScale*
     return ResultRow(site, &result);
 }
 
+/*
+ * The scale of the call's scale text and rounding rule (from `argument`
+ * on), read again only where they change: once per call site of a query.
+ */
+static const KestavoScale* ScaleOfText(FunctionCallInfo fcinfo, CallSite* site, int argument) {
+    ScaleKey key = ScaleKeyOf(fcinfo, argument, CurrentMemoryContext);
+    KestavoScale* scale;
+
+    if (site->scale != NULL && SameKey(site->thresholdBytes, site->thresholdSize, &key)) {
+        pfree(key.bytes);
+        return site->scale;
+    }
+    pfree(key.bytes);
+    scale = ReadScale(fcinfo, argument);
+    kestavo_scale_free(site->scale);
+    site->scale = scale;
+    if (site->thresholdBytes != NULL) pfree(site->thresholdBytes);
+    key = ScaleKeyOf(fcinfo, argument, fcinfo->flinfo->fn_mcxt);
+    site->thresholdBytes = key.bytes;
+    site->thresholdSize = key.size;
+    return scale;
+}
+
 /* kestavo.grade(mark text, full_mark text [, thresholds text[]]) */
 Datum kestavo_grade_text(PG_FUNCTION_ARGS) {
     CallSite* site = CallSiteOf(fcinfo);
@@ -198,10 +289,16 @@ Datum kestavo_grade_text(PG_FUNCTION_ARGS) {
                   TextOfDatum(PG_GETARG_DATUM(1)));
 }
 
-/* kestavo.grade(mark numeric, full_mark numeric [, thresholds numeric[]]) */
-Datum kestavo_grade_numeric(PG_FUNCTION_ARGS) {
+/* kestavo.grade(mark text, full_mark text, scale text [, rounding text]) */
+Datum kestavo_grade_text_scale(PG_FUNCTION_ARGS) {
     CallSite* site = CallSiteOf(fcinfo);
-    const KestavoScale* scale = ScaleOf(fcinfo, site, 2, NUMERICOID);
+    const KestavoScale* scale = ScaleOfText(fcinfo, site, 2);
+
+    return Graded(fcinfo, site, scale, TextOfDatum(PG_GETARG_DATUM(0)),
+                  TextOfDatum(PG_GETARG_DATUM(1)));
+}
+
+static Datum GradedNumeric(FunctionCallInfo fcinfo, CallSite* site, const KestavoScale* scale) {
     KestavoText mark;
     KestavoText fullMark;
     KestavoResult none;
@@ -212,6 +309,20 @@ Datum kestavo_grade_numeric(PG_FUNCTION_ARGS) {
         return ResultRow(site, &none);
     }
     return Graded(fcinfo, site, scale, mark, fullMark);
+}
+
+/* kestavo.grade(mark numeric, full_mark numeric [, thresholds numeric[]]) */
+Datum kestavo_grade_numeric(PG_FUNCTION_ARGS) {
+    CallSite* site = CallSiteOf(fcinfo);
+
+    return GradedNumeric(fcinfo, site, ScaleOf(fcinfo, site, 2, NUMERICOID));
+}
+
+/* kestavo.grade(mark numeric, full_mark numeric, scale text [, rounding text]) */
+Datum kestavo_grade_numeric_scale(PG_FUNCTION_ARGS) {
+    CallSite* site = CallSiteOf(fcinfo);
+
+    return GradedNumeric(fcinfo, site, ScaleOfText(fcinfo, site, 2));
 }
 
 /*
@@ -233,6 +344,55 @@ static void FreeSummary(void* arg) {
     state->summary = NULL;
 }
 
+/* A new state, of the usual scale where `summary` is NULL. */
+static SummaryState* NewSummaryState(MemoryContext aggregate, KestavoSummary* summary) {
+    SummaryState* state = (SummaryState*)MemoryContextAllocZero(aggregate, sizeof(SummaryState));
+
+    state->summary = summary;
+    if (state->summary == NULL) OutOfMemory();
+    state->freeSummary.func = FreeSummary;
+    state->freeSummary.arg = state;
+    MemoryContextRegisterResetCallback(aggregate, &state->freeSummary);
+    return state;
+}
+
+static void OneScale(void) {
+    ereport(ERROR, (errcode(ERRCODE_INVALID_PARAMETER_VALUE),
+                    errmsg("the rows of one summary are graded with one scale")));
+}
+
+/* The state of a summary by a scale's text and perhaps a rounding rule's. */
+static SummaryState* SummaryStateOfScale(FunctionCallInfo fcinfo) {
+    MemoryContext aggregate;
+    SummaryState* state;
+    ScaleKey key;
+    KestavoScale* scale;
+
+    if (!AggCheckCallContext(fcinfo, &aggregate))
+        ereport(ERROR, (errcode(ERRCODE_FEATURE_NOT_SUPPORTED),
+                        errmsg("kestavo.summary is an aggregate")));
+    for (int argument = 3; argument < PG_NARGS(); ++argument)
+        if (PG_ARGISNULL(argument))
+            ereport(ERROR, (errcode(ERRCODE_NULL_VALUE_NOT_ALLOWED),
+                            errmsg(argument == 3 ? "the scale of a summary is NULL"
+                                                 : "the rounding rule of a summary is NULL")));
+    key = ScaleKeyOf(fcinfo, 3, CurrentMemoryContext);
+    if (!PG_ARGISNULL(0)) {
+        state = (SummaryState*)PG_GETARG_POINTER(0);
+        if (!SameKey(state->thresholdBytes, state->thresholdSize, &key)) OneScale();
+        pfree(key.bytes);
+        return state;
+    }
+    pfree(key.bytes);
+    scale = ReadScale(fcinfo, 3);
+    state = NewSummaryState(aggregate, kestavo_summary_of_scale(scale));
+    kestavo_scale_free(scale);
+    key = ScaleKeyOf(fcinfo, 3, aggregate);
+    state->thresholdBytes = key.bytes;
+    state->thresholdSize = key.size;
+    return state;
+}
+
 static SummaryState* SummaryStateOf(FunctionCallInfo fcinfo, Oid elementType) {
     MemoryContext aggregate;
     SummaryState* state;
@@ -252,17 +412,11 @@ static SummaryState* SummaryStateOf(FunctionCallInfo fcinfo, Oid elementType) {
         state = (SummaryState*)PG_GETARG_POINTER(0);
         if (array != NULL && (state->thresholdSize != VARSIZE(array) ||
                               memcmp(state->thresholdBytes, array, VARSIZE(array)) != 0))
-            ereport(ERROR, (errcode(ERRCODE_INVALID_PARAMETER_VALUE),
-                            errmsg("the rows of one summary are graded with one scale")));
+            OneScale();
         return state;
     }
     if (array != NULL) ThresholdTexts(array, elementType, texts);
-    state = (SummaryState*)MemoryContextAllocZero(aggregate, sizeof(SummaryState));
-    state->summary = kestavo_summary_new(array != NULL ? texts : NULL);
-    if (state->summary == NULL) OutOfMemory();
-    state->freeSummary.func = FreeSummary;
-    state->freeSummary.arg = state;
-    MemoryContextRegisterResetCallback(aggregate, &state->freeSummary);
+    state = NewSummaryState(aggregate, kestavo_summary_new(array != NULL ? texts : NULL));
     if (array != NULL) {
         state->thresholdSize = VARSIZE(array);
         state->thresholdBytes = MemoryContextAlloc(aggregate, state->thresholdSize);
@@ -278,8 +432,7 @@ static void AddToSummary(SummaryState* state, KestavoCell markKind, KestavoText 
 
 static const KestavoText kNoText = {NULL, 0};
 
-Datum kestavo_summary_add_text(PG_FUNCTION_ARGS) {
-    SummaryState* state = SummaryStateOf(fcinfo, TEXTOID);
+static Datum AddTextRow(FunctionCallInfo fcinfo, SummaryState* state) {
     bool hasMark = !PG_ARGISNULL(1);
     bool hasFull = !PG_ARGISNULL(2);
 
@@ -290,6 +443,16 @@ Datum kestavo_summary_add_text(PG_FUNCTION_ARGS) {
     PG_RETURN_POINTER(state);
 }
 
+/* summary_add(state, mark text, full_mark text [, thresholds text[]]) */
+Datum kestavo_summary_add_text(PG_FUNCTION_ARGS) {
+    return AddTextRow(fcinfo, SummaryStateOf(fcinfo, TEXTOID));
+}
+
+/* summary_add(state, mark text, full_mark text, scale text [, rounding text]) */
+Datum kestavo_summary_add_text_scale(PG_FUNCTION_ARGS) {
+    return AddTextRow(fcinfo, SummaryStateOfScale(fcinfo));
+}
+
 /* A numeric cell: NULL and NaN hold no number. */
 static KestavoCell NumericCell(FunctionCallInfo fcinfo, int argument, KestavoText* text) {
     *text = kNoText;
@@ -298,8 +461,7 @@ static KestavoCell NumericCell(FunctionCallInfo fcinfo, int argument, KestavoTex
     return KESTAVO_CELL_NUMBER;
 }
 
-Datum kestavo_summary_add_numeric(PG_FUNCTION_ARGS) {
-    SummaryState* state = SummaryStateOf(fcinfo, NUMERICOID);
+static Datum AddNumericRow(FunctionCallInfo fcinfo, SummaryState* state) {
     KestavoText mark;
     KestavoText fullMark;
     KestavoCell markKind = NumericCell(fcinfo, 1, &mark);
@@ -309,8 +471,16 @@ Datum kestavo_summary_add_numeric(PG_FUNCTION_ARGS) {
     PG_RETURN_POINTER(state);
 }
 
+Datum kestavo_summary_add_numeric(PG_FUNCTION_ARGS) {
+    return AddNumericRow(fcinfo, SummaryStateOf(fcinfo, NUMERICOID));
+}
+
+Datum kestavo_summary_add_numeric_scale(PG_FUNCTION_ARGS) {
+    return AddNumericRow(fcinfo, SummaryStateOfScale(fcinfo));
+}
+
 static Datum CountArray(const long long* counts, int size) {
-    Datum values[KESTAVO_GRADES];
+    Datum values[KESTAVO_MOST_GRADES];
 
     for (int i = 0; i < size; ++i) values[i] = Int64GetDatum(counts[i]);
     return PointerGetDatum(
@@ -328,22 +498,48 @@ static void SetPercentage(Datum* values, bool* nulls, int field, const char* tex
                                         ObjectIdGetDatum(InvalidOid), Int32GetDatum(-1));
 }
 
-/* The figures as a kestavo.summary row. */
+static Datum TextArray(const KestavoText* texts, int count) {
+    Datum values[KESTAVO_MOST_GRADES];
+
+    for (int i = 0; i < count; ++i)
+        values[i] = PointerGetDatum(cstring_to_text_with_len(texts[i].data, (int)texts[i].size));
+    return PointerGetDatum(construct_array(values, count, TEXTOID, -1, false, TYPALIGN_INT));
+}
+
+/* The figures of no row: the usual scale's labels with counts of 0. */
+static void NoFigures(KestavoFigures* figures) {
+    memset(figures, 0, sizeof *figures);
+    figures->gradeCount = KESTAVO_GRADES;
+    figures->classCount = KESTAVO_CLASSES;
+    for (int row = 0; row < KESTAVO_GRADES; ++row)
+        figures->gradeLabels[row] = kestavo_grade_letter(row);
+    for (int band = 0; band < KESTAVO_CLASSES; ++band)
+        figures->classLabels[band] = kestavo_class_name(band);
+}
+
+/*
+ * The figures as a kestavo.summary row; the labels of its grades and
+ * classes where the type has them (from version 1.1).
+ */
 Datum kestavo_summary_final(PG_FUNCTION_ARGS) {
     KestavoFigures figures;
     TupleDesc described;
-    Datum values[10] = {0};
-    bool nulls[10] = {false};
+    Datum values[12] = {0};
+    bool nulls[12] = {false};
 
-    memset(&figures, 0, sizeof figures);
+    NoFigures(&figures);
     if (!PG_ARGISNULL(0) &&
         !kestavo_summary_figures(((SummaryState*)PG_GETARG_POINTER(0))->summary, &figures))
         OutOfMemory();
     if (get_call_result_type(fcinfo, NULL, &described) != TYPEFUNC_COMPOSITE)
         ereport(ERROR, (errcode(ERRCODE_FEATURE_NOT_SUPPORTED),
                         errmsg("kestavo.summary must return kestavo.summary")));
-    values[0] = CountArray(figures.grades, KESTAVO_GRADES);
-    values[1] = CountArray(figures.classes, KESTAVO_CLASSES);
+    if (described->natts != 10 && described->natts != 12)
+        ereport(ERROR, (errcode(ERRCODE_DATATYPE_MISMATCH),
+                        errmsg("kestavo.summary has %d columns, not those of this kestavo.so",
+                               described->natts)));
+    values[0] = CountArray(figures.grades, figures.gradeCount);
+    values[1] = CountArray(figures.classes, figures.classCount);
     values[2] = Int64GetDatum(figures.graded);
     values[3] = Int64GetDatum(figures.noMark);
     values[4] = Int64GetDatum(figures.excused);
@@ -352,6 +548,8 @@ Datum kestavo_summary_final(PG_FUNCTION_ARGS) {
     SetPercentage(values, nulls, 7, figures.highest, figures.highestSize);
     SetPercentage(values, nulls, 8, figures.mean, figures.meanSize);
     SetPercentage(values, nulls, 9, figures.median, figures.medianSize);
+    values[10] = TextArray(figures.gradeLabels, figures.gradeCount);
+    values[11] = TextArray(figures.classLabels, figures.classCount);
     return HeapTupleGetDatum(heap_form_tuple(BlessTupleDesc(described), values, nulls));
 }
 

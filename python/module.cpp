@@ -7,9 +7,12 @@
 #include "classlist/columns.h"
 #include "classlist/input_file.h"
 #include "classlist/mark_grader.h"
+#include "classlist/messages.h"
 #include "classlist/request.h"
 #include "classlist/row_format.h"
+#include "classlist/scale_text.h"
 #include "classlist/summary.h"
+#include "grading/course.h"
 #include "grading/grading.h"
 
 #include <pybind11/numpy.h>
@@ -202,28 +205,67 @@ std::array<std::string, grading::kPassingGradeCount> ThresholdTexts(const py::ob
     return texts;
 }
 
+// A failure of the scale's texts as ValueError, in kestavo-grade's words.
+[[noreturn]] void ScaleError(const classlist::Failure& failure) {
+    throw py::value_error(classlist::FailureMessage(failure, "", classlist::LineBreaks::None));
+}
+
+// The scale of grade's and grade_many's arguments: eleven thresholds, a
+// preset's name or a scale file's text, or the usual one; with a rounding
+// rule over its own, as kestavo-grade's --thresholds, --scale and --rounding.
+classlist::Scale GivenScale(const py::object& thresholds, const py::object& scale,
+                            const py::object& rounding) {
+    if (!thresholds.is_none() && !scale.is_none())
+        ScaleError(classlist::Failure::Of(classlist::Failure::Kind::Usage,
+                                          "give either --thresholds or --scale, not both"));
+    std::optional<std::string> rule;
+    if (!rounding.is_none()) rule = py::cast<std::string>(py::str(rounding));
+    if (!scale.is_none()) {
+        auto read = classlist::ScaleOfText(py::cast<std::string>(py::str(scale)), rule);
+        if (!read) ScaleError(read.error());
+        return std::move(*read);
+    }
+    classlist::Scale window = classlist::WindowFormScale(ThresholdTexts(thresholds));
+    if (rule) {
+        const auto read = grading::RoundingRule::Read(*rule);
+        if (!read)
+            ScaleError(classlist::Failure::Of(classlist::Failure::Kind::NoSuchRounding, *rule));
+        window.grades.rounding = *read;
+    }
+    return window;
+}
+
+// The names of the five results a scale gives, as kestavo-grade names its
+// columns: None for a column the scale has not.
+py::list ResultColumns(const py::object& thresholds, const py::object& scale,
+                       const py::object& rounding) {
+    const grading::Scale grades = GivenScale(thresholds, scale, rounding).grades;
+    const std::vector<std::string> names = classlist::ResultColumnNames(grades);
+    const bool has[] = {true, true, grades.hasPoints, grades.hasComment, grades.hasClass};
+    py::list columns;
+    std::size_t next = 0;
+    for (const bool there : has)
+        columns.append(there ? py::object(py::str(names[next++])) : py::object(py::none()));
+    return columns;
+}
+
 // The texts the results are made of, made once each; with decimal commas,
-// the percentage and the CGPA are written with them, as kestavo-grade
-// writes a list that has them.
+// the percentage and the points are written with them, as kestavo-grade
+// writes a list that has them. None for a column the scale has not.
 class ResultTexts {
   public:
-    explicit ResultTexts(bool decimalComma) : decimalComma_(decimalComma) {
-        const grading::GradeScale& scale = grading::GetGradeScale();
-        for (std::size_t row = 0; row <= grading::kPassingGradeCount; ++row) {
-            const grading::GradeRow& grade =
-                row < grading::kPassingGradeCount ? scale.passingRows[row] : scale.failingRow;
-            letters_[row] = Text(grade.letter);
-            cgpas_[row] = Number(grade.cgpaText);
-            comments_[row] = Text(grade.comment);
+    ResultTexts(const grading::Scale& scale, bool decimalComma) : decimalComma_(decimalComma) {
+        for (const grading::ScaleGrade& grade : scale.grades) {
+            letters_.push_back(Text(grade.label));
+            cgpas_.push_back(scale.hasPoints ? Number(grade.points) : py::none());
+            comments_.push_back(scale.hasComment ? Text(grade.comment) : py::none());
+            classes_.push_back(scale.hasClass ? Text(grade.classText) : py::none());
         }
-        for (std::size_t band = 0; band <= grading::kClassBandCount; ++band)
-            classes_[band] = Text(band < grading::kClassBandCount ? scale.classBands[band].classText
-                                                                  : scale.noClassText);
     }
     const py::object& letter(std::size_t row) const { return letters_[row]; }
     const py::object& cgpa(std::size_t row) const { return cgpas_[row]; }
     const py::object& comment(std::size_t row) const { return comments_[row]; }
-    const py::object& klass(std::size_t band) const { return classes_[band]; }
+    const py::object& klass(std::size_t row) const { return classes_[row]; }
     // A list holds few distinct percentages; a bounded table keeps them.
     py::object percentage(std::string_view text) {
         const auto found = percentages_.find(std::string(text));
@@ -235,22 +277,25 @@ class ResultTexts {
 
   private:
     static constexpr std::size_t kKeptPercentages = 1 << 16;
-    static py::object Text(std::string_view text) { return py::str(text.data(), text.size()); }
+    static py::object Text(std::string_view text) {
+        return text.empty() ? py::object(py::none())
+                            : py::object(py::str(text.data(), text.size()));
+    }
     py::object Number(std::string_view text) const {
         std::string written(text);
         if (decimalComma_) std::replace(written.begin(), written.end(), '.', ',');
         return Text(written);
     }
     bool decimalComma_;
-    std::array<py::object, grading::kPassingGradeCount + 1> letters_, cgpas_, comments_;
-    std::array<py::object, grading::kClassBandCount + 1> classes_;
+    // By the grade's position in the scale.
+    std::vector<py::object> letters_, cgpas_, comments_, classes_;
     std::unordered_map<std::string, py::object> percentages_;
 };
 
 // What a row graded to, kept without Python objects while the GIL is released.
 struct RowResult {
     bool graded = false;
-    std::uint8_t gradeRow = 0, classBand = 0, percentageSize = 0;
+    std::uint8_t gradeRow = 0, percentageSize = 0;
     char percentage[32];
 };
 
@@ -266,7 +311,6 @@ RowResult ResultOf(const classlist::MarkGrade& graded, const grading::GradingOut
     if (results.state != classlist::Results::State::Graded) return result;
     result.graded = true;
     result.gradeRow = std::uint8_t(outcome.gradeRow);
-    result.classBand = std::uint8_t(outcome.classBand);
     return result;
 }
 
@@ -287,7 +331,7 @@ class ResultArrays {
         put(1, row, texts.letter(result.gradeRow));
         put(2, row, texts.cgpa(result.gradeRow));
         put(3, row, texts.comment(result.gradeRow));
-        put(4, row, texts.klass(result.classBand));
+        put(4, row, texts.klass(result.gradeRow));
     }
     py::tuple arrays() const {
         return py::make_tuple(arrays_[0], arrays_[1], arrays_[2], arrays_[3], arrays_[4]);
@@ -295,6 +339,7 @@ class ResultArrays {
 
   private:
     void put(std::size_t column, std::size_t row, const py::object& text) {
+        if (text.is_none()) return;
         Py_INCREF(text.ptr());
         Py_XDECREF(slots_[column][row]);
         slots_[column][row] = text.ptr();
@@ -310,7 +355,8 @@ std::size_t LengthOf(const py::object& values) {
 // grade_many: each mark with its full mark (a sequence of the same length,
 // or one value for all) by kestavo-grade's rules for one mark column.
 py::tuple GradeMany(const py::object& marks, const py::object& fullMarks, bool fullMarkForAll,
-                    const py::object& thresholds, bool missingAsZero, bool decimalComma) {
+                    const py::object& thresholds, const py::object& scale,
+                    const py::object& rounding, bool missingAsZero, bool decimalComma) {
     const std::size_t rows = LengthOf(marks);
     if (!fullMarkForAll && LengthOf(fullMarks) != rows)
         throw py::value_error("the marks and the full marks are of different lengths");
@@ -323,10 +369,10 @@ py::tuple GradeMany(const py::object& marks, const py::object& fullMarks, bool f
         column.fullMark = std::string(one[0].text);
         places.fullMark = std::nullopt;
     }
-    classlist::MarkGrader grader(column, places, classlist::WindowFormScale(ThresholdTexts(thresholds)),
+    classlist::MarkGrader grader(column, places, GivenScale(thresholds, scale, rounding),
                                  decimalComma, missingAsZero);
     ResultArrays arrays(rows);
-    ResultTexts texts(decimalComma);
+    ResultTexts texts(grader.scale().scale(), decimalComma);
     constexpr std::size_t kChunk = 1 << 16;
     Cells markCells(!decimalComma), fullCells(!decimalComma);
     std::vector<RowResult> results;
@@ -351,12 +397,41 @@ py::tuple GradeMany(const py::object& marks, const py::object& fullMarks, bool f
     return arrays.arrays();
 }
 
+// grade with a scale of any shape, or a rounding rule: the window's rules
+// for the mark's texts, the scale's for its grade.
+py::tuple GradeOneByScale(const Cells& cells, const classlist::Scale& given) {
+    const grading::PreparedScale scale(given.grades);
+    const grading::GradingOutcome outcome = [&] {
+        py::gil_scoped_release released;
+        return grading::EvaluateWithRule(scale, cells[0].text, cells[1].text);
+    }();
+    const auto text = [](bool there, std::string_view t) -> py::object {
+        return there && !t.empty() ? py::object(py::str(t.data(), t.size()))
+                                   : py::object(py::none());
+    };
+    const py::object percentage =
+        text(outcome.percentageDisplay.has_value(), outcome.percentageDisplay.value_or(""));
+    if (!outcome.grade)
+        return py::make_tuple(percentage, py::none(), py::none(), py::none(), py::none());
+    const grading::Scale& grades = scale.scale();
+    const grading::ScaleGrade& g = grades.grades[outcome.gradeRow];
+    return py::make_tuple(percentage, text(true, g.label), text(grades.hasPoints, g.points),
+                          text(grades.hasComment, g.comment), text(grades.hasClass, g.classText));
+}
+
 // grade: one request, exactly as the window grades it.
-py::tuple GradeOne(const py::object& mark, const py::object& fullMark,
-                   const py::object& thresholds) {
+py::tuple GradeOne(const py::object& mark, const py::object& fullMark, const py::object& thresholds,
+                   const py::object& scale, const py::object& rounding) {
     Cells cells;
     AddCell(cells, mark);
     AddCell(cells, fullMark);
+    if (!scale.is_none() || !rounding.is_none()) {
+        const classlist::Scale given = GivenScale(thresholds, scale, rounding);
+        if (cells[0].kind == classlist::CellKind::Empty ||
+            cells[1].kind == classlist::CellKind::Empty)
+            return py::make_tuple(py::none(), py::none(), py::none(), py::none(), py::none());
+        return GradeOneByScale(cells, given);
+    }
     grading::GradingInput input{std::string(cells[0].text), std::string(cells[1].text),
                                 ThresholdTexts(thresholds)};
     if (cells[0].kind == classlist::CellKind::Empty || cells[1].kind == classlist::CellKind::Empty)
@@ -378,10 +453,11 @@ py::tuple GradeOne(const py::object& mark, const py::object& fullMark,
 
 // The names of the added columns, as kestavo-grade names them.
 std::vector<std::string> AddedNames(const std::vector<std::string>& header,
-                                    const std::vector<std::size_t>& markColumns) {
+                                    const std::vector<std::size_t>& markColumns,
+                                    const std::vector<std::string>& resultNames) {
     std::vector<classlist::Cell> cells;
     for (const std::string& name : header) cells.push_back({.text = name});
-    return classlist::AddedNames(cells, markColumns);
+    return classlist::AddedNames(cells, markColumns, resultNames);
 }
 
 // A failure's kind by its name, as Python's ClassListError gives it: every
@@ -690,6 +766,7 @@ PYBIND11_MODULE(_kestavo, module) {
     module.def("grade", &GradeOne);
     module.def("grade_many", &GradeMany);
     module.def("added_names", &AddedNames);
+    module.def("result_columns", &ResultColumns);
     module.def("read_class_list", &ReadClassList);
     py::class_<classlist::Options>(module, "Options")
         .def(py::init<>())

@@ -26,17 +26,24 @@ Result.__doc__ = "The window's five texts for one request; None where it shows n
 MISSING = ("excused", "zero")
 
 
-def grade(mark, full_mark, thresholds=None):
+def grade(mark, full_mark, thresholds=None, scale=None, rounding=None):
     """One request exactly as the window grades it. `mark` and `full_mark`
     are texts (read as the window reads its boxes: " 8 5 marks" is 85) or
     numbers; `thresholds` the eleven lowest percentages of A+ down to D, the
     usual ones where None. A request without a grade gives None for what
-    it lacks (a full mark of 0, a number beyond the double range, NaN)."""
-    return Result(*_kestavo.grade(mark, full_mark, _thresholds(thresholds)))
+    it lacks (a full mark of 0, a number beyond the double range, NaN).
+
+    `scale` is a preset's name, as kestavo-grade --list-scales lists them
+    ("uk-honours"), or the text of a scale file as kestavo-grade --scale FILE
+    reads it; `rounding` a rule as --rounding takes it ("half-up:0"), over
+    the scale's own. A scale's points stand in the CGPA's place; a column
+    the scale has not is None. A bad scale or rule raises ValueError in
+    kestavo-grade's words."""
+    return Result(*_kestavo.grade(mark, full_mark, _thresholds(thresholds), scale, rounding))
 
 
-def grade_many(marks, full_marks, thresholds=None, *, missing="excused", decimal_comma=False,
-               as_frame=False):
+def grade_many(marks, full_marks, thresholds=None, *, scale=None, rounding=None,
+               missing="excused", decimal_comma=False, as_frame=False):
     """Each mark of a sequence, NumPy array or pandas Series with its full
     mark (one for all, or a sequence of the same length), by kestavo-grade's
     rules for a mark column: a mark with no number (None, NaN, "", "absent")
@@ -46,28 +53,36 @@ def grade_many(marks, full_marks, thresholds=None, *, missing="excused", decimal
     a list separated by ";", and writes the percentage and the CGPA with
     decimal commas, as it writes them ("87,5 %", "3,70").
 
-    Returns five NumPy object arrays (percentage, grade, CGPA, comment,
-    class), or with as_frame=True a pandas DataFrame with the columns of
-    RESULT_COLUMNS, on the index of `marks` where it is a Series. The
-    grading runs with the GIL released."""
+    `scale` and `rounding` are grade's.
+
+    Returns five NumPy object arrays (percentage, grade, CGPA or the
+    scale's points, comment, class; all None where the scale has no such
+    column), or with as_frame=True a pandas DataFrame with the columns
+    kestavo-grade adds for the scale (RESULT_COLUMNS for the window's), on
+    the index of `marks` where it is a Series. The grading runs with the GIL
+    released."""
     if missing not in MISSING:
         raise ValueError(f"missing is one of {MISSING}, not {missing!r}")
     one = _is_scalar(full_marks)
     arrays = _kestavo.grade_many(_values(marks), full_marks if one else _values(full_marks), one,
-                                 _thresholds(thresholds), missing == "zero", bool(decimal_comma))
+                                 _thresholds(thresholds), scale, rounding, missing == "zero",
+                                 bool(decimal_comma))
     if not as_frame:
         return arrays
     import pandas
-    return pandas.DataFrame(dict(zip(RESULT_COLUMNS, arrays)), index=getattr(marks, "index", None))
+    columns = _kestavo.result_columns(_thresholds(thresholds), scale, rounding)
+    return pandas.DataFrame({name: values for name, values in zip(columns, arrays) if name},
+                            index=marks.index if isinstance(marks, pandas.Series) else None)
 
 
-def grade_frame(frame, mark="Mark", full_mark=None, thresholds=None, *, missing="excused",
-                decimal_comma=False):
+def grade_frame(frame, mark="Mark", full_mark=None, thresholds=None, *, scale=None,
+                rounding=None, missing="excused", decimal_comma=False):
     """A copy of a pandas DataFrame with the five results of its column
     `mark` added, named as kestavo-grade names them: "Percentage", "Grade",
     "CGPA", "Comment", "Class", or "Percentage (Mark)" and so on where such a
-    column is there already. `full_mark` is a column's name or a number.
-    The options are grade_many's. As a Dask step:
+    column is there already; a scale of its own gives its columns, named
+    as kestavo-grade names them. `full_mark` is a column's name or a
+    number. The options are grade_many's. As a Dask step:
     dask_frame.map_partitions(kestavo.grade_frame, mark="Mark", full_mark=40)."""
     if full_mark is None:
         raise TypeError("grade_frame needs the full mark: a column's name or a number")
@@ -79,12 +94,15 @@ def grade_frame(frame, mark="Mark", full_mark=None, thresholds=None, *, missing=
         full_marks = frame[full_mark]
     else:
         full_marks = full_mark
-    results = grade_many(frame[mark], full_marks, thresholds, missing=missing,
-                         decimal_comma=decimal_comma)
+    results = grade_many(frame[mark], full_marks, thresholds, scale=scale, rounding=rounding,
+                         missing=missing, decimal_comma=decimal_comma)
+    columns = _kestavo.result_columns(_thresholds(thresholds), scale, rounding)
     header = [str(c) for c in frame.columns]
-    names = _kestavo.added_names(header, [list(frame.columns).index(mark)])
+    names = _kestavo.added_names(header, [list(frame.columns).index(mark)],
+                                 [name for name in columns if name])
     graded = frame.copy(deep=False)
-    for name, values in zip(names, results):
+    kept = [values for name, values in zip(columns, results) if name]
+    for name, values in zip(names, kept):
         graded[name] = values
     return graded
 

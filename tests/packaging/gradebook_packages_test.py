@@ -57,14 +57,17 @@ def test_the_unpacked_extension_grades_in_a_server(packages, tmp_path):
     root = unpacked(packages["postgresql-15-kestavo"], tmp_path / "root")
     extension = root / "usr/share/postgresql/15/extension"
     files = sorted(extension.iterdir())
-    assert [f.name for f in files] == ["kestavo--1.0.sql", "kestavo.control"]
+    assert [f.name for f in files] == ["kestavo--1.0--1.1.sql", "kestavo--1.0.sql",
+                                       "kestavo.control"]
     try:
         with server.Server(root / "usr/lib/postgresql/15/lib/kestavo.so", files) as running:
             connection = running.connect()
             cursor = connection.cursor()
             cursor.execute("CREATE EXTENSION kestavo")
-            cursor.execute("SELECT (kestavo.grade(34.8, 40)).*, (kestavo.grade('2', '3')).grade")
-            assert cursor.fetchall() == [("87 %", "A-", "3.70", "Very Good", "First Class", "D+")]
+            cursor.execute("SELECT (kestavo.grade(34.8, 40)).*, (kestavo.grade('2', '3')).grade, "
+                           "(kestavo.grade(34.8, 40, scale => 'uk-honours')).grade")
+            assert cursor.fetchall() == [("87 %", "A-", "3.70", "Very Good", "First Class", "D+",
+                                          "First")]
             connection.close()
     except server.NoServerUser as why:
         pytest.skip(str(why))

@@ -2,7 +2,9 @@
 test cases through SQL give the engine's texts, as text and as numeric;
 numeric marks of 30 digits, NULLs, blanks, '1e400', NaN and infinities;
 a parallel query over 10^6 rows equal to one process; the summary equal
-to kestavo-grade --summary-csv on the same rows.
+to kestavo-grade --summary-csv on the same rows; scales by a preset's name
+or a scale file's text, with rounding rules, equal to kestavo-grade --scale,
+and their failures in its words; version 1.0 updated to 1.1.
 
 Paths come from the environment (tests/CMakeLists.txt sets them):
 KESTAVO_PG_LIB, KESTAVO_PG_FILES (the control and SQL files, separated by
@@ -26,6 +28,7 @@ SOURCE = pathlib.Path(os.environ["KESTAVO_SOURCE"])
 sys.path.insert(0, str(SOURCE / "tests"))
 sys.path.insert(0, str(SOURCE / "tests" / "postgresql"))
 import engine_requests  # noqa: E402
+import scale_cases  # noqa: E402
 import server  # noqa: E402
 
 NO_GRADE = (None, None, None, None, None)
@@ -275,7 +278,9 @@ def test_the_summary_of_numeric_marks_is_kestavo_grades(database, tmp_path):
 def test_a_summary_of_no_rows_counts_none(database):
     (row,) = query(database, "SELECT (s).* FROM (SELECT kestavo.summary(m, '40') AS s "
                              "FROM unnest(array[]::text[]) AS m) AS x")
-    assert row == ([0] * 12, [0] * 4, 0, 0, 0, 0, None, None, None, None)
+    assert row == ([0] * 12, [0] * 4, 0, 0, 0, 0, None, None, None, None,
+                   ["A+", "A", "A-", "B+", "B", "B-", "C+", "C", "C-", "D+", "D", "F"],
+                   ["First Class", "Second Class", "Third Class", "No Class"])
 
 
 def test_an_excused_mark_is_counted_apart_from_no_mark(database):
@@ -292,3 +297,122 @@ def test_one_summary_is_graded_with_one_scale(database):
               ('20', array['97', '90', '87', '83', '80', '77', '73', '70', '67', '63', '60']),
               ('30', array['97', '90', '87', '83', '80', '77', '73', '70', '67', '63', '50']))
               AS r(m, t)""")
+
+
+def scale_rows(seed, count):
+    """Plain decimal marks, read alike as text and as numeric: the edges of
+    the scales' grades, and others, of full marks of 40, 50 and 0."""
+    draw = random.Random(seed)
+    rows = [(m, "40") for m in scale_cases.EDGE_MARKS] + [("3", "0")]
+    rows += [(f"{draw.uniform(-1, 52):.{draw.randint(0, 4)}f}", draw.choice(["40", "50"]))
+             for _ in range(count)]
+    return rows
+
+
+def rule_argument(rounding):
+    return (", rounding => %s", [rounding]) if rounding else ("", [])
+
+
+@pytest.mark.parametrize("scale, rounding", scale_cases.SCALES,
+                         ids=["uk-honours", "us-4.0 half-up:0", "germany", "kestavo down:0",
+                              "file's text"])
+def test_a_scale_by_name_or_text_grades_as_kestavo_grade(database, tmp_path, scale, rounding):
+    rows = scale_rows(5, 1500)
+    expected = scale_cases.graded_rows(os.environ["KESTAVO_GRADE"], tmp_path, rows, scale,
+                                       rounding)
+    rule, rule_value = rule_argument(rounding)
+    marks, fulls = [m for m, _ in rows], [f for _, f in rows]
+    for cast in ("text", "numeric"):
+        shown = query(database, f"""
+            SELECT (kestavo.grade(m::{cast}, f::{cast}, scale => %s{rule})).*
+            FROM unnest(%s::text[], %s::text[]) WITH ORDINALITY AS r(m, f, i) ORDER BY i""",
+                      scale, *rule_value, marks, fulls)
+        assert [(r, s, e) for r, s, e in zip(rows, shown, expected) if s != e] == [], cast
+
+
+def test_each_row_is_graded_with_its_own_scale(database):
+    # One call site, its scale changing from row to row and back.
+    shown = query(database, """
+        SELECT (kestavo.grade('34.8', '40', s, r)).grade
+        FROM unnest(array['uk-honours', 'us-4.0', 'us-4.0', 'uk-honours', 'us-4.0'],
+                    array['exact', 'exact', 'half-up:0', 'exact', 'exact'])
+             WITH ORDINALITY AS x(s, r, i) ORDER BY i""")
+    assert [g for (g,) in shown] == ["First", "B+", "B+", "First", "B+"]
+    shown = query(database, """
+        SELECT (kestavo.grade('28.998', '40', s)).grade
+        FROM unnest(array['us-4.0', 'pass-fail', 'us-4.0']) WITH ORDINALITY AS x(s, i) ORDER BY i""")
+    assert [g for (g,) in shown] == ["C-", "Pass", "C-"]
+
+
+@pytest.mark.parametrize("scale, rounding", scale_cases.BAD_SCALES)
+def test_a_bad_scale_is_an_error_in_kestavo_grades_words(database, tmp_path, scale, rounding):
+    words = scale_cases.failure_words(os.environ["KESTAVO_GRADE"], tmp_path, scale, rounding)
+    rule, rule_value = rule_argument(rounding)
+    for call in (f"kestavo.grade('20', '40', scale => %s{rule})",
+                 f"kestavo.grade(20, 40, scale => %s{rule})"):
+        with pytest.raises(psycopg2.Error) as raised:
+            query(database, f"SELECT {call}", scale, *rule_value)
+        assert raised.value.pgerror.split("\n")[0] == "ERROR:  " + words
+    summary = "kestavo.summary(m, '40', %s" + (", %s)" if rounding else ")")
+    with pytest.raises(psycopg2.Error) as raised:
+        query(database, f"SELECT {summary} FROM unnest(array['1', '2']) AS m", scale,
+              *rule_value)
+    assert raised.value.pgerror.split("\n")[0] == "ERROR:  " + words
+    # The server is still there.
+    assert query(database, "SELECT (kestavo.grade('34.8', '40')).grade") == [("A-",)]
+
+
+@pytest.mark.parametrize("scale, rounding", [("uk-honours", None), ("us-4.0", "half-up:0"),
+                                             (scale_cases.OWN_SCALE, None)])
+def test_the_summary_by_a_scale_is_kestavo_grades(database, tmp_path, scale, rounding):
+    marks, fulls = class_list(13, 2000)
+    expected = kestavo_grade_figures(tmp_path, marks, fulls,
+                                     *scale_cases.options(tmp_path, scale, rounding))
+    extra = ", %s, %s" if rounding else ", %s"
+    for cast in ("text", "numeric"):
+        if cast == "numeric":
+            plain = [i for i, (m, f) in enumerate(zip(marks, fulls))
+                     if NUMERIC.fullmatch(m) and NUMERIC.fullmatch(f) and "e" not in m + f]
+            marks, fulls = [marks[i] for i in plain], [fulls[i] for i in plain]
+            expected = kestavo_grade_figures(tmp_path, marks, fulls,
+                                             *scale_cases.options(tmp_path, scale, rounding))
+        shown = query(database, f"""
+            SELECT * FROM kestavo.figures((
+                SELECT kestavo.summary(m::{cast}, f::{cast}{extra})
+                FROM unnest(%s::text[], %s::text[]) AS r(m, f)))""",
+                      scale, *([rounding] if rounding else []), marks, fulls)
+        assert same_figures(shown, expected), (cast, shown, expected)
+    with pytest.raises(psycopg2.Error, match="one scale"):
+        query(database, "SELECT kestavo.summary(m, '40', s) FROM (VALUES ('20', 'uk-honours'), "
+                        "('30', 'us-4.0')) AS r(m, s)")
+
+
+def execute(connection, sql):
+    with connection.cursor() as cursor:
+        cursor.execute(sql)
+
+
+def test_version_1_0_updates_to_1_1(database):
+    execute(database, "DROP DATABASE IF EXISTS updated")
+    execute(database, "CREATE DATABASE updated")
+    where = database.get_dsn_parameters()
+    older = psycopg2.connect(host=where["host"], dbname="updated", user=where["user"])
+    older.autocommit = True
+    try:
+        execute(older, "CREATE EXTENSION kestavo VERSION '1.0'")
+        with pytest.raises(psycopg2.Error):
+            query(older, "SELECT kestavo.grade('34.8', '40', scale => 'uk-honours')")
+        # A 1.0 summary type of ten columns, filled by the 1.1 module.
+        assert len(query(older, "SELECT (kestavo.summary(m, '40')).* "
+                                "FROM unnest(array['20']) AS m")[0]) == 10
+        execute(older, "ALTER EXTENSION kestavo UPDATE")
+        assert query(older, "SELECT extversion FROM pg_extension WHERE extname = 'kestavo'") == [
+            ("1.1",)]
+        assert query(older, "SELECT (kestavo.grade('34.8', '40', scale => 'uk-honours')).grade, "
+                            "(kestavo.grade(34.8, 40)).grade") == [("First", "A-")]
+        assert query(older, "SELECT name, value FROM kestavo.figures((SELECT kestavo.summary("
+                            "m, '40', 'pass-fail') FROM unnest(array['19', '30']) AS m)) "
+                            "WHERE kind = 'grade'") == [("Pass", "1"), ("Fail", "1")]
+    finally:
+        older.close()
+        execute(database, "DROP DATABASE updated")

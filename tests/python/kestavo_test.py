@@ -2,7 +2,9 @@
 engine's texts; grade_many and grade_frame grade as kestavo-grade grades
 the same rows; numbers by their shortest exact text, float32 too; the two
 marks that pd.cut grades wrong, named; class lists read and graded through
-the class-list library.
+the class-list library; scales by a preset's name or a scale file's text,
+with rounding rules, as kestavo-grade --scale grades, and their failures in
+its words.
 
 Paths come from the environment (tests/CMakeLists.txt sets them):
 KESTAVO_EXPECTED_TEXTS, KESTAVO_GRADE, KESTAVO_SOURCE; the module is found
@@ -28,6 +30,7 @@ import kestavo
 SOURCE = pathlib.Path(os.environ["KESTAVO_SOURCE"])
 sys.path.insert(0, str(SOURCE / "tests"))
 import engine_requests  # noqa: E402
+import scale_cases  # noqa: E402
 
 GRADE = os.environ["KESTAVO_GRADE"]
 USUAL = [97, 90, 87, 83, 80, 77, 73, 70, 67, 63, 60]
@@ -250,3 +253,38 @@ def test_a_workbook_is_read_and_graded(tmp_path):
     assert list(graded["Grade"]) == ["A-", None, "D+", None]
     found = kestavo.grade_class_list(path, tmp_path / "graded.csv", full_mark=40)
     assert found["columns"][0]["no_mark"] == 2
+
+
+@pytest.mark.parametrize("scale, rounding", scale_cases.SCALES,
+                         ids=["uk-honours", "us-4.0 half-up:0", "germany", "kestavo down:0",
+                              "file's text"])
+def test_a_scale_grades_as_kestavo_grade(tmp_path, scale, rounding):
+    rows = class_rows(9, 3000)
+    expected, _ = kestavo_grade(tmp_path, rows, "--full-mark-column", "Full",
+                                *scale_cases.options(tmp_path, scale, rounding))
+    frame = pandas.DataFrame(rows, columns=["Student", "Mark", "Full"])
+    graded = kestavo.grade_frame(frame, mark="Mark", full_mark="Full", scale=scale,
+                                 rounding=rounding)
+    assert list(graded.columns) == list(expected.columns)
+    assert graded.fillna("").equals(expected)
+    # One request at a time: plain decimals, which the window and a class list read alike.
+    plain = [(m, "40") for m in scale_cases.EDGE_MARKS]
+    plain += [(m, f) for _, m, f in rows if NUMERIC.fullmatch(m) and f in ("40", "50")]
+    answers = scale_cases.graded_rows(GRADE, tmp_path, plain, scale, rounding)
+    shown = [tuple(kestavo.grade(m, f, scale=scale, rounding=rounding)) for m, f in plain]
+    assert [(r, s, a) for r, s, a in zip(plain, shown, answers) if s != a] == []
+
+
+@pytest.mark.parametrize("scale, rounding", scale_cases.BAD_SCALES)
+def test_a_bad_scale_raises_value_error_in_kestavo_grades_words(tmp_path, scale, rounding):
+    words = scale_cases.failure_words(GRADE, tmp_path, scale, rounding)
+    calls = [lambda: kestavo.grade("20", "40", scale=scale, rounding=rounding),
+             lambda: kestavo.grade_many(["20"], 40, scale=scale, rounding=rounding),
+             lambda: kestavo.grade_frame(pandas.DataFrame({"Mark": ["20"]}), full_mark=40,
+                                         scale=scale, rounding=rounding)]
+    for call in calls:
+        with pytest.raises(ValueError) as raised:
+            call()
+        assert str(raised.value) == words
+    with pytest.raises(ValueError, match="either --thresholds or --scale"):
+        kestavo.grade("20", "40", USUAL, scale="uk-honours")
