@@ -2,6 +2,7 @@
 
 #include "grading/format_general_to.h"
 #include "grading/number_text.h"
+#include "grading/plain_percentage.h"
 
 #include <cmath>
 #include <expected>
@@ -194,6 +195,24 @@ GradingOutcome PreparedScale::gradeShown(double percentage, const Decimal& shown
 
 GradingOutcome PreparedScale::evaluate(std::string_view markText,
                                        std::string_view fullMarkText) const {
+    const std::optional<PlainPercentage> plain = PlainPercentageOf(markText, fullMarkText);
+    if (!plain) [[unlikely]]
+        return evaluateInFull(markText, fullMarkText);
+    GradingOutcome outcome;
+    outcome.percentage = plain->percentage;
+    outcome.shownPercentage = plain->shown;
+    outcome.percentageDisplay.emplace(plain->display, plain->displaySize);
+    outcome.mark = plain->mark;
+    outcome.fullMark = plain->fullMark;
+    if (const std::optional<std::size_t> winner = winningRow(plain->percentage))
+        fill(outcome, *winner);
+    else
+        outcome.noGrade = NoGrade::ThresholdOutOfRange;
+    return outcome;
+}
+
+GradingOutcome PreparedScale::evaluateInFull(std::string_view markText,
+                                             std::string_view fullMarkText) const {
     GradingOutcome outcome;
     double read[2] = {0, 0};
     const std::expected<double, NoGrade> percentage = PercentageOf(markText, fullMarkText, read);
@@ -207,8 +226,20 @@ GradingOutcome PreparedScale::evaluate(std::string_view markText,
     return outcome;
 }
 
+const PreparedScale& WindowScaleOf(const std::array<std::string, kPassingGradeCount>& texts) {
+    // The window asks again and again with the same eleven boxes: their
+    // scale is read once for each set of texts, in each thread.
+    thread_local std::array<std::string, kPassingGradeCount> preparedTexts;
+    thread_local std::optional<PreparedScale> prepared;
+    if (!prepared || texts != preparedTexts) [[unlikely]] {
+        prepared.emplace(texts);
+        preparedTexts = texts;
+    }
+    return *prepared;
+}
+
 GradingOutcome EvaluateGrading(const GradingInput& input) {
-    return PreparedScale(input.thresholdTexts).evaluate(input.markText, input.fullMarkText);
+    return WindowScaleOf(input.thresholdTexts).evaluate(input.markText, input.fullMarkText);
 }
 
 }  // namespace grading
