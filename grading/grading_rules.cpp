@@ -152,12 +152,11 @@ void PreparedScale::fill(GradingOutcome& outcome, std::size_t winner) const {
     outcome.gradeRow = winner;
     outcome.classBand = grades_[winner].classIndex;
     outcome.cgpa = grades_[winner].points;
-    outcome.grade = GradeResult{
-        .gradeLetter = grade.label,
-        .cgpaText = grade.points,
-        .comment = grade.comment,
-        .classText = grade.classText,
-    };
+    GradeResult& result = outcome.grade.emplace();
+    result.gradeLetter = grade.label;
+    result.cgpaText = grade.points;
+    result.comment = grade.comment;
+    result.classText = grade.classText;
 }
 
 GradingOutcome PreparedScale::gradePercentage(double percentage) const {
@@ -226,12 +225,29 @@ GradingOutcome PreparedScale::evaluateInFull(std::string_view markText,
     return outcome;
 }
 
+namespace {
+
+// Eleven short texts compared in place, without a call for each.
+bool SameTexts(const std::array<std::string, kPassingGradeCount>& a,
+               const std::array<std::string, kPassingGradeCount>& b) {
+    for (std::size_t row = 0; row < kPassingGradeCount; ++row) {
+        const std::string& x = a[row];
+        const std::string& y = b[row];
+        if (x.size() != y.size()) return false;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (x[i] != y[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 const PreparedScale& WindowScaleOf(const std::array<std::string, kPassingGradeCount>& texts) {
     // The window asks again and again with the same eleven boxes: their
     // scale is read once for each set of texts, in each thread.
     thread_local std::array<std::string, kPassingGradeCount> preparedTexts;
     thread_local std::optional<PreparedScale> prepared;
-    if (!prepared || texts != preparedTexts) [[unlikely]] {
+    if (!prepared || !SameTexts(texts, preparedTexts)) [[unlikely]] {
         prepared.emplace(texts);
         preparedTexts = texts;
     }

@@ -143,15 +143,31 @@ std::optional<Scaled> FifteenDigitsOf(double quotient) {
     return Scaled{kept.whole + (kept.cut == Cut::Above), scale};
 }
 
+// digits / unit and its remainder, for digits below 2^53: a division of
+// doubles, whose quotient is off by at most one, set right by the remainder;
+// faster than a division of 64-bit integers on many processors.
+Divided DivideExactly(std::uint64_t digits, std::uint64_t unit) {
+    auto whole =
+        static_cast<std::uint64_t>(static_cast<double>(digits) / static_cast<double>(unit));
+    auto rest = static_cast<std::int64_t>(digits - whole * unit);
+    if (rest < 0) {
+        --whole;
+        rest += static_cast<std::int64_t>(unit);
+    } else if (rest >= static_cast<std::int64_t>(unit)) {
+        ++whole;
+        rest -= static_cast<std::int64_t>(unit);
+    }
+    const auto half = static_cast<std::int64_t>(unit / 2);
+    return {whole, rest < half ? Cut::Below : rest > half ? Cut::Above : Cut::Half};
+}
+
 // The percentage in hundredths, rounded half to even; none on a tie, where
 // only the percentage's binary value can decide. The percentage holds at
-// least 7 decimals, so the hundredths come from cutting its digits.
+// least 6 decimals, so the hundredths come from cutting its digits.
 std::optional<std::uint64_t> HundredthsOf(Scaled percentage) {
-    const std::uint64_t unit = kPowersOfTen[percentage.scale - 2];
-    const std::uint64_t hundredths = percentage.digits / unit;
-    const std::uint64_t rest = percentage.digits % unit;
-    if (rest == unit / 2) return std::nullopt;
-    return hundredths + (rest > unit / 2);
+    const Divided cut = DivideExactly(percentage.digits, kPowersOfTen[percentage.scale - 2]);
+    if (cut.cut == Cut::Half) return std::nullopt;
+    return cut.whole + (cut.cut == Cut::Above);
 }
 
 // "66.67 %", "86.5 %", "0 %": the two places without their trailing zeros.

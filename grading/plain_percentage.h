@@ -16,10 +16,10 @@ namespace grading {
 inline constexpr std::size_t kPlainDisplaySize = 16;
 
 struct PlainPercentage {
-    double mark = 0, fullMark = 0;         // as read
-    double percentage = 0;                 // to 15 significant digits
-    double shown = 0;                      // rounded half to even to two places
-    char display[kPlainDisplaySize] = {};  // "66.67 %"
+    double mark = 0, fullMark = 0;    // as read
+    double percentage = 0;            // to 15 significant digits
+    double shown = 0;                 // rounded half to even to two places
+    char display[kPlainDisplaySize];  // "66.67 %", displaySize of them written
     std::uint8_t displaySize = 0;
 };
 
