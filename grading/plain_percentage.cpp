@@ -73,7 +73,8 @@ std::optional<Scaled> ReadPlainDecimal(std::string_view text) {
 // The nearest double, as every correctly rounded reader gives it: both
 // operands are exact doubles, so one division rounds once.
 double NearestDouble(Scaled number) {
-    return static_cast<double>(number.digits) / kDoublePowersOfTen[number.scale];
+    const auto digits = static_cast<double>(number.digits);
+    return number.scale == 0 ? digits : digits / kDoublePowersOfTen[number.scale];
 }
 
 // How the part cut off compares with half a unit of what is kept.
