@@ -1,7 +1,7 @@
 // The integer path of plain decimals beside the engine's double steps:
 // random and boundary requests, each graded both ways, must give the same
 // outcome to the bit. KESTAVO_DIFFERENTIAL_REQUESTS sets how many of each
-// kind (10^6 by default; `make test-differential` runs 10^8).
+// kind (10^6 by default; `make test-differential` runs 10^8 of each).
 
 #include "grading/plain_percentage.h"
 #include "grading/grading.h"
