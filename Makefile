@@ -15,7 +15,7 @@ CTEST_FLAGS ?= --repeat until-pass:2
 FUZZ_TARGETS := parse_leading_number parse_number_text decimal_reader format_general evaluate_grading \
                 class_list csv_rows csv_scanner xlsx_reader ods_reader workbook_copy scale_file
 
-.PHONY: all deps configure build wasm web bench-web test test-asan test-wasm configure-windows \
+.PHONY: all deps configure build wasm web bench-web test test-asan test-wasm test-differential configure-windows \
         build-windows test-windows windows run bench bench-startup bench-class-list \
         bench-class-list-view bench-huge-inputs bench-gradebooks fuzz package clean
 
@@ -68,6 +68,11 @@ test: build web
 	$(MAKE) --no-print-directory test-wasm
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory test-windows
+
+# The integer path of plain decimals beside the engine's double steps on
+# 1.4 x 10^9 requests (make test runs 1.4 x 10^7).
+test-differential: build
+	KESTAVO_DIFFERENTIAL_REQUESTS=100000000 $(BUILD_DIR)/tests/plain_percentage_test
 
 test-wasm: configure wasm
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target kestavo-grade kestavo-workbooks

@@ -109,6 +109,56 @@ void BM_EvaluateGrading(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateGrading);
 
+// What one grading request is measured against: one shortest to_chars of
+// a double and one from_chars of the text written.
+void BM_ToCharsAndFromChars(benchmark::State& state) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        char buffer[32];
+        const auto written =
+            std::to_chars(buffer, buffer + sizeof buffer, Doubles()[i++ % Doubles().size()]);
+        double value = 0;
+        auto read = std::from_chars(buffer, written.ptr, value);
+        benchmark::DoNotOptimize(value);
+        benchmark::DoNotOptimize(read);
+    }
+}
+BENCHMARK(BM_ToCharsAndFromChars);
+
+// One window request each, every mark different: six decimals out of
+// 100, tenths out of 40, and marks and full marks of any size.
+void BM_EvaluateGradingEveryMark(benchmark::State& state) {
+    std::mt19937_64 random(31);
+    std::vector<grading::GradingInput> requests(4096);
+    for (grading::GradingInput& input : requests) {
+        for (std::size_t row = 0; row < grading::kPassingGradeCount; ++row)
+            input.thresholdTexts[row] =
+                std::string(grading::GetGradeScale().passingRows[row].defaultLowestMark);
+        const std::uint64_t mark = random() % 100'000'001;
+        switch (state.range(0)) {
+            case 0:
+                input.markText = std::to_string(mark / 1'000'000) + "." +
+                                 std::to_string(1'000'000 + mark % 1'000'000).substr(1);
+                input.fullMarkText = "100";
+                break;
+            case 1:
+                input.markText = std::to_string(mark % 400 / 10) + "." + std::to_string(mark % 10);
+                input.fullMarkText = "40";
+                break;
+            default:
+                input.markText =
+                    std::to_string(mark % 1'000'000) + "." + std::to_string(mark % 997);
+                input.fullMarkText = std::to_string(random() % 100'000 + 1);
+        }
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        auto outcome = grading::EvaluateGrading(requests[i++ % requests.size()]);
+        benchmark::DoNotOptimize(outcome);
+    }
+}
+BENCHMARK(BM_EvaluateGradingEveryMark)->Arg(0)->Arg(1)->Arg(2);
+
 // A pasted text of the given size: digits with a point, read straight
 // through (arg 1 = 0), or digits with blanks among them (arg 1 = 1).
 void BM_ParseLeadingNumberPasted(benchmark::State& state) {

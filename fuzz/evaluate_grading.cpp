@@ -2,6 +2,7 @@
 #include "grading/grading.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -35,6 +36,25 @@ std::string_view ClassOfCgpa(std::string_view cgpaText) {
     return scale.noClassText;
 }
 
+bool SameDouble(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// The integer path of plain decimals and the double steps agree to the bit.
+bool SameOutcome(const grading::GradingOutcome& a, const grading::GradingOutcome& b) {
+    if (a.grade.has_value() != b.grade.has_value()) return false;
+    if (a.grade &&
+        (a.grade->gradeLetter != b.grade->gradeLetter || a.grade->cgpaText != b.grade->cgpaText ||
+         a.grade->comment != b.grade->comment || a.grade->classText != b.grade->classText))
+        return false;
+    if (a.percentage.has_value() != b.percentage.has_value()) return false;
+    if (a.percentage && !SameDouble(*a.percentage, *b.percentage)) return false;
+    return a.percentageDisplay == b.percentageDisplay && a.noGrade == b.noGrade &&
+           SameDouble(a.shownPercentage, b.shownPercentage) && a.gradeRow == b.gradeRow &&
+           a.classBand == b.classBand && SameDouble(a.cgpa, b.cgpa) && SameDouble(a.mark, b.mark) &&
+           SameDouble(a.fullMark, b.fullMark);
+}
+
 }  // namespace
 
 // Input: the mark, the full mark and the eleven thresholds, separated by NUL
@@ -62,5 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(outcome.grade->classText == ClassOfCgpa(outcome.grade->cgpaText));
     }
     FUZZ_CHECK(EvaluateGrading(input).grade.has_value() == outcome.grade.has_value());
+    FUZZ_CHECK(SameOutcome(outcome, grading::PreparedScale(input.thresholdTexts)
+                                        .evaluateInFull(input.markText, input.fullMarkText)));
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "grading/format_general_to.h"
 #include "grading/number_text.h"
+#include "grading/plain_percentage.h"
 
 #include <cmath>
 #include <expected>
@@ -151,12 +152,11 @@ void PreparedScale::fill(GradingOutcome& outcome, std::size_t winner) const {
     outcome.gradeRow = winner;
     outcome.classBand = grades_[winner].classIndex;
     outcome.cgpa = grades_[winner].points;
-    outcome.grade = GradeResult{
-        .gradeLetter = grade.label,
-        .cgpaText = grade.points,
-        .comment = grade.comment,
-        .classText = grade.classText,
-    };
+    GradeResult& result = outcome.grade.emplace();
+    result.gradeLetter = grade.label;
+    result.cgpaText = grade.points;
+    result.comment = grade.comment;
+    result.classText = grade.classText;
 }
 
 GradingOutcome PreparedScale::gradePercentage(double percentage) const {
@@ -194,6 +194,24 @@ GradingOutcome PreparedScale::gradeShown(double percentage, const Decimal& shown
 
 GradingOutcome PreparedScale::evaluate(std::string_view markText,
                                        std::string_view fullMarkText) const {
+    const std::optional<PlainPercentage> plain = PlainPercentageOf(markText, fullMarkText);
+    if (!plain) [[unlikely]]
+        return evaluateInFull(markText, fullMarkText);
+    GradingOutcome outcome;
+    outcome.percentage = plain->percentage;
+    outcome.shownPercentage = plain->shown;
+    outcome.percentageDisplay.emplace(plain->display, plain->displaySize);
+    outcome.mark = plain->mark;
+    outcome.fullMark = plain->fullMark;
+    if (const std::optional<std::size_t> winner = winningRow(plain->percentage))
+        fill(outcome, *winner);
+    else
+        outcome.noGrade = NoGrade::ThresholdOutOfRange;
+    return outcome;
+}
+
+GradingOutcome PreparedScale::evaluateInFull(std::string_view markText,
+                                             std::string_view fullMarkText) const {
     GradingOutcome outcome;
     double read[2] = {0, 0};
     const std::expected<double, NoGrade> percentage = PercentageOf(markText, fullMarkText, read);
@@ -207,8 +225,37 @@ GradingOutcome PreparedScale::evaluate(std::string_view markText,
     return outcome;
 }
 
+namespace {
+
+// Eleven short texts compared in place, without a call for each.
+bool SameTexts(const std::array<std::string, kPassingGradeCount>& a,
+               const std::array<std::string, kPassingGradeCount>& b) {
+    for (std::size_t row = 0; row < kPassingGradeCount; ++row) {
+        const std::string& x = a[row];
+        const std::string& y = b[row];
+        if (x.size() != y.size()) return false;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (x[i] != y[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const PreparedScale& WindowScaleOf(const std::array<std::string, kPassingGradeCount>& texts) {
+    // The window asks again and again with the same eleven boxes: their
+    // scale is read once for each set of texts, in each thread.
+    thread_local std::array<std::string, kPassingGradeCount> preparedTexts;
+    thread_local std::optional<PreparedScale> prepared;
+    if (!prepared || !SameTexts(texts, preparedTexts)) [[unlikely]] {
+        prepared.emplace(texts);
+        preparedTexts = texts;
+    }
+    return *prepared;
+}
+
 GradingOutcome EvaluateGrading(const GradingInput& input) {
-    return PreparedScale(input.thresholdTexts).evaluate(input.markText, input.fullMarkText);
+    return WindowScaleOf(input.thresholdTexts).evaluate(input.markText, input.fullMarkText);
 }
 
 }  // namespace grading

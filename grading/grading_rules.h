@@ -77,7 +77,12 @@ class PreparedScale {
     // The window's rule, whatever the scale's own: the 15-digit percentage
     // graded, shown rounded to two places. (Rounding rules need exact
     // arithmetic: grading/course.h.)
+    // Plain decimals (digits with a point) take a path of integer
+    // arithmetic that gives the same outcome as the double steps.
     GradingOutcome evaluate(std::string_view markText, std::string_view fullMarkText) const;
+    // The same by the double steps alone, whatever the texts: what the
+    // integer path is compared with.
+    GradingOutcome evaluateInFull(std::string_view markText, std::string_view fullMarkText) const;
     // The outcome of a percentage made elsewhere, to 15 significant digits,
     // by the window's rule.
     GradingOutcome gradePercentage(double percentage) const;
@@ -114,6 +119,10 @@ class PreparedScale {
 };
 
 GradingOutcome EvaluateGrading(const GradingInput& input);
+
+// The window's scale of these eleven threshold texts, prepared once while
+// they stay the same (in each thread); valid until the next call with others.
+const PreparedScale& WindowScaleOf(const std::array<std::string, kPassingGradeCount>& texts);
 
 // The percentage that a grading request compares with the thresholds: the
 // mark in percent of the full mark, to at most 15 significant digits (2 of
