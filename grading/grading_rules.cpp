@@ -242,11 +242,19 @@ bool SameTexts(const std::array<std::string, kPassingGradeCount>& a,
 
 }  // namespace
 
+// The WebAssembly build runs on one thread, and wasi-libc has no
+// destructors for thread-local storage.
+#if defined(__wasi__)
+#define KESTAVO_PER_THREAD static
+#else
+#define KESTAVO_PER_THREAD thread_local
+#endif
+
 const PreparedScale& WindowScaleOf(const std::array<std::string, kPassingGradeCount>& texts) {
     // The window asks again and again with the same eleven boxes: their
     // scale is read once for each set of texts, in each thread.
-    thread_local std::array<std::string, kPassingGradeCount> preparedTexts;
-    thread_local std::optional<PreparedScale> prepared;
+    KESTAVO_PER_THREAD std::array<std::string, kPassingGradeCount> preparedTexts;
+    KESTAVO_PER_THREAD std::optional<PreparedScale> prepared;
     if (!prepared || !SameTexts(texts, preparedTexts)) [[unlikely]] {
         prepared.emplace(texts);
         preparedTexts = texts;
