@@ -5,6 +5,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -18,11 +19,33 @@ constexpr std::size_t kChunk = 64 * 1024;
 // expat's sizes, which are ints, hold the token and the chunk together.
 constexpr std::size_t kLargestChunk = std::size_t(256) << 20;
 
+// A local name holds no space: the last one ends the namespace. One pass
+// over the name finds it, and the local name, which is short, is measured.
 XmlName Split(const char* expanded) {
-    const std::string_view name(expanded);
-    const std::size_t cut = name.rfind(kSeparator);
-    if (cut == std::string_view::npos) return {{}, name};
-    return {name.substr(0, cut), name.substr(cut + 1)};
+    const char* cut = std::strrchr(expanded, kSeparator);
+    if (cut == nullptr) return {{}, std::string_view(expanded)};
+    return {std::string_view(expanded, std::size_t(cut - expanded)), std::string_view(cut + 1)};
+}
+
+// Where `text`, which ends at its NUL, goes on after `part`, if it starts
+// with it; no byte past the NUL is read.
+const char* AfterStart(const char* text, std::string_view part) {
+    for (const char c : part)
+        if (*text == '\0' || *text++ != c) return nullptr;
+    return text;
+}
+
+// Whether the expanded name is `space` and `local`, compared in place: an
+// element's attributes are looked up one by one, by names that are mostly
+// in no namespace and short.
+bool Names(const char* expanded, std::string_view space, std::string_view local) {
+    if (!space.empty()) {
+        expanded = AfterStart(expanded, space);
+        if (expanded == nullptr || *expanded != kSeparator) return false;
+        ++expanded;
+    }
+    const char* end = AfterStart(expanded, local);
+    return end != nullptr && *end == '\0';
 }
 
 }  // namespace
@@ -30,7 +53,7 @@ XmlName Split(const char* expanded) {
 std::optional<std::string_view> XmlAttributes::find(std::string_view space,
                                                     std::string_view local) const {
     for (const char** pair = pairs_; pair[0] != nullptr; pair += 2)
-        if (Split(pair[0]).is(space, local)) return std::string_view(pair[1]);
+        if (Names(pair[0], space, local)) return std::string_view(pair[1]);
     return std::nullopt;
 }
 

@@ -253,6 +253,18 @@ TEST_F(WorkbookReaderTest, XlsxWithoutSharedStringsOrStyles) {
     EXPECT_EQ(Rows(XlsxParts({{"S", sheet}})), (Lines{"1: TMark|TName", "2: N7|E"}));
 }
 
+// A cell's attributes are its own only in no namespace and by their whole
+// name: x:t, ts and tt are not its type, x:s not its style, x:r not the
+// row's number.
+TEST_F(WorkbookReaderTest, XlsxAttributesByTheirWholeNameInNoNamespace) {
+    const std::string styles = "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>";
+    const std::string sheet =
+        "<row xmlns:x=\"urn:other\" x:r=\"7\"><c x:t=\"s\" ts=\"s\"><v>1</v></c>"
+        "<c x:s=\"1\" tt=\"inlineStr\" rr=\"Z9\"><v>45352</v></c></row>";
+    EXPECT_EQ(Rows(XlsxParts({{"S", sheet}}, "<si><t>A</t></si><si><t>B</t></si>", styles)),
+              (Lines{"1: N1|N45352"}));
+}
+
 TEST_F(WorkbookReaderTest, XlsxSheetsByName) {
     const auto parts = XlsxParts(
         {{"First", "<row><c><v>1</v></c></row>"}, {"Test 2", "<row><c><v>2</v></c></row>"}});
