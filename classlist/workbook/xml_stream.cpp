@@ -27,25 +27,16 @@ XmlName Split(const char* expanded) {
     return {std::string_view(expanded, std::size_t(cut - expanded)), std::string_view(cut + 1)};
 }
 
-// Where `text`, which ends at its NUL, goes on after `part`, if it starts
-// with it; no byte past the NUL is read.
-const char* AfterStart(const char* text, std::string_view part) {
-    for (const char c : part)
-        if (*text == '\0' || *text++ != c) return nullptr;
-    return text;
-}
-
 // Whether the expanded name is `space` and `local`, compared in place: an
-// element's attributes are looked up one by one, by names that are mostly
-// in no namespace and short.
+// element's attributes are looked up one by one. Its size tells most names
+// apart at once; then the local name, which ends it, and the namespace.
 bool Names(const char* expanded, std::string_view space, std::string_view local) {
-    if (!space.empty()) {
-        expanded = AfterStart(expanded, space);
-        if (expanded == nullptr || *expanded != kSeparator) return false;
-        ++expanded;
-    }
-    const char* end = AfterStart(expanded, local);
-    return end != nullptr && *end == '\0';
+    const std::size_t size = std::strlen(expanded);
+    const std::size_t spaced = space.empty() ? 0 : space.size() + 1;
+    if (size != spaced + local.size()) return false;
+    const std::string_view name(expanded, size);
+    return name.substr(spaced) == local &&
+           (space.empty() || (name[space.size()] == kSeparator && name.starts_with(space)));
 }
 
 }  // namespace
