@@ -132,11 +132,14 @@ bench-startup: build
 
 # kestavo-grade on 10^6 and 10^7 rows beside the I/O floor, and beside Miller
 # and Python; then 10^5 rows read from and written to workbooks, beside the
-# same as CSV.
+# same as CSV and their sheets unzipped; then the CSV scanner, in both its
+# forms, beside the floor's finding of row ends.
 bench-class-list: build
 	python3 bench/class_list/measure.py $(abspath $(BUILD_DIR))/classlist/kestavo-grade \
 	  $(abspath $(BUILD_DIR))/bench/io_floor $(abspath $(BUILD_DIR))/bench/peak_memory 7
 	/usr/bin/python3 bench/class_list/measure_workbook.py $(abspath $(BUILD_DIR))/classlist/kestavo-grade 5
+	$(BUILD_DIR)/bench/scanner_floor
+	$(BUILD_DIR)/bench/scanner_floor_portable
 
 # The window's class-list view opening 10^5 rows as CSV, .xlsx and .ods:
 # seconds until graded, the longest step, the memory kept beside the file.

@@ -117,7 +117,10 @@ function(kestavo_debian_libraries)
   set_target_properties(PkgConfig::XLSXWRITER PROPERTIES
                         IMPORTED_LOCATION ${prefix}/lib/libxlsxwriter.a
                         INTERFACE_INCLUDE_DIRECTORIES ${prefix}/include
-                        INTERFACE_LINK_LIBRARIES kestavo_minizip)
+                        INTERFACE_LINK_LIBRARIES kestavo_minizip
+                        # Its call of minizip goes through the writer's own (xlsx_writer.cpp).
+                        INTERFACE_COMPILE_DEFINITIONS KESTAVO_XLSXWRITER_LINKED_IN
+                        INTERFACE_LINK_OPTIONS -Wl,--wrap=zipOpenNewFileInZip4_64)
   if(CMAKE_SYSTEM_PROCESSOR STREQUAL wasm32)
     add_library(kestavo_wasi STATIC IMPORTED GLOBAL)
     set_target_properties(kestavo_wasi PROPERTIES IMPORTED_LOCATION ${prefix}/lib/libkestavo_wasi.a)

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <bit>
 
-#if defined(__SSE2__)
+// Without SSE2 (the WebAssembly build) the bytes are found one by one. A
+// build with SSE2 may choose that portable form too
+// (KESTAVO_PORTABLE_CSV_SCANNER): the tests run the CSV suite on both.
+#if defined(__SSE2__) && !defined(KESTAVO_PORTABLE_CSV_SCANNER)
+#define KESTAVO_CSV_SCANNER_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -22,7 +26,7 @@ struct Window {
 [[gnu::always_inline]] inline Window ReadWindow(const unsigned char* bytes,
                                                 unsigned char delimiter) {
     Window window;
-#if defined(__SSE2__)
+#if defined(KESTAVO_CSV_SCANNER_SSE2)
     const __m128i wanted = _mm_set1_epi8(static_cast<char>(delimiter));
     const __m128i quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
     for (unsigned part = 0; part < 4; ++part) {
@@ -97,6 +101,14 @@ class CsvScanner::StopBytes {
     std::size_t base_ = 0;
     std::uint64_t mask_ = 0;
 };
+
+bool CsvScanner::findsBytesWithSse2() {
+#if defined(KESTAVO_CSV_SCANNER_SSE2)
+    return true;
+#else
+    return false;
+#endif
+}
 
 CsvScanner::CsvScanner(char delimiter, CsvRowLimits limits) : limits_(limits) {
     setDelimiter(delimiter);

@@ -50,6 +50,9 @@ class CsvScanner {
     };
 
     explicit CsvScanner(char delimiter = ',', CsvRowLimits limits = {});
+    // Whether the bytes the rules look at are found 16 at a time with SSE2,
+    // or one by one in the portable form.
+    static bool findsBytesWithSse2();
     void setDelimiter(char delimiter);
 
     // The bytes after the text given that the scanner may read: the reader

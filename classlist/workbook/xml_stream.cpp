@@ -5,6 +5,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -18,11 +19,24 @@ constexpr std::size_t kChunk = 64 * 1024;
 // expat's sizes, which are ints, hold the token and the chunk together.
 constexpr std::size_t kLargestChunk = std::size_t(256) << 20;
 
+// A local name holds no space: the last one ends the namespace. One pass
+// over the name finds it, and the local name, which is short, is measured.
 XmlName Split(const char* expanded) {
-    const std::string_view name(expanded);
-    const std::size_t cut = name.rfind(kSeparator);
-    if (cut == std::string_view::npos) return {{}, name};
-    return {name.substr(0, cut), name.substr(cut + 1)};
+    const char* cut = std::strrchr(expanded, kSeparator);
+    if (cut == nullptr) return {{}, std::string_view(expanded)};
+    return {std::string_view(expanded, std::size_t(cut - expanded)), std::string_view(cut + 1)};
+}
+
+// Whether the expanded name is `space` and `local`, compared in place: an
+// element's attributes are looked up one by one. Its size tells most names
+// apart at once; then the local name, which ends it, and the namespace.
+bool Names(const char* expanded, std::string_view space, std::string_view local) {
+    const std::size_t size = std::strlen(expanded);
+    const std::size_t spaced = space.empty() ? 0 : space.size() + 1;
+    if (size != spaced + local.size()) return false;
+    const std::string_view name(expanded, size);
+    return name.substr(spaced) == local &&
+           (space.empty() || (name[space.size()] == kSeparator && name.starts_with(space)));
 }
 
 }  // namespace
@@ -30,7 +44,7 @@ XmlName Split(const char* expanded) {
 std::optional<std::string_view> XmlAttributes::find(std::string_view space,
                                                     std::string_view local) const {
     for (const char** pair = pairs_; pair[0] != nullptr; pair += 2)
-        if (Split(pair[0]).is(space, local)) return std::string_view(pair[1]);
+        if (Names(pair[0], space, local)) return std::string_view(pair[1]);
     return std::nullopt;
 }
 

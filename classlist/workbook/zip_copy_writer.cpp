@@ -48,8 +48,7 @@ std::pair<std::uint16_t, std::uint16_t> DosTime(std::int64_t seconds) {
 #else
     const bool known = ::localtime_r(&moment, &local) != nullptr;
 #endif
-    if (!known || local.tm_year < 80)
-        return {0, (1 << 5) | 1};  // 1980-01-01
+    if (!known || local.tm_year < 80) return {0, (1 << 5) | 1};  // 1980-01-01
     const auto time =
         std::uint16_t((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
     const auto date =
@@ -69,7 +68,7 @@ Failure WriteFailure(int error) {
 
 }  // namespace
 
-ZipCopyWriter::ZipCopyWriter(int fd) : fd_(fd) {}
+ZipCopyWriter::ZipCopyWriter(int fd, DeflateLevel level) : fd_(fd), level_(level) {}
 
 ZipCopyWriter::~ZipCopyWriter() {
     if (deflater_) deflateEnd(deflater_.get());
@@ -148,7 +147,7 @@ std::expected<void, Failure> ZipCopyWriter::begin(std::string_view name) {
     if (written_.size() >= kMaxEntries || name.size() > 0xFFFF) return tooLarge();
     if (!deflater_) {
         deflater_ = std::make_unique<z_stream_s>();
-        if (deflateInit2(deflater_.get(), Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
+        if (deflateInit2(deflater_.get(), int(level_), Z_DEFLATED, -MAX_WBITS, 8,
                          Z_DEFAULT_STRATEGY) != Z_OK) {
             deflater_.reset();
             OutOfMemory();

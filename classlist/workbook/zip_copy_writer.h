@@ -22,10 +22,22 @@ struct z_stream_s;
 
 namespace classlist::workbook {
 
+// zlib's level for the new entries. Every platform builds the same zlib,
+// so a level makes the same bytes everywhere.
+enum class DeflateLevel : int {
+    // zlib's default (6).
+    Usual = 6,
+    // Its quickest lazy matching: an .xlsx sheet of 10^5 graded rows
+    // deflates in under half the time of level 6, into 7 % more bytes
+    // (level 3: 13 % more). An .ods content of the same rows grows 45 % at
+    // this level and 29 % at level 5, so it keeps the usual one.
+    Quick = 4,
+};
+
 class ZipCopyWriter {
   public:
     // Writes into `fd` from offset 0; the caller keeps the descriptor.
-    explicit ZipCopyWriter(int fd);
+    explicit ZipCopyWriter(int fd, DeflateLevel level = DeflateLevel::Usual);
     ~ZipCopyWriter();
     ZipCopyWriter(const ZipCopyWriter&) = delete;
     ZipCopyWriter& operator=(const ZipCopyWriter&) = delete;
@@ -65,6 +77,7 @@ class ZipCopyWriter {
     std::expected<void, Failure> tooLarge();
 
     int fd_;
+    DeflateLevel level_;
     std::uint64_t offset_ = 0;  // of the next byte written
     std::string buffer_;        // bytes not yet written, at offset_ - buffer_.size()
     std::vector<Written> written_;

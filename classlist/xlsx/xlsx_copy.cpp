@@ -155,7 +155,7 @@ std::string RelationshipsFor(std::string_view part) {
 
 struct XlsxCopyWriter::Copy {
     Copy(ByteSink& sink, ScratchFile file)
-        : sink(sink), scratch(std::move(file)), zip(scratch.fd()) {}
+        : sink(sink), scratch(std::move(file)), zip(scratch.fd(), workbook::DeflateLevel::Quick) {}
 
     ByteSink& sink;
     ScratchFile scratch;

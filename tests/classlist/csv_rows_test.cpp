@@ -1,6 +1,7 @@
 // The CSV row reader and writer on their own: rows, lines and layouts as
 // spreadsheets write them, in pieces of any size, and the limits.
 #include "classlist/csv/csv_reader.h"
+#include "classlist/csv/csv_scanner.h"
 #include "classlist/csv/csv_writer.h"
 #include "classlist/csv/text_encoding.h"
 #include "tests/classlist/fake_sink.h"
@@ -175,6 +176,16 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"NothingButBlankLines", "\n\r\n\r", {}, kCommaLf},
         ReadCase{"Nothing", "", {}, kCommaLf}),
     [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+
+// This suite runs twice: on the scanner as the build makes it and on its
+// portable form; each must be the one it is meant to test.
+TEST(CsvScanner, FindsItsBytesByTheFormThisSuiteTests) {
+#if defined(KESTAVO_PORTABLE_CSV_SCANNER) || !defined(__SSE2__)
+    EXPECT_FALSE(CsvScanner::findsBytesWithSse2());
+#else
+    EXPECT_TRUE(CsvScanner::findsBytesWithSse2());
+#endif
+}
 
 TEST(CsvRowReader, AGivenDelimiterOverridesTheOneFound) {
     const ReadAll all = Read(

@@ -27,6 +27,7 @@ import sys
 import tempfile
 import unittest
 import zipfile
+import zlib
 
 PROGRAM = None
 WORK = None  # the workbooks made once for every test
@@ -263,6 +264,23 @@ class Copies(unittest.TestCase):
                     self.assertIsNone(z.testzip())
                     if name.endswith(".ods"):
                         self.assertEqual(z.namelist()[0], "mimetype")
+
+    def test_the_parts_written_anew_are_deflated_at_the_formats_level(self):
+        # zlib's level 4 for an .xlsx (7 % larger than level 6, in half the
+        # time); an .ods content grows 45 % at level 4, so level 6.
+        # Python's zlib is the system's, the one every build of Kestavo has.
+        for name, level in (("lo.xlsx", 4), ("gnumeric.xlsx", 4), ("lo.ods", 6),
+                            ("gnumeric.ods", 6)):
+            with self.subTest(workbook=name):
+                before, after = stored_entries(made(name)), stored_entries(graded(name))
+                anew = [part for part in after if after[part] != before.get(part)]
+                self.assertTrue(anew)
+                with zipfile.ZipFile(graded(name)) as z:
+                    for part in anew:
+                        deflater = zlib.compressobj(level, zlib.DEFLATED, -15, 8)
+                        expected = deflater.compress(z.read(part)) + deflater.flush()
+                        self.assertEqual(after[part][0], zipfile.ZIP_DEFLATED, part)
+                        self.assertEqual(after[part][2], expected, part)
 
     def test_libreoffice_shows_every_sheet_as_it_was_with_the_results_added(self):
         for name in COPIES:

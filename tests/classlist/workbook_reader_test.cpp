@@ -253,6 +253,29 @@ TEST_F(WorkbookReaderTest, XlsxWithoutSharedStringsOrStyles) {
     EXPECT_EQ(Rows(XlsxParts({{"S", sheet}})), (Lines{"1: TMark|TName", "2: N7|E"}));
 }
 
+// An attribute is the one asked for only in its namespace and by its whole
+// name: x:t, ts and tt are not a cell's type, x:s not its style, x:r not
+// the row's number, q:id not a sheet's relationship.
+TEST_F(WorkbookReaderTest, XlsxAttributesByTheirWholeNameInNoNamespace) {
+    const std::string styles = "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>";
+    const std::string sheet =
+        "<row xmlns:x=\"urn:other\" x:r=\"7\"><c x:t=\"s\" ts=\"s\"><v>1</v></c>"
+        "<c x:s=\"1\" tt=\"inlineStr\" rr=\"Z9\"><v>45352</v></c></row>";
+    EXPECT_EQ(Rows(XlsxParts({{"S", sheet}}, "<si><t>A</t></si><si><t>B</t></si>", styles)),
+              (Lines{"1: N1|N45352"}));
+    // A sheet's relationship is r:id in its own namespace, not an id in
+    // another of the same length.
+    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const std::string book = "<workbook xmlns=\"" + kMain + "\" xmlns:r=\"" + rel +
+                             "\" xmlns:q=\"" + rel.substr(0, rel.size() - 1) +
+                             "z\"><sheets><sheet name=\"A\" sheetId=\"1\" q:id=\"rId2\" "
+                             "r:id=\"rId1\"/><sheet name=\"B\" sheetId=\"2\" r:id=\"rId2\"/>"
+                             "</sheets></workbook>";
+    const auto two =
+        XlsxParts({{"A", "<row><c><v>1</v></c></row>"}, {"B", "<row><c><v>2</v></c></row>"}});
+    EXPECT_EQ(Rows(Replaced(two, "xl/workbook.xml", book), "A"), (Lines{"1: N1"}));
+}
+
 TEST_F(WorkbookReaderTest, XlsxSheetsByName) {
     const auto parts = XlsxParts(
         {{"First", "<row><c><v>1</v></c></row>"}, {"Test 2", "<row><c><v>2</v></c></row>"}});

@@ -32,6 +32,7 @@ import sys
 import tempfile
 import unittest
 import zipfile
+import zlib
 
 PROGRAM = None
 SHIM = None
@@ -489,6 +490,25 @@ class Workbooks(unittest.TestCase):
         # LibreOffice computes with them: AVERAGE takes every mark.
         with zipfile.ZipFile(graded) as z:
             self.assertIn(b"<v>34.8</v>", z.read("xl/worksheets/sheet1.xml"))
+
+    def test_our_workbook_deflates_its_parts_at_level_4(self):
+        # zlib's level 4: 8 % more bytes than its default of 6, in half the
+        # time. Python's zlib is the system's, the one every build has.
+        graded = self.path("graded.xlsx")
+        code, _, err = run(["--full-mark", "40", "-o", graded, os.path.join(WORK, "class.csv")])
+        self.assertIn(code, (0, 1), err)
+        with open(graded, "rb") as f:
+            data = f.read()
+        with zipfile.ZipFile(graded) as z:
+            for info in z.infolist():
+                with self.subTest(part=info.filename):
+                    self.assertEqual(info.compress_type, zipfile.ZIP_DEFLATED)
+                    at = info.header_offset
+                    start = at + 30 + int.from_bytes(data[at + 26:at + 28], "little") + \
+                        int.from_bytes(data[at + 28:at + 30], "little")
+                    deflater = zlib.compressobj(4, zlib.DEFLATED, -15, 8)
+                    expected = deflater.compress(z.read(info)) + deflater.flush()
+                    self.assertEqual(data[start:start + info.compress_size], expected)
 
     def test_our_workbook_in_the_spreadsheet_programs(self):
         # A CSV list graded to .xlsx: a new workbook of the rows. (A
