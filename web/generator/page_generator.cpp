@@ -338,7 +338,8 @@ class PageWriter {
     // no name.
     static std::string AccessibleAttributes(std::string_view name,
                                             const std::optional<std::string>& ownName) {
-        const AccessibleText* given = nullptr;
+        const AccessibleText* given =
+            name == layout::kClassListText.control ? &layout::kClassListText : nullptr;
         for (const AccessibleText& text : AccessibleTexts())
             if (name == text.control) given = &text;
         const char* named = given != nullptr ? given->name : nullptr;
@@ -473,9 +474,24 @@ std::string Page(const PageWriter& writer) {
            "<form method=\"dialog\"><button id=\"informationOk\" autofocus>OK</button></form>\n"
            "</dialog>\n"
            "<p id=\"ended\" hidden>Kestavo has ended. This tab may be closed.</p>\n"
+           // The class-list view, and its module, compiled only when a list
+           // is opened (assemble_page.py puts them in).
+           "@@class-list@@\n"
            "<script type=\"text/plain\" id=\"module\">@@module@@</script>\n"
+           "<script type=\"text/plain\" id=\"list-module\">@@list-module@@</script>\n"
            "<script type=\"text/plain\" id=\"font-licences\">\n@@licences@@\n</script>\n"
            "<script>\n@@script@@\n</script>\n</body>\n</html>\n";
+}
+
+// The way to a class list: the window's button, which Tab reaches right
+// after the one it follows. It shares that one's tab index and comes after
+// it in the page, so that the others' indices, and their order, stay.
+ControlRow ClassListButton() {
+    ControlRow row = layout::kClassListButton;
+    for (const ControlRow& other : WindowControls())
+        if (std::string_view(other.name) == layout::kClassListFocusAfter)
+            row.tabIndex = other.tabIndex;
+    return row;
 }
 
 }  // namespace
@@ -501,6 +517,7 @@ int main(int argc, char** argv) {
                     writer.control(inside, start, row.background.rgb);
         writer.closePanel();
     }
+    writer.control(ClassListButton(), start, kWindowBackground);
     std::ofstream out(argv[1], std::ios::binary);
     out << Page(writer);
     return out.good() ? 0 : 1;
