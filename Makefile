@@ -52,6 +52,8 @@ web: build wasm
 	$(BUILD_DIR)/web/generator/page_generator $(BUILD_DIR)/web/page.template.html
 	/usr/bin/python3 web/assemble_page.py --generated $(BUILD_DIR)/web/page.template.html \
 	  --style web/page/page.css --script web/page/view.js --module $(WASM_DIR)/kestavo_page.wasm \
+	  --script web/page/memory_files.js --script web/page/class_list.js \
+	  --list-module $(WASM_DIR)/kestavo_list.wasm --class-list web/page/class_list.html \
 	  --assets assets --file $(BUILD_DIR)/web/kestavo.html --folder $(BUILD_DIR)/web/kestavo
 	@ls -l $(BUILD_DIR)/web/kestavo.html $(BUILD_DIR)/web/kestavo
 

@@ -382,6 +382,14 @@ std::string_view ResultsPanel() {
     return kWindowName;
 }
 
+// The eleven boxes of lowest marks, A+ down to D, that a class list is graded by.
+std::string ThresholdNames() {
+    std::string names;
+    for (const BoxName box : kThresholdBoxes)
+        names.append(names.empty() ? "" : " ").append(box.view());
+    return names;
+}
+
 // The window, and around it (a browser window larger than the page) its
 // background colour, as a larger desktop window shows. On a screen narrower
 // than the window (a phone, a zoom of 400 %) the window takes the screen's
@@ -458,7 +466,8 @@ std::string Page(const PageWriter& writer) {
            "<main id=\"" +
            kWindowName + "\" aria-label=\"" + Escaped(kWindowTitle) + "\" data-first-focus=\"" +
            kFirstFocus + "\" data-default-button=\"" + std::string(kDefaultButton.view()) +
-           "\" data-results=\"" + std::string(ResultsPanel()) + "\">\n" + writer.html +
+           "\" data-results=\"" + std::string(ResultsPanel()) + "\" data-thresholds=\"" +
+           ThresholdNames() + "\">\n" + writer.html +
            "<div id=\"announcer\" role=\"status\" aria-live=\"polite\" "
            "aria-atomic=\"true\"></div>\n"
            // Shown below a box that cut a text, as a tooltip; the announcer

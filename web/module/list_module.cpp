@@ -7,6 +7,7 @@
 // list, which the script offers as a download.
 #include "classlist/messages.h"
 #include "listview/class_list_session.h"
+#include "listview/list_texts.h"
 
 #include <charconv>
 #include <chrono>
@@ -137,8 +138,11 @@ void Summary(std::string& json, const classlist::ColumnSummary& column) {
             json += '{';
             Key(json, "name");
             Quoted(json, names[i]);
+            const std::size_t rows = i < numbers.size() ? numbers[i] : 0;
             Key(json, "rows");
-            Count(json, i < numbers.size() ? numbers[i] : 0);
+            Count(json, rows);
+            Key(json, "share");  // "A-plus: 3 rows, 10 %", in words a screen reader says
+            Quoted(json, listview::BarDescription(names[i], rows, figures.graded));
             json += '}';
         }
         json += ']';
