@@ -87,7 +87,10 @@
     const source = document.querySelector('input[name=listFullMark]:checked')?.value ?? 'row';
     const sheet = $('listSheet').value;
     const marks = [...$('listMarkBoxes').querySelectorAll('input:checked')].map(box => box.value);
-    const header = $('listHeader').value.trim();
+    // The header's line as the user typed it; as the list had it (found, or
+    // none) while the box shows the line found.
+    const typed = $('listHeader').value.trim();
+    const header = typed === String(shown.headerLine ?? '') ? String(shown.choices.headerLine ?? '') : typed;
     give([shown.workbook && sheet !== '' ? `+${sheet}` : '-', /^\d+$/.test(header) ? header : '',
       marks.join(','), source, $('listFullMarkNumber').value, $('listFullMarkColumn').value || '0'].join('\n'));
     module.choose();
