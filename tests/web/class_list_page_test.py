@@ -189,6 +189,8 @@ class ClassListPage(unittest.TestCase):
             ("class.csv", ["Test 1"], None, "88", "csv",
              ["--mark", "Test 1", "--thresholds", "97,90,88,83,80,77,73,70,67,63,60"],
              {"Test 1": OKAFOR_TEST_1_A_MINUS_AT_88}),
+            ("class.csv", ["Test 1"], None, None, "xlsx", ["--mark", "Test 1"],
+             {"Test 1": OKAFOR_TEST_1}),
             ("class.xlsx", ["Test 2"], None, None, "xlsx", ["--mark", "Test 2"],
              {"Test 2": OKAFOR_TEST_2}),
             ("class.ods", ["Test 2"], "45", None, "ods", ["--mark", "Test 2", "--full-mark", "45"],
