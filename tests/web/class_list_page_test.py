@@ -288,6 +288,11 @@ class ClassListPage(unittest.TestCase):
         self.open_by_picker(FIXTURES / "class.csv")
         # A new list puts the keyboard in its table, which scrolls by its keys.
         self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "listTableBox")
+        # A choice made from the keyboard grades again, and the keyboard stays on it.
+        self.driver.execute_script("document.getElementById('listMark3').focus()")
+        self.driver.switch_to.active_element.send_keys(Keys.SPACE)
+        self.wait_for("[...document.querySelectorAll('#listHead th')].some(th => th.textContent === 'State (Test 2)')")
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "listMark3")
         # Escape closes the view, and the keyboard is back where it was.
         self.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
         self.wait_for("!document.getElementById('classList').open")

@@ -9,6 +9,7 @@
 #include "listview/class_list_session.h"
 #include "listview/list_texts.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstddef>

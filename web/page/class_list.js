@@ -65,6 +65,7 @@
     // The list shown stays until the new one is read; the others go.
     folder.keepOnly(shown?.path ? [shown.path] : []);
     folder.put(name, bytes);
+    // The boxes as they stand: while the view is open they cannot change.
     give(thresholdBoxes.map(box => box.value).join('\n'));
     module.setThresholds();
     give(name);
@@ -148,7 +149,10 @@
       const fresh = shown?.path !== state.path;
       shown = state;
       $('classListTitle').textContent = state.title;
+      // The choices are made afresh: the keyboard stays on the one it was on.
+      const focused = $('listChoices').contains(document.activeElement) ? document.activeElement.id : null;
       renderChoices(state);
+      if (focused && document.activeElement?.id !== focused) $(focused)?.focus();
       renderHead(state);
       table.setAttribute('aria-rowcount', String(state.rowCount + 1));
       shownRows = '';
@@ -326,11 +330,4 @@
   $('listFullMarkColumn').addEventListener('change', () => { $('listFullColumn').checked = true; }, true);
   tableBox.addEventListener('scroll', () => requestAnimationFrame(renderRows), { passive: true });
   new ResizeObserver(() => renderRows()).observe(tableBox);
-  // The boxes as they stand grade an open list again.
-  for (const box of thresholdBoxes) box.addEventListener('change', () => {
-    if (!module || !shown) return;
-    give(thresholdBoxes.map(b => b.value).join('\n'));
-    module.setThresholds();
-    render();
-  });
 })();
