@@ -11,6 +11,7 @@ out; the view at 320 CSS pixels.
 usage: class_list_page_test.py PAGE KESTAVO_GRADE FIXTURES [unittest options]"""
 
 import base64
+import io
 import os
 import pathlib
 import re
@@ -19,6 +20,7 @@ import sys
 import tempfile
 import time
 import unittest
+import zipfile
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
@@ -47,6 +49,28 @@ def kestavo_grade(arguments, folder):
     environment = dict(os.environ, SOURCE_DATE_EPOCH=str(EPOCH), TZ="UTC")
     return subprocess.run([str(KESTAVO_GRADE), *arguments], cwd=folder, env=environment,
                           capture_output=True, text=True)
+
+
+def workbook(rows):
+    """A workbook of one sheet of inline strings and numbers, as the smallest writers make it."""
+    def cell(ref, value):
+        if isinstance(value, str):
+            return f'<c r="{ref}" t="inlineStr"><is><t>{value}</t></is></c>'
+        return f'<c r="{ref}"><v>{value}</v></c>'
+    sheet = ''.join(f'<row r="{i + 1}">' + ''.join(cell(f"{'AB'[j]}{i + 1}", v) for j, v in enumerate(row)) + '</row>'
+                    for i, row in enumerate(rows))
+    parts = {
+        "[Content_Types].xml": '<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/><Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/></Types>',
+        "_rels/.rels": '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>',
+        "xl/workbook.xml": '<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="Class" sheetId="1" r:id="rId1"/></sheets></workbook>',
+        "xl/_rels/workbook.xml.rels": '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/></Relationships>',
+        "xl/worksheets/sheet1.xml": f'<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>{sheet}</sheetData></worksheet>',
+    }
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, text in parts.items():
+            archive.writestr(name, text)
+    return out.getvalue()
 
 
 class ClassListPage(unittest.TestCase):
@@ -277,6 +301,30 @@ class ClassListPage(unittest.TestCase):
                                 "Excellent", "First Class"])
         self.assertLess(self.driver.execute_script(
             "return document.querySelectorAll('#listRows tr:not(.spacer)').length"), 200)
+
+    def test_escape_stops_a_long_reading_and_the_view_goes_on(self):
+        rows = [["Name", "Mark"], ["Out of", 40]] + [[f"Student {i}", i % 41] for i in range(200000)]
+        self.driver.execute_script("""
+            const [name, data] = arguments;
+            const bytes = Uint8Array.from(atob(data), c => c.charCodeAt(0));
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([bytes], name));
+            for (const type of ['dragover', 'drop'])
+              document.body.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: transfer }));
+        """, "big.xlsx", base64.b64encode(workbook(rows)).decode())
+        self.wait_for("!document.getElementById('listStop').hidden && "
+                      "!document.getElementById('listProgress').hidden")
+        self.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+        self.wait_for("document.getElementById('listStop').hidden")
+        self.assertTrue(self.driver.execute_script("return document.getElementById('classList').open"))
+        self.assertIn("stopped", self.text_of("listStatus"))
+        self.assertEqual(self.driver.execute_script(
+            "return document.querySelectorAll('#listRows tr[aria-rowindex]').length"), 0)
+        # The view goes on: the next list opens and is graded.
+        self.open_by_picker(FIXTURES / "class.csv")
+        headers, body = self.ax_table()
+        self.assertEqual(self.row_of(body, headers, "Okafor, Chinedu")[headers.index("State"):][:6],
+                         OKAFOR_TEST_1)
 
     def test_the_keyboard_reaches_the_view_and_leaves_it(self):
         out = self.driver.find_element(By.ID, "cmdOut")

@@ -312,8 +312,9 @@
   $('listSave').addEventListener('click', save);
   $('listClose').addEventListener('click', () => dialog.close());
   // Escape stops a reading first, as Stop does; then it closes the view.
-  dialog.addEventListener('cancel', event => {
-    if (!shown?.busy) return;
+  // The key itself is held back: a dialog's cancel cannot always be.
+  dialog.addEventListener('keydown', event => {
+    if (event.key !== 'Escape' || !shown?.busy) return;
     event.preventDefault();
     $('listStop').click();
   });
