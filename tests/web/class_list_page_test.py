@@ -42,6 +42,7 @@ OKAFOR_TEST_1 = ["graded", "87 %", "A-", "3.70", "Very Good", "First Class"]
 OKAFOR_TEST_1_A_MINUS_AT_88 = ["graded", "87 %", "B+", "3.30", "Good", "First Class"]
 OKAFOR_TEST_2 = ["graded", "82 %", "B", "3.00", "Good", "First Class"]
 OKAFOR_TEST_2_OF_45 = ["graded", "91.11 %", "A", "4.00", "Excellent", "First Class"]
+OKAFOR_TERM_2_OF_80 = ["graded", "96.25 %", "A", "4.00", "Excellent", "First Class"]
 
 
 def kestavo_grade(arguments, folder):
@@ -147,12 +148,21 @@ class ClassListPage(unittest.TestCase):
                 box.click()
                 self.wait_for(f"document.getElementById('listRows').innerHTML !== {generation!r}")
 
+    def choose_sheet(self, name):
+        """Picks a workbook's sheet, once its sheets are listed, and waits for it to be read."""
+        self.wait_for(f"[...document.getElementById('listSheet').options].some(o => o.value === {name!r})")
+        self.driver.find_element(By.CSS_SELECTOR, f"#listSheet option[value='{name}']").click()
+        self.wait_for(f"document.getElementById('listSheet').value === {name!r} && "
+                      "document.getElementById('listProgress').hidden && "
+                      "document.querySelectorAll('#listRows tr[aria-rowindex]').length > 0")
+
     def full_mark_number(self, number):
+        before = self.driver.execute_script("return document.getElementById('listRows').innerHTML")
         field = self.driver.find_element(By.ID, "listFullMarkNumber")
         field.clear()
         field.send_keys(number, Keys.TAB)
         self.wait_for("document.getElementById('listFullNumber').checked && "
-                      "document.getElementById('listNotes').textContent.includes('full mark')")
+                      f"document.getElementById('listRows').innerHTML !== {before!r}")
 
     def ax_table(self):
         """The table as Chromium's accessibility tree gives it to screen
@@ -207,9 +217,13 @@ class ClassListPage(unittest.TestCase):
 
     # -- Tests -----------------------------------------------------------------------
     def test_fixtures_graded_and_saved_as_kestavo_grade_writes_them(self):
-        # fixture, mark columns ticked, full mark typed, lowest mark of A- typed,
-        # saved as, kestavo-grade's options for the same, Okafor's results
+        # fixture (and the sheet chosen), mark columns ticked, full mark typed,
+        # lowest mark of A- typed, saved as, kestavo-grade's options for the
+        # same, Okafor's results
         cases = [
+            ("class.xlsx:Term 2", ["Mark"], "80", None, "xlsx",
+             ["--sheet", "Term 2", "--mark", "Mark", "--full-mark", "80"],
+             {"Mark": OKAFOR_TERM_2_OF_80}),
             ("class.csv", ["Test 1"], None, "88", "csv",
              ["--mark", "Test 1", "--thresholds", "97,90,88,83,80,77,73,70,67,63,60"],
              {"Test 1": OKAFOR_TEST_1_A_MINUS_AT_88}),
@@ -223,14 +237,17 @@ class ClassListPage(unittest.TestCase):
              ["--mark", "Test 1", "--mark", "Test 2"],
              {"Test 1": OKAFOR_TEST_1, "Test 2": OKAFOR_TEST_2}),
         ]
-        for fixture, marks, full_mark, a_minus, form, options, okafor in cases:
-            with self.subTest(fixture=fixture, marks=marks, form=form):
+        for opened, marks, full_mark, a_minus, form, options, okafor in cases:
+            fixture, _, sheet = opened.partition(":")
+            with self.subTest(opened=opened, marks=marks, form=form):
                 self.setUp()
                 if a_minus:
                     box = self.driver.find_element(By.ID, "txtAminus")
                     box.clear()
                     box.send_keys(a_minus)
                 self.open_by_picker(FIXTURES / fixture)
+                if sheet:
+                    self.choose_sheet(sheet)
                 self.mark_columns(marks)
                 if full_mark:
                     self.full_mark_number(full_mark)
@@ -238,8 +255,10 @@ class ClassListPage(unittest.TestCase):
                 for column, results in okafor.items():
                     state = headers.index("State" if len(marks) == 1 else f"State ({column})")
                     self.assertEqual(self.row_of(body, headers, "Okafor, Chinedu")[state:state + 6], results)
-                self.assertEqual(headers[:6], ["Line", "Name", "Student ID", "Test 1", "Test 2", "Comment"])
-                self.assertEqual(len(body), 8)
+                # Term 1's rows under its header, the full marks' among them; Term 2's two.
+                columns = ["Name", "Mark"] if sheet else ["Name", "Student ID", "Test 1", "Test 2", "Comment"]
+                self.assertEqual(headers[:len(columns) + 1], ["Line", *columns])
+                self.assertEqual(len(body), 2 if sheet else 8)
                 saved = self.save(form)
                 stem = fixture.rsplit(".", 1)[0]
                 self.assertEqual(saved.name, f"{stem}-graded.{form}")
