@@ -165,8 +165,6 @@ void Summary(std::string& json, const classlist::ColumnSummary& column) {
     counts(figures.classTexts, figures.classes);
     Key(json, "figures");
     Quoted(json, classlist::PercentageFigures(figures));
-    Key(json, "text");
-    Quoted(json, classlist::SummaryText(column.markColumn, figures));
     json += '}';
 }
 

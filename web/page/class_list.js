@@ -76,12 +76,18 @@
   // The module reads a few milliseconds at a time; a message to the page's
   // own port comes back sooner than a timer would.
   const tick = new MessageChannel();
+  let ticking = false;
   tick.port1.onmessage = () => {
     const done = module.step(STEP_MS);
     render();
-    if (!done) tick.port2.postMessage(null);
+    ticking = !done;
+    if (ticking) tick.port2.postMessage(null);
   };
-  const readOn = () => { render(); tick.port2.postMessage(null); };
+  const readOn = () => {
+    render();
+    if (!ticking) tick.port2.postMessage(null);
+    ticking = true;
+  };
 
   // -- Choosing ------------------------------------------------------------------
   const choose = () => {
