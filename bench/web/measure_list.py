@@ -5,8 +5,9 @@ full marks under the header, so that the list is graded as it opens),
 handed to the file picker. For each: the milliseconds from the file's
 arrival to its graded table shown (the module compiled before, as after a
 first list), the first list's extra time to compile the module, the
-longest the page could not answer while reading (the longest gap between
-animation frames), and the rows kept in the page. Medians of RUNS runs.
+longest the page could not answer until the list was read and a
+workbook's sheets listed (the longest gap between animation frames), and
+the rows kept in the page. Medians of RUNS runs.
 
 usage: measure_list.py KESTAVO_HTML [RUNS]"""
 
@@ -24,28 +25,38 @@ from measure import ROWS, make_lists  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 
 # Timestamps of the page's own: when the picker's change came, each frame,
-# and when the table first showed its graded rows.
+# when the table first showed the new list's graded rows, and when the
+# status said the list was read.
 WATCH = """
-window.bench = { frames: [], start: null, shown: null };
+window.bench = { frames: [], start: null, shown: null, done: null };
 document.getElementById('classListFile').addEventListener('change',
-  () => { bench.start = performance.now(); bench.shown = null; bench.frames = []; }, true);
+  () => { bench.start = performance.now(); bench.shown = bench.done = null; bench.frames = []; }, true);
+// Done once a workbook's sheets are listed too: its status says the rows read.
+new MutationObserver(() => {
+  if (bench.start !== null && bench.done === null &&
+      /rows read\.$/.test(document.getElementById('listStatus').textContent))
+    bench.done = performance.now();
+}).observe(document.getElementById('listStatus'), { childList: true, subtree: true, characterData: true });
 const frame = now => { bench.frames.push(now); requestAnimationFrame(frame); };
 requestAnimationFrame(frame);
 new MutationObserver(() => {
-  if (bench.shown === null && document.querySelector('#listRows td.result:not(:empty)'))
+  if (bench.shown === null && document.querySelector('#listRows td.result:not(:empty)') &&
+      document.getElementById('classListTitle').textContent.startsWith(bench.name + ' - '))
     bench.shown = performance.now();
 }).observe(document.getElementById('listRows'), { childList: true, subtree: true });
 """
 RESULT = """
-const gaps = bench.frames.filter(t => t >= bench.start && t <= bench.shown)
+if (bench.shown === null || bench.done === null) return null;
+const end = Math.max(bench.shown, bench.done);
+const gaps = bench.frames.filter(t => t >= bench.start && t <= end)
   .map((t, i, all) => i === 0 ? t - bench.start : t - all[i - 1]);
-return bench.shown === null ? null : [bench.shown - bench.start, Math.max(0, ...gaps),
+return [bench.shown - bench.start, Math.max(0, ...gaps),
   document.querySelectorAll('#listRows tr:not(.spacer)').length];
 """
 
 
 def open_list(driver, path):
-    driver.execute_script("document.getElementById('listRows').replaceChildren()")
+    driver.execute_script("bench.name = arguments[0]", pathlib.Path(path).name)
     driver.find_element(By.ID, "classListFile").send_keys(str(path))
     for _ in range(3000):
         result = driver.execute_script(RESULT)
