@@ -4,9 +4,10 @@ network off: the fixtures (CSV, .xlsx, .ods) opened through the file picker
 and by a drop, a mark column and a full mark picked, the graded table read
 back through Chromium's accessibility tree, the list saved as a download and
 compared byte for byte with what the Linux kestavo-grade writes for the same
-choices; a bad file shows kestavo-grade's message and downloads nothing; a
-long list keeps only its visible rows in the page; the keyboard's way in and
-out; the view at 320 CSS pixels.
+choices, full marks from a column; a bad file shows kestavo-grade's message
+and downloads nothing; a long list keeps only its visible rows in the page,
+and a long reading stops on Escape; the keyboard's way in and out; the view
+at 320 CSS pixels.
 
 usage: class_list_page_test.py PAGE KESTAVO_GRADE FIXTURES [unittest options]"""
 
@@ -268,6 +269,30 @@ class ClassListPage(unittest.TestCase):
                 self.assertEqual(saved.read_bytes(), (self.work / saved.name).read_bytes(),
                                  f"{saved.name}: the page's bytes and kestavo-grade's")
                 self.assertIn(f"Saved {saved.name}.", self.text_of("listStatus"))
+
+    def test_full_marks_from_a_column(self):
+        # Unasked, kestavo-grade finds no full mark here: the view says so, and
+        # the column chosen for them grades the list as --full-mark-column does.
+        name, data = "column.csv", b"Name,Mark,Out of\r\nAda,30,40\r\nBo,45,50\r\n"
+        (self.work / name).write_bytes(data)
+        self.open_by_picker(self.work / name)
+        said = kestavo_grade([name], self.work).stderr.splitlines()[0].removeprefix("kestavo-grade: ")
+        self.assertEqual(self.text_of("listMessage"), said)
+        before = self.driver.execute_script("return document.getElementById('listRows').innerHTML")
+        column = self.driver.find_element(By.ID, "listFullMarkColumn")
+        column.find_element(By.CSS_SELECTOR, "option[value='2']").click()
+        self.wait_for(f"document.getElementById('listRows').innerHTML !== {before!r}")
+        self.assertTrue(self.driver.find_element(By.ID, "listFullColumn").is_selected())
+        self.assertEqual(self.text_of("listMessage"), "")
+        headers, body = self.ax_table()
+        state = headers.index("State")
+        self.assertEqual([row[state:state + 6] for row in body],
+                         [["graded", "75 %", "C+", "2.30", "Fair", "Third Class"],
+                          ["graded", "90 %", "A", "4.00", "Excellent", "First Class"]])
+        saved = self.save("csv")
+        kestavo_grade(["--mark", "Mark", "--full-mark-column", "Out of", "-o", "expected.csv", name],
+                      self.work)
+        self.assertEqual(saved.read_bytes(), (self.work / "expected.csv").read_bytes())
 
     def test_a_drop_opens_a_list(self):
         self.drop("dropped.csv", (FIXTURES / "class.csv").read_bytes())
