@@ -52,12 +52,16 @@ web: build wasm
 	$(BUILD_DIR)/web/generator/page_generator $(BUILD_DIR)/web/page.template.html
 	/usr/bin/python3 web/assemble_page.py --generated $(BUILD_DIR)/web/page.template.html \
 	  --style web/page/page.css --script web/page/view.js --module $(WASM_DIR)/kestavo_page.wasm \
+	  --script web/page/memory_files.js --script web/page/class_list.js \
+	  --list-module $(WASM_DIR)/kestavo_list.wasm --class-list web/page/class_list.html \
 	  --assets assets --file $(BUILD_DIR)/web/kestavo.html --folder $(BUILD_DIR)/web/kestavo
 	@ls -l $(BUILD_DIR)/web/kestavo.html $(BUILD_DIR)/web/kestavo
 
-# The page's size, and its start in Chromium beside a blank page with one label.
+# The page's size, and its start in Chromium beside a blank page with one label;
+# its class-list view opening 10^5 rows.
 bench-web: web
 	/usr/bin/python3 bench/web/measure_page.py $(abspath $(BUILD_DIR))/web/kestavo.html 31
+	/usr/bin/python3 bench/web/measure_list.py $(abspath $(BUILD_DIR))/web/kestavo.html 5
 
 # Every test of the release build, the engine's tests and the class-list
 # library's under Node's WASI, then the engine's tests once more built with
@@ -123,6 +127,7 @@ bench: build
 	$(MAKE) --no-print-directory bench-class-list
 	$(MAKE) --no-print-directory bench-class-list-view
 	$(MAKE) --no-print-directory bench-huge-inputs
+	$(MAKE) --no-print-directory bench-web
 	$(MAKE) --no-print-directory bench-gradebooks
 
 # The window's start beside a minimal Qt program, under Xvfb.

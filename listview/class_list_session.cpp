@@ -40,6 +40,21 @@ bool MayBeWrong(const NoteKinds& notes, bool fullMarkFromRow) {
            (fullMarkFromRow && notes.test(std::size_t(NoteKind::Outside)));
 }
 
+// Runs `work`; where memory runs out, `short_` instead. A build without
+// exceptions (the page's WebAssembly) stops there, as classlist/ does.
+template <typename Work, typename Short>
+auto OrOutOfMemory(Work work, [[maybe_unused]] Short short_) {
+#if __cpp_exceptions
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        return short_();
+    }
+#else
+    return work();
+#endif
+}
+
 }  // namespace
 
 struct ClassListSession::OpenList {
@@ -67,52 +82,59 @@ void ClassListSession::open(const std::string& path) {
     message_.reset();
     const std::optional<std::string> sheet =
         readingChoices_ ? readingChoices_->sheet : std::optional<std::string>();
-    try {
-        auto reading = ListReading::Open(path, sheet);
-        if (!reading) {
+    const bool opened = OrOutOfMemory(
+        [&] {
+            auto reading = ListReading::Open(path, sheet);
+            if (!reading) {
+                readingChoices_.reset();
+                fail(Message(reading.error(), path));
+                return false;
+            }
+            reading_ = std::move(*reading);
+            return true;
+        },
+        [&] {
             readingChoices_.reset();
-            fail(Message(reading.error(), path));
-            return;
-        }
-        reading_ = std::move(*reading);
-    } catch (const std::bad_alloc&) {
-        readingChoices_.reset();
-        fail(kNotEnoughMemory);
-        return;
-    }
+            fail(kNotEnoughMemory);
+            return false;
+        });
+    if (!opened) return;
     readingPath_ = path;
     status_ = ReadingStatus(path, progress(), 0);
 }
 
 bool ClassListSession::step(std::chrono::nanoseconds budget) {
-    try {
-        if (reading_) {
-            const auto done = reading_->step(budget);
-            if (!done) {
-                const std::string why = Message(done.error(), readingPath_);
-                cancel();
-                fail(why);
-                return true;
+    return OrOutOfMemory(
+        [&] {
+            if (reading_) {
+                const auto done = reading_->step(budget);
+                if (!done) {
+                    const std::string why = Message(done.error(), readingPath_);
+                    cancel();
+                    fail(why);
+                    return true;
+                }
+                if (!*done) {
+                    status_ = ReadingStatus(readingPath_, progress(), reading_->rowsRead());
+                    return false;
+                }
+                finishReading();
+                if (sheetsPending_) status_ = ListingSheetsStatus(list_->path);
+                return !sheetsPending_;
             }
-            if (!*done) {
-                status_ = ReadingStatus(readingPath_, progress(), reading_->rowsRead());
-                return false;
+            if (sheetsPending_) {
+                sheetsPending_ = false;
+                list_->sheets = ListSheets(list_->path, list_->identity);
+                status_ = ListRead(list_->path, list_->table.size());
+                ++generation_;
             }
-            finishReading();
-            if (sheetsPending_) status_ = ListingSheetsStatus(list_->path);
-            return !sheetsPending_;
-        }
-        if (sheetsPending_) {
-            sheetsPending_ = false;
-            list_->sheets = ListSheets(list_->path, list_->identity);
-            status_ = ListRead(list_->path, list_->table.size());
-            ++generation_;
-        }
-    } catch (const std::bad_alloc&) {
-        cancel();
-        fail(kNotEnoughMemory);
-    }
-    return true;
+            return true;
+        },
+        [&] {
+            cancel();
+            fail(kNotEnoughMemory);
+            return true;
+        });
 }
 
 void ClassListSession::cancel() {
@@ -252,24 +274,27 @@ void ClassListSession::grade() {
         headerRow = classlist::Row{.cells = cells, .line = row.line};
     }
     list_->graded.reset();
-    try {
-        const auto options = OptionsFor(list_->choices, header ? &headerRow : nullptr, list_->path,
-                                        thresholds_, std::nullopt);
-        auto request =
-            options ? classlist::MakeRequest(*options)
+    OrOutOfMemory(
+        [&] {
+            const auto options = OptionsFor(list_->choices, header ? &headerRow : nullptr,
+                                            list_->path, thresholds_, std::nullopt);
+            auto request =
+                options
+                    ? classlist::MakeRequest(*options)
                     : std::expected<classlist::Request, Failure>(std::unexpected(options.error()));
-        if (!request) {
+            if (!request) {
+                list_->graded = GradedList();
+                fail(Message(request.error(), list_->path));
+            } else {
+                request->summary = true;  // the figures for the summary
+                list_->graded = GradedList::Grade(list_->table, *request, list_->decimalComma);
+                if (list_->graded->failure()) fail(Message(*list_->graded->failure(), list_->path));
+            }
+        },
+        [&] {
             list_->graded = GradedList();
-            fail(Message(request.error(), list_->path));
-        } else {
-            request->summary = true;  // the figures for the summary
-            list_->graded = GradedList::Grade(list_->table, *request, list_->decimalComma);
-            if (list_->graded->failure()) fail(Message(*list_->graded->failure(), list_->path));
-        }
-    } catch (const std::bad_alloc&) {
-        list_->graded = GradedList();
-        fail(kNotEnoughMemory);
-    }
+            fail(kNotEnoughMemory);
+        });
     layOutColumns();
     ++generation_;
     ++gradings_;
@@ -438,30 +463,31 @@ std::vector<classlist::ColumnSummary> ClassListSession::summaries() const {
 
 std::expected<std::string, std::string> ClassListSession::save(const std::string& output) {
     if (!graded()) return std::unexpected(message_.value_or(kNothingToSave));
-    try {
-        const std::optional<std::size_t> header = shownHeader();
-        std::vector<classlist::Cell> cells;
-        const classlist::Row& row = list_->table.row(*header);
-        cells.assign(row.cells.begin(), row.cells.end());
-        const classlist::Row headerRow{.cells = cells, .line = row.line};
-        const auto options =
-            OptionsFor(list_->choices, &headerRow, list_->path, thresholds_, output);
-        if (!options) return std::unexpected(Message(options.error(), list_->path));
-        const auto request = classlist::MakeRequest(*options);
-        if (!request) return std::unexpected(Message(request.error(), list_->path));
-        if (IdentityOf(list_->path) != list_->identity)
-            return std::unexpected(ChangedSinceOpened(list_->path));
-        const auto outcome = classlist::GradeClassList(*request);
-        if (!outcome) return std::unexpected(Message(outcome.error(), list_->path));
-        std::string said = SavedMessage(output, outcome->mayBeWrong());
-        classlist::Outcome written;
-        written.written = outcome->written;
-        for (const classlist::OutcomeNote& note : classlist::OutcomeNotes(written, true))
-            said += " " + note.text + ".";
-        return said;
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(std::string(kNotEnoughMemory));
-    }
+    using Saved = std::expected<std::string, std::string>;
+    return OrOutOfMemory(
+        [&]() -> Saved {
+            const std::optional<std::size_t> header = shownHeader();
+            std::vector<classlist::Cell> cells;
+            const classlist::Row& row = list_->table.row(*header);
+            cells.assign(row.cells.begin(), row.cells.end());
+            const classlist::Row headerRow{.cells = cells, .line = row.line};
+            const auto options =
+                OptionsFor(list_->choices, &headerRow, list_->path, thresholds_, output);
+            if (!options) return std::unexpected(Message(options.error(), list_->path));
+            const auto request = classlist::MakeRequest(*options);
+            if (!request) return std::unexpected(Message(request.error(), list_->path));
+            if (IdentityOf(list_->path) != list_->identity)
+                return std::unexpected(ChangedSinceOpened(list_->path));
+            const auto outcome = classlist::GradeClassList(*request);
+            if (!outcome) return std::unexpected(Message(outcome.error(), list_->path));
+            std::string said = SavedMessage(output, outcome->mayBeWrong());
+            classlist::Outcome written;
+            written.written = outcome->written;
+            for (const classlist::OutcomeNote& note : classlist::OutcomeNotes(written, true))
+                said += " " + note.text + ".";
+            return said;
+        },
+        [&]() -> Saved { return std::unexpected(std::string(kNotEnoughMemory)); });
 }
 
 }  // namespace listview

@@ -1,5 +1,6 @@
 #include "listview/list_table.h"
 
+#include "classlist/out_of_memory.h"
 #include "grading/number_text.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ constexpr std::size_t kMost = std::numeric_limits<std::uint32_t>::max();
 // Room for `bytes` of text, from the allocator that gives room back in place.
 char* TextRoom(char* text, std::size_t bytes) {
     void* room = std::realloc(text, std::max<std::size_t>(bytes, 1));
-    if (room == nullptr) throw std::bad_alloc();
+    if (room == nullptr) classlist::OutOfMemory();
     return static_cast<char*>(room);
 }
 

@@ -7,6 +7,7 @@ app manifest, a service worker and the icons)."""
 
 import argparse
 import base64
+import gzip
 import hashlib
 import io
 import json
@@ -17,8 +18,8 @@ from fontTools import subset
 from fontTools.ttLib import TTFont
 
 # The Debian fonts the page carries, as the families and weights its style
-# names them; ASCII covers every text of the window and what a mark is typed
-# with (other characters fall back to the table's own family).
+# names them; ASCII and an ellipsis cover every text of the window and what a
+# mark is typed with (other characters fall back to the table's own family).
 FONTS = [
     ("Liberation Sans", 400, "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"),
     ("Liberation Sans", 700, "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf"),
@@ -26,7 +27,7 @@ FONTS = [
     ("DejaVu Sans", 700, "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"),
 ]
 LICENCES = ["/usr/share/doc/fonts-liberation2/copyright", "/usr/share/doc/fonts-dejavu-core/copyright"]
-CHARACTERS = range(0x20, 0x7F)
+CHARACTERS = [*range(0x20, 0x7F), 0x2026]  # and the ellipsis of "Class list…"
 
 
 def data_uri(path: pathlib.Path) -> str:
@@ -117,8 +118,13 @@ def main():
     arguments = argparse.ArgumentParser(description=__doc__)
     arguments.add_argument("--generated", required=True, type=pathlib.Path)
     arguments.add_argument("--style", required=True, type=pathlib.Path)
-    arguments.add_argument("--script", required=True, type=pathlib.Path)
+    arguments.add_argument("--script", required=True, type=pathlib.Path, action="append",
+                           help="a script of the page, in the order given")
     arguments.add_argument("--module", required=True, type=pathlib.Path)
+    arguments.add_argument("--list-module", required=True, type=pathlib.Path,
+                           help="the class-list module, kept compressed until a list is opened")
+    arguments.add_argument("--class-list", required=True, type=pathlib.Path,
+                           help="the class-list view's markup")
     arguments.add_argument("--assets", required=True, type=pathlib.Path)
     arguments.add_argument("--file", required=True, type=pathlib.Path)
     arguments.add_argument("--folder", required=True, type=pathlib.Path)
@@ -129,8 +135,12 @@ def main():
     parts = {
         "fonts": font_faces(),
         "style": options.style.read_text(encoding="utf-8"),
-        "script": options.script.read_text(encoding="utf-8"),
+        "script": "\n".join(script.read_text(encoding="utf-8") for script in options.script),
         "module": base64.b64encode(module).decode(),
+        # gzip, which the page's DecompressionStream reads, of no time of its own.
+        "list-module": base64.b64encode(
+            gzip.compress(options.list_module.read_bytes(), compresslevel=9, mtime=0)).decode(),
+        "class-list": options.class_list.read_text(encoding="utf-8"),
         "licences": licences(),
     }
     options.file.write_text(fill(template, {**parts, "head": ""}, options.assets), encoding="utf-8")

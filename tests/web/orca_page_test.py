@@ -39,6 +39,8 @@ STEPS = [
       "Grading Comment: Passing"], []),
     ("Tab", ["key", "Tab"], ["Clear push button", "Empties the marks and the results"], []),
     ("Tab", ["key", "Tab"], ["Out ! push button", "Ends the program"], []),
+    ("Tab", ["key", "Tab"], ["Class list… push button",
+                             "Grades a whole class list from a spreadsheet"], []),
 ] + [
     ("Tab", ["key", "Tab"], [f"Grade {letter}, lowest mark", value], [])
     for letter, value in THRESHOLDS

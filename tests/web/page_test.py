@@ -41,7 +41,7 @@ THRESHOLDS = ["txtAplus", "txtA", "txtAminus", "txtBplus", "txtB", "txtBminus",
               "txtCplus", "txtC", "txtCminus", "txtDplus", "txtD"]
 DEFAULT_MARKS = ["97", "90", "87", "83", "80", "77", "73", "70", "67", "63", "60"]
 TAB_ORDER = ["cmdTalvane", "cmdMorvessa", "txtNum1", "txtNum2", "cmdGrade"] + \
-    ["cmdClear", "cmdOut", "txtAplus", "txtA", "txtAminus", "txtBplus", "txtB", "txtBminus",
+    ["cmdClear", "cmdOut", "cmdClassList", "txtAplus", "txtA", "txtAminus", "txtBplus", "txtB", "txtBminus",
      "txtCplus", "txtC", "txtCminus", "txtDplus", "txtD", "cmdReset"]
 RESULTS = ["lblMrkPercentRes", "lblYourGrdRes", "lblCGPARes", "lblGrdComRes", "lblClassRes"]
 STUDIO_BOX = ("Studio iNFO. : Talvane - www.talvane.example",
@@ -58,6 +58,7 @@ SPOKEN = {  # name, description, role of each stop as Orca hears them on Linux
     "cmdClear": ("Clear", "Empties the marks and the results", "button"),
     "cmdOut": ("Out !", "Ends the program", "button"),
     "cmdReset": ("Reset", "Puts the usual lowest marks back", "button"),
+    "cmdClassList": ("Class list…", "Grades a whole class list from a spreadsheet", "button"),
     **{box: (f"Grade {letter}, lowest mark", None, "textbox") for box, letter in zip(
         THRESHOLDS, ["A-plus", "A", "A-minus", "B-plus", "B", "B-minus", "C-plus", "C",
                      "C-minus", "D-plus", "D"])},

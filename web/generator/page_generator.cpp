@@ -338,7 +338,8 @@ class PageWriter {
     // no name.
     static std::string AccessibleAttributes(std::string_view name,
                                             const std::optional<std::string>& ownName) {
-        const AccessibleText* given = nullptr;
+        const AccessibleText* given =
+            name == layout::kClassListText.control ? &layout::kClassListText : nullptr;
         for (const AccessibleText& text : AccessibleTexts())
             if (name == text.control) given = &text;
         const char* named = given != nullptr ? given->name : nullptr;
@@ -379,6 +380,14 @@ std::string_view ResultsPanel() {
         for (const ControlRow& row : panel.controls)
             if (row.name == kResultRows[0].label.view()) return panel.panel;
     return kWindowName;
+}
+
+// The eleven boxes of lowest marks, A+ down to D, that a class list is graded by.
+std::string ThresholdNames() {
+    std::string names;
+    for (const BoxName box : kThresholdBoxes)
+        names.append(names.empty() ? "" : " ").append(box.view());
+    return names;
 }
 
 // The window, and around it (a browser window larger than the page) its
@@ -457,7 +466,8 @@ std::string Page(const PageWriter& writer) {
            "<main id=\"" +
            kWindowName + "\" aria-label=\"" + Escaped(kWindowTitle) + "\" data-first-focus=\"" +
            kFirstFocus + "\" data-default-button=\"" + std::string(kDefaultButton.view()) +
-           "\" data-results=\"" + std::string(ResultsPanel()) + "\">\n" + writer.html +
+           "\" data-results=\"" + std::string(ResultsPanel()) + "\" data-thresholds=\"" +
+           ThresholdNames() + "\">\n" + writer.html +
            "<div id=\"announcer\" role=\"status\" aria-live=\"polite\" "
            "aria-atomic=\"true\"></div>\n"
            // Shown below a box that cut a text, as a tooltip; the announcer
@@ -473,9 +483,24 @@ std::string Page(const PageWriter& writer) {
            "<form method=\"dialog\"><button id=\"informationOk\" autofocus>OK</button></form>\n"
            "</dialog>\n"
            "<p id=\"ended\" hidden>Kestavo has ended. This tab may be closed.</p>\n"
+           // The class-list view, and its module, compiled only when a list
+           // is opened (assemble_page.py puts them in).
+           "@@class-list@@\n"
            "<script type=\"text/plain\" id=\"module\">@@module@@</script>\n"
+           "<script type=\"text/plain\" id=\"list-module\">@@list-module@@</script>\n"
            "<script type=\"text/plain\" id=\"font-licences\">\n@@licences@@\n</script>\n"
            "<script>\n@@script@@\n</script>\n</body>\n</html>\n";
+}
+
+// The way to a class list: the window's button, which Tab reaches right
+// after the one it follows. It shares that one's tab index and comes after
+// it in the page, so that the others' indices, and their order, stay.
+ControlRow ClassListButton() {
+    ControlRow row = layout::kClassListButton;
+    for (const ControlRow& other : WindowControls())
+        if (std::string_view(other.name) == layout::kClassListFocusAfter)
+            row.tabIndex = other.tabIndex;
+    return row;
 }
 
 }  // namespace
@@ -501,6 +526,7 @@ int main(int argc, char** argv) {
                     writer.control(inside, start, row.background.rgb);
         writer.closePanel();
     }
+    writer.control(ClassListButton(), start, kWindowBackground);
     std::ofstream out(argv[1], std::ios::binary);
     out << Page(writer);
     return out.good() ? 0 : 1;
