@@ -97,6 +97,9 @@ class ClassRun {
         : request_(request), decimalComma_(decimalComma), writer_(writer), notes_(notes) {
         summarise_ = Summarises(request);
         cacheSets_ = request.reuseGrades ? GradeCache::SetsFor(request.marks.size()) : 0;
+        // A course total keeps its components' graded parts apart, each in its own table.
+        if (request.reuseGrades && request.marks.size() > 1 && !request.total)
+            table_.emplace(GradeCache::kSharedSets);
         for (const MarkColumn& column : request.marks)
             if (!IsColumnNumber(column.mark)) {
                 searched_ = column.mark;
@@ -396,8 +399,12 @@ class ClassRun {
                 column.fullMark = std::move(*fullMark);
                 outcome.fullMarkFromRow = true;
             }
-            graders_.emplace_back(column, places_[i], request_.scale, decimalComma_,
-                                  request_.missingAsZero, cacheSets_);
+            if (table_)
+                graders_.emplace_back(column, places_[i], request_.scale, decimalComma_,
+                                      request_.missingAsZero, *table_);
+            else
+                graders_.emplace_back(column, places_[i], request_.scale, decimalComma_,
+                                      request_.missingAsZero, cacheSets_);
             outcome.fullMark = column.fullMark;
             outcome.fullMarkCommaCut = graders_.back().fullMarkCommaCut();
             outcome.fullMarkGrouped = graders_.back().fullMarkGrouped();
@@ -425,8 +432,9 @@ class ClassRun {
     }
 
     // A row's course total from its components, each graded as a mark
-    // column and noted as one.
-    void gradeTotal(const Row& given) {
+    // column and noted as one. Out of line: inlined, it made gradeRow too
+    // large to be inlined into the run's loop.
+    [[gnu::noinline]] void gradeTotal(const Row& given) {
         for (std::size_t i = 0; i < graders_.size(); ++i) {
             const MarkGrade& graded = graders_[i].grade(given);
             if (graders_[i].noted()) [[unlikely]]
@@ -471,7 +479,17 @@ class ClassRun {
             return gradeTotal(given);
         // One mark column's results go to the writer where its grader keeps them.
         if (graders_.size() == 1) return writer_.row(given, {&gradeColumn(0, given), 1});
-        for (std::size_t i = 0; i < graders_.size(); ++i) results_[i] = gradeColumn(i, given);
+        gradeColumns(given);
+    }
+
+    // Out of line, as gradeTotal, so that gradeRow stays small enough to be
+    // inlined into the run's loop.
+    [[gnu::noinline]] void gradeColumns(const Row& given) {
+        if (table_) table_->release();
+        for (std::size_t i = 0; i < graders_.size(); ++i) {
+            results_[i] = gradeColumn(i, given);
+            if (table_) table_->hold(graders_[i].entry());
+        }
         writer_.row(given, results_);
     }
 
@@ -524,7 +542,8 @@ class ClassRun {
     RowWriter& writer_;
     RowNotes* notes_;  // none without --notes-csv, or a window's
     bool summarise_ = false;
-    std::size_t cacheSets_ = 0;  // of each mark column's table of grades
+    std::size_t cacheSets_ = 0;        // of each mark column's table of grades
+    std::optional<GradeCache> table_;  // of grades, where the mark columns share one
     Stage stage_ = Stage::Start;
     std::optional<std::string> searched_;  // the first mark column given by name
     // Before the header: the rows above it, the most cells any of them fills,

@@ -47,7 +47,7 @@ GradeCache::GradeCache(std::size_t sets) {
 GradeCache::GradeCache(GradeCache&& other) noexcept
     : entries_(std::exchange(other.entries_, nullptr)),
       sets_(std::move(other.sets_)),
-      spare_(std::move(other.spare_)),
+      held_(std::move(other.held_)),
       fillings_(other.fillings_) {
     other.sets_.clear();
 }
@@ -66,26 +66,39 @@ GradeCache::~GradeCache() {
 }
 
 // Texts longer than a word, or none kept: out of the way of the usual look-up.
-GradeCache::Entry& GradeCache::findLong(std::string_view mark, const std::string_view* fullMark) {
-    const std::string_view rest = fullMark != nullptr ? *fullMark : std::string_view();
-    if (entries_ == nullptr || mark.size() + rest.size() > kMaxKeyBytes) {
-        spare_.shape = 0;
-        return spare_;
+GradeCache::Entry& GradeCache::findLong(std::string_view mark, std::string_view fullMark, bool cell,
+                                        Entry& unkept) {
+    if (entries_ == nullptr || mark.size() + fullMark.size() > kMaxKeyBytes) {
+        unkept.shape = 0;
+        return unkept;
     }
-    const Wanted wanted = WantedOf(mark, rest, fullMark != nullptr);
+    const Wanted wanted = WantedOf(mark, fullMark, cell);
     std::uint64_t hash = HashOf(wanted);
-    if (!wanted.words) hash = WithText(WithText(hash, mark), rest);
+    if (!wanted.words) hash = WithText(WithText(hash, mark), fullMark);
     const std::size_t place = hash & (sets_.size() - 1);
     Entry* const ways = set(place);
     for (std::size_t way = 0; way < kWays; ++way)
         if (Holds(ways[way], wanted)) return ways[way];
-    return replace(place, wanted);
+    return replace(place, wanted, unkept);
 }
 
-// The set's next way in turn takes the texts, to be filled by the caller.
-[[gnu::noinline]] GradeCache::Entry& GradeCache::replace(std::size_t place, Wanted wanted) {
+bool GradeCache::held(const Entry& entry) const {
+    return std::find(held_.begin(), held_.end(), &entry) != held_.end();
+}
+
+// The set's next way in turn that is not held takes the texts, to be
+// filled by the caller; where every way is held, none does.
+[[gnu::noinline]] GradeCache::Entry& GradeCache::replace(std::size_t place, Wanted wanted,
+                                                         Entry& unkept) {
     Entry* const ways = entries_ + place * kWays;
-    const unsigned char next = sets_[place] & ~kBuilt;
+    unsigned char next = sets_[place] & ~kBuilt;
+    for (std::size_t tried = 1; held(ways[next]); ++tried) {
+        if (tried == kWays) {
+            unkept.shape = 0;
+            return unkept;
+        }
+        next = static_cast<unsigned char>((next + 1) % kWays);
+    }
     Entry& victim = ways[next];
     sets_[place] = static_cast<unsigned char>(kBuilt | ((next + 1) % kWays));
     victim.shape = wanted.shape & ~kFilled;

@@ -1,8 +1,11 @@
 #pragma once
 
-// What one mark column's requests were graded to, kept for the rows that
-// ask the same again. A list holds few distinct marks (a test marked in
-// tenths out of 40 has 401), so that most rows are graded once per run.
+// What a run's requests were graded to, kept for the rows that ask the
+// same again. A list holds few distinct marks (a test marked in tenths out
+// of 40 has 401), so that most rows are graded once per run. A grade is a
+// function of the mark's and full mark's texts alone (the scale and the
+// reading of the texts are the run's), so that every mark column of a run
+// may share one table.
 
 #include "classlist/mark_grade.h"
 #include "grading/grading_rules.h"
@@ -23,7 +26,8 @@ namespace classlist {
 // differs included; texts longer than kMaxKeyBytes are never kept.
 class GradeCache {
   public:
-    static constexpr std::size_t kSets = 1024;  // for a run of one mark column
+    static constexpr std::size_t kSets = 1024;        // for a run of one mark column
+    static constexpr std::size_t kSharedSets = 2048;  // shared by several
     static constexpr std::size_t kWays = 4;
     static constexpr std::size_t kMaxKeyBytes = 48;
     static constexpr std::uint16_t kFilled = 1u << 13;  // in an entry's shape
@@ -56,23 +60,31 @@ class GradeCache {
     // With no sets nothing is kept: every request is graded afresh.
     explicit GradeCache(std::size_t sets);
 
-    // The entry of these texts (no full mark: none from the row), filled
-    // where they were graded before. It stays valid until the next call.
+    // The entry of these texts, filled where they were graded before: the
+    // full mark a row's cell (`cell`), or else the column's own (empty
+    // where the table is the column's alone). Where the texts are not
+    // kept, `unkept`, unfilled. It stays valid until the next call, or,
+    // held, until release().
     // Inline for a mark of up to 8 bytes and a full mark of up to 4, as a
     // class list's are: their look-up is a few instructions, and a call
     // would cost as many again.
-    Entry& find(std::string_view mark, const std::string_view* fullMark) {
-        const std::string_view rest = fullMark != nullptr ? *fullMark : std::string_view();
-        if (entries_ == nullptr || mark.size() > 8 || rest.size() > 4) [[unlikely]]
-            return findLong(mark, fullMark);
-        const Wanted wanted = WantedOf(mark, rest, fullMark != nullptr);
+    Entry& find(std::string_view mark, std::string_view fullMark, bool cell, Entry& unkept) {
+        if (entries_ == nullptr || mark.size() > 8 || fullMark.size() > 4) [[unlikely]]
+            return findLong(mark, fullMark, cell, unkept);
+        const Wanted wanted = WantedOf(mark, fullMark, cell);
         const std::size_t place = HashOf(wanted) & (sets_.size() - 1);
         Entry* const ways = set(place);
         for (std::size_t way = 0; way < kWays; ++way)
             if (HoldsWords(ways[way], wanted)) return ways[way];
         // The texts again, not `wanted`: passed on, it would be kept in memory on every look-up.
-        return replace(place, WantedOf(mark, rest, fullMark != nullptr));
+        return replace(place, WantedOf(mark, fullMark, cell), unkept);
     }
+
+    // Where several graders share the table, each row's entries are held
+    // until the row is done with: none of them is replaced by another
+    // column's look-up of the same row.
+    void hold(const Entry& entry) { held_.push_back(&entry); }
+    void release() { held_.clear(); }
 
     ~GradeCache();
     GradeCache(const GradeCache&) = delete;
@@ -146,8 +158,9 @@ class GradeCache {
     static std::uint64_t WithText(std::uint64_t hash, std::string_view text);
     static bool Holds(const Entry& entry, const Wanted& wanted);
 
-    Entry& findLong(std::string_view mark, const std::string_view* fullMark);
-    Entry& replace(std::size_t place, Wanted wanted);
+    Entry& findLong(std::string_view mark, std::string_view fullMark, bool cell, Entry& unkept);
+    Entry& replace(std::size_t place, Wanted wanted, Entry& unkept);
+    bool held(const Entry& entry) const;
     Entry* set(std::size_t set) {
         if ((sets_[set] & kBuilt) == 0) [[unlikely]]
             build(set);
@@ -160,7 +173,7 @@ class GradeCache {
     // the sets it uses only.
     Entry* entries_ = nullptr;
     std::vector<unsigned char> sets_;  // each set's state
-    Entry spare_;                      // for what is not kept
+    std::vector<const Entry*> held_;   // by the row being graded
     std::uint64_t fillings_ = 0;
 };
 

@@ -113,11 +113,29 @@ MarkGrader::MarkGrader(const MarkColumn& column, const MarkPlaces& places, const
       missingAsZero_(missingAsZero),
       scale_(scale.grades),
       resultColumns_(ResultColumnsOf(scale.grades)),
-      cache_(cacheSets) {
+      own_(std::make_unique<GradeCache>(cacheSets)),
+      cache_(own_.get()) {
+    readFullMark(column);
+}
+
+MarkGrader::MarkGrader(const MarkColumn& column, const MarkPlaces& places, const Scale& scale,
+                       bool decimalComma, bool missingAsZero, GradeCache& shared)
+    : places_(places),
+      decimalComma_(decimalComma),
+      missingAsZero_(missingAsZero),
+      scale_(scale.grades),
+      resultColumns_(ResultColumnsOf(scale.grades)),
+      cache_(&shared) {
+    readFullMark(column);
+    keyFullMark_ = fullMarkText_;
+}
+
+// The --full-mark text as the engine reads it.
+void MarkGrader::readFullMark(const MarkColumn& column) {
     if (!column.fullMark) return;
     fullMarkText_ = *column.fullMark;
-    fullMarkGrouped_ = DropGrouping(fullMarkText_, decimalComma);
-    if (decimalComma) {
+    fullMarkGrouped_ = DropGrouping(fullMarkText_, decimalComma_);
+    if (decimalComma_) {
         ReadCommaAsPoint(fullMarkText_);
     } else {
         // "1,0000" reads 1 either way but may mean ten thousand: cut short all the same.
@@ -159,7 +177,10 @@ const MarkGrade& MarkGrader::grade(const Row& row) {
     const bool texts = !tooShort && mark.kind == CellKind::Text &&
                        (fullMark == nullptr || fullMark->kind == CellKind::Text);
     GradeCache::Entry& entry =
-        texts ? cache_.find(mark.text, fullMark != nullptr ? &fullMark->text : nullptr) : fresh_;
+        texts ? cache_->find(mark.text,
+                             fullMark != nullptr ? fullMark->text : std::string_view(keyFullMark_),
+                             fullMark != nullptr, fresh_)
+              : fresh_;
     if (!texts || !entry.filled()) gradeInto(entry, mark, fullMark, tooShort);
     last_ = &entry;
     return entry.graded;

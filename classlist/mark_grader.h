@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,12 @@ class MarkGrader {
     // (GradeCache); with none, every row is graded afresh.
     MarkGrader(const MarkColumn& column, const MarkPlaces& places, const Scale& scale,
                bool decimalComma, bool missingAsZero, std::size_t cacheSets = GradeCache::kSets);
+    // The same, a request graded before taken from `shared`, which the
+    // run's other mark columns share: their full marks are told apart by
+    // their texts. The caller holds each row's entries (entry()) and releases
+    // them after the row (GradeCache::hold, release).
+    MarkGrader(const MarkColumn& column, const MarkPlaces& places, const Scale& scale,
+               bool decimalComma, bool missingAsZero, GradeCache& shared);
 
     // What the row's cells grade to; it and the texts its results refer to
     // stay valid until the next call.
@@ -41,6 +48,8 @@ class MarkGrader {
     // Whether a note names the last row: no mark, not graded, or one of
     // MarkGrade's flags.
     bool noted() const { return last_->noted; }
+    // The entry of the last row's results, for a shared table to hold.
+    const GradeCache::Entry& entry() const { return *last_; }
     const grading::PreparedScale& scale() const { return scale_; }
     // The --full-mark text, where a comma cut it short.
     bool fullMarkCommaCut() const { return fullMarkCommaCut_; }
@@ -48,6 +57,7 @@ class MarkGrader {
     bool fullMarkGrouped() const { return fullMarkGrouped_; }
 
   private:
+    void readFullMark(const MarkColumn& column);
     bool readTexts(const Cell& mark, const Cell* fullMark, std::size_t& grouped);
     void gradeInto(GradeCache::Entry& entry, const Cell& mark, const Cell* fullMark,
                    bool rowTooShort);
@@ -63,8 +73,12 @@ class MarkGrader {
     // The texts as the engine reads them; --full-mark stays from row to row.
     std::string markText_, fullMarkText_;
     grading::PreparedScale scale_;
-    std::uint8_t resultColumns_;  // Results::columns of the scale
-    GradeCache cache_;
+    std::uint8_t resultColumns_;       // Results::columns of the scale
+    std::unique_ptr<GradeCache> own_;  // where the table is the column's alone
+    GradeCache* cache_;
+    // The --full-mark text in a shared table's keys: a column's own full
+    // mark, told from a full-mark cell of the same text.
+    std::string keyFullMark_;
     GradeCache::Entry fresh_;                  // a row graded afresh, not kept
     const GradeCache::Entry* last_ = nullptr;  // of the last row graded
 };

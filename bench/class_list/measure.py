@@ -3,7 +3,9 @@
 
 Generates class lists as exam boards keep them (a quoted name, an id, a
 mark from 0 to 40 in tenths and a full-mark column, CR LF) of 10^6 and
-10^7 rows, and one of 10^7 rows where every mark differs. Runs
+10^7 rows, one of 10^7 rows where every mark differs, and lists of 10^6
+and 10^7 rows with five mark columns ("Test 1" to "Test 5", each in tenths
+of the one "Out of"). Runs
 kestavo-grade on each, its output going to /dev/null, alternating with the
 floor (bench/class_list/io_floor: the file read in blocks, one constant
 field appended to each line, written), and prints the medians, the ratio to
@@ -16,6 +18,7 @@ program from a small process of its own: a child forked from this script
 would count the script's own memory too.
 
 usage: measure.py KESTAVO-GRADE IO-FLOOR PEAK-MEMORY [RUNS]
+       measure.py --write-list usual|differs|five ROWS PATH
 """
 import os
 import random
@@ -29,6 +32,8 @@ import time
 FIRST = ["Chinedu", "Wei", "Ann", "Jonas", "Priya", "Mateo", "Aiko", "Fatima", "Olu", "Sven"]
 LAST = ["Okafor", "Li", "Smith", "Berg", "Sharma", "Garcia", "Sato", "Khan", "Adeyemi", "Holm"]
 GRADE = ["kestavo-grade", "--full-mark-column", "Out of"]
+TESTS = [f"Test {i}" for i in range(1, 6)]
+GRADE_FIVE = GRADE + [option for test in TESTS for option in ("--mark", test)]
 
 # The usual scale, A+ down to D, then F: lowest mark, letter, CGPA, comment, class.
 SCALE = [(97, "A+", "4.00", "Excellent", "First Class"), (90, "A", "4.00", "Excellent", "First Class"),
@@ -64,14 +69,20 @@ def miller_cascade():
             f"if {' elif '.join(tests)} else {{ {bodies[-1]} }}")
 
 
-def write_list(path, rows, every_mark_differs=False):
+def write_list(path, rows, kind="usual"):
+    """A class list of `rows` rows: "usual", "differs" (every mark different) or "five" columns."""
     rng = random.Random(7)
     with open(path, "w", newline="") as f:
-        f.write("Name,Student ID,Mark,Out of\r\n")
+        tests = ",".join(TESTS) if kind == "five" else "Mark"
+        f.write(f"Name,Student ID,{tests},Out of\r\n")
         lines = []
         for i in range(rows):
-            mark = f"{i * 40 / rows:.9f}" if every_mark_differs else f"{rng.randrange(0, 401) / 10:g}"
-            lines.append(f'"{rng.choice(LAST)}, {rng.choice(FIRST)}",S{i:08d},{mark},40\r\n')
+            if kind == "differs":
+                marks = f"{i * 40 / rows:.9f}"
+            else:
+                marks = ",".join(f"{rng.randrange(0, 401) / 10:g}"
+                                 for _ in range(5 if kind == "five" else 1))
+            lines.append(f'"{rng.choice(LAST)}, {rng.choice(FIRST)}",S{i:08d},{marks},40\r\n')
             if len(lines) == 100_000:
                 f.write("".join(lines))
                 lines = []
@@ -107,23 +118,30 @@ def paired(commands, runs):
 
 def main():
     global PEAK_MEMORY
+    if len(sys.argv) == 5 and sys.argv[1] == "--write-list":
+        write_list(sys.argv[4], int(sys.argv[3]), sys.argv[2])
+        return
     if len(sys.argv) < 4:
         sys.exit(__doc__)
     grade, floor, PEAK_MEMORY = sys.argv[1:4]
     runs = int(sys.argv[4]) if len(sys.argv) > 4 else 7
     with tempfile.TemporaryDirectory() as work:
-        lists = [("10^6 rows", 10**6, False, runs), ("10^7 rows", 10**7, False, max(3, runs // 2)),
-                 ("10^7 rows, every mark differs", 10**7, True, max(3, runs // 2))]
+        lists = [("10^6 rows", 10**6, "usual", runs), ("10^7 rows", 10**7, "usual", max(3, runs // 2)),
+                 ("10^7 rows, every mark differs", 10**7, "differs", max(3, runs // 2)),
+                 ("10^6 rows, five mark columns", 10**6, "five", runs),
+                 ("10^7 rows, five mark columns", 10**7, "five", max(3, runs // 2))]
         million = None
         first = None  # kestavo-grade's and the floor's medians on 10^6 rows
-        for name, rows, differs, count in lists:
-            path = os.path.join(work, f"{rows}-{differs}.csv")
-            write_list(path, rows, differs)
+        for name, rows, kind, count in lists:
+            path = os.path.join(work, f"{rows}-{kind}.csv")
+            write_list(path, rows, kind)
             million = million or path
             size = os.path.getsize(path) / 1e6
-            seconds, peaks = paired({"grade": [grade, *GRADE[1:], path], "floor": [floor, path]},
+            options = GRADE_FIVE if kind == "five" else GRADE
+            seconds, peaks = paired({"grade": [grade, *options[1:], path], "floor": [floor, path]},
                                     count)
-            first = first or seconds
+            if kind == "usual":
+                first = first or seconds
             ratio = seconds["grade"] / seconds["floor"]
             print(f"{name} ({size:.0f} MB, {count} runs each, medians):")
             print(f"  kestavo-grade {seconds['grade']:.3f} s ({seconds['grade'] / rows * 1e9:.0f} ns a row),"
@@ -131,7 +149,7 @@ def main():
                   f" ratio {ratio:.2f}x")
             print(f"  peak memory: kestavo-grade {peaks['grade'] / 1024:.2f} MiB,"
                   f" floor {peaks['floor'] / 1024:.2f} MiB")
-            if rows != 10**6:
+            if path != million:
                 os.unlink(path)
         # The peers take seconds each and run on their own. Their ratios are
         # to kestavo-grade's and the floor's medians above, of more runs than

@@ -64,6 +64,9 @@ struct ListCase {
     std::string csv;
     bool decimalComma = false;
     bool secondColumn = false;  // "Bonus", missing marks as 0
+    // Other mark columns than "Mark" out of "Out of", which share one table:
+    // each with its --full-mark, or with its full-mark column where none is given.
+    std::vector<std::string> marks = {}, fullMarks = {}, fullMarkColumns = {};
 };
 
 void PrintTo(const ListCase& c, std::ostream* out) {
@@ -137,6 +140,41 @@ std::string DatesAndTextsThatGoOn() {
     return csv;
 }
 
+// Columns of the same marks out of other full marks: one table keeps each
+// column's grades apart by the full mark's text, the column's own
+// --full-mark included ("4" and "40" graded alike would be wrong).
+std::string SameMarksOtherFullMarks() {
+    std::mt19937 random(11);
+    std::string csv = "Name,A,B,C,D,Of A,Of B\n";
+    for (int row = 0; row < 3000; ++row) {
+        const std::string mark = std::to_string(random() % 41);
+        csv += "x";
+        for (int column = 0; column < 4; ++column) csv += "," + mark;
+        csv += row % 2 == 0 ? ",40,50\n" : ",40,40\n";
+    }
+    return csv;
+}
+
+// Five columns, more distinct requests than the shared table keeps: the
+// first column's marks come again every 1,999 rows, the others' never. A
+// column's look-up that replaces an entry in a set replaces none that an
+// earlier column of the same row holds (whose texts its results show).
+std::string FiveColumnsMostMarksDiffer() {
+    std::string csv = "Name,A,B,C,D,E\n";
+    for (int row = 0; row < 3 * int(GradeCache::kSharedSets * GradeCache::kWays); ++row) {
+        csv += "x,";
+        csv += std::to_string(row % 1999);
+        csv += "e-1";
+        for (int column = 1; column < 5; ++column) {
+            csv += ',';
+            csv += std::to_string((row * 5 + column) * 7919 % 1000003);
+            csv += "e-4";
+        }
+        csv += '\n';
+    }
+    return csv;
+}
+
 // Percentages shown rounded up to a lowest mark, and not.
 std::string RoundedUp() {
     std::string csv = "Name,Mark,Out of\n";
@@ -156,8 +194,11 @@ class ReusedGrades : public testing::TestWithParam<ListCase> {
         options.input = (dir_ / "list.csv").string();
         options.output = output.string();
         options.notesCsv = output.string() + ".notes";
-        options.marks = {"Mark"};
-        options.fullMarkColumns = {"Out of"};
+        options.marks = c.marks.empty() ? std::vector<std::string>{"Mark"} : c.marks;
+        options.fullMarks = c.fullMarks;
+        options.fullMarkColumns = c.fullMarks.empty() && c.fullMarkColumns.empty()
+                                      ? std::vector<std::string>{"Out of"}
+                                      : c.fullMarkColumns;
         options.decimalComma = c.decimalComma;
         options.summary = true;
         if (c.secondColumn) {
@@ -193,7 +234,19 @@ INSTANTIATE_TEST_SUITE_P(
                     ListCase{"SemicolonsAndDecimalCommas", SemicolonsAndDecimalCommas()},
                     ListCase{"DecimalCommasAsked", Commas(), true},
                     ListCase{"DatesAndTextsThatGoOn", DatesAndTextsThatGoOn(), false, true},
-                    ListCase{"RoundedUp", RoundedUp()}),
+                    ListCase{"RoundedUp", RoundedUp()},
+                    ListCase{.name = "ColumnsOutOfOwnFullMarks",
+                             .csv = SameMarksOtherFullMarks(),
+                             .marks = {"A", "B", "C", "D"},
+                             .fullMarks = {"40", "4", "40.0", "4e1"}},
+                    ListCase{.name = "ColumnsOutOfFullMarkCells",
+                             .csv = SameMarksOtherFullMarks(),
+                             .marks = {"A", "B", "C"},
+                             .fullMarkColumns = {"Of A", "Of B", "Of A"}},
+                    ListCase{.name = "FiveColumnsMostMarksDiffer",
+                             .csv = FiveColumnsMostMarksDiffer(),
+                             .marks = {"A", "B", "C", "D", "E"},
+                             .fullMarks = {"100"}}),
     [](const testing::TestParamInfo<ListCase>& info) { return info.param.name; });
 
 }  // namespace
