@@ -63,6 +63,20 @@ enum ControlId : int {
 
 enum TimerId : UINT_PTR { kReadTimer = 1, kChoicesTimer, kThresholdsTimer };
 
+// The mark columns' list has been used: its selection is read again.
+constexpr UINT kMarksUsed = WM_APP + 1;
+
+// A list of several choices does not tell of every change everywhere
+// (wine's tells of no toggle by Space): after each key and click the
+// window reads its selection, and grades again where it has changed.
+LRESULT CALLBACK TellMarksUsed(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                               DWORD_PTR) {
+    const LRESULT result = DefSubclassProc(list, message, wParam, lParam);
+    if (message == WM_KEYDOWN || message == WM_LBUTTONUP || message == WM_LBUTTONDOWN)
+        PostMessageW(GetParent(list), kMarksUsed, 0, 0);
+    return result;
+}
+
 // How long one step of reading keeps the window: short enough that it
 // answers at once, long enough that a large list is read fast.
 constexpr std::chrono::milliseconds kReadingSlice{15};
@@ -180,16 +194,22 @@ ClassListWindow::ClassListWindow(HINSTANCE instance, HWND owner, ThresholdSource
     session_->setThresholds(thresholds_());
     createControls(instance);
     makeFont();
-    // The size it was made with, in the pixels of its monitor, within the
-    // monitor's work area.
+    // Its size in the pixels of its monitor, within the monitor's work
+    // area, beside the grading window where there is room.
     MONITORINFO monitor{sizeof monitor, {}, {}, 0};
-    GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor);
+    GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor);
     const RECT& room = monitor.rcWork;
     const int width =
         std::min<int>(MulDiv(1000, int(dpi_), 96), (room.right - room.left) * 95 / 100);
     const int height =
         std::min<int>(MulDiv(700, int(dpi_), 96), (room.bottom - room.top) * 95 / 100);
-    SetWindowPos(window_, nullptr, room.left + 40, room.top + 30, width, height,
+    RECT beside;
+    GetWindowRect(owner, &beside);
+    const int gap = MulDiv(8, int(dpi_), 96);
+    const bool fits = beside.right + gap + width <= room.right;
+    const int left = fits ? beside.right + gap : room.left + (room.right - room.left - width) / 2;
+    const int top = fits ? std::max(beside.top, room.top) : room.top + gap;
+    SetWindowPos(window_, nullptr, left, std::min<int>(top, room.bottom - height), width, height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     layOut();
     refresh();
@@ -229,6 +249,7 @@ void ClassListWindow::createControls(HINSTANCE) {
     make(WC_LISTBOXW, L"",
          WS_TABSTOP | WS_VSCROLL | LBS_MULTIPLESEL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, kMarks,
          WS_EX_CLIENTEDGE);
+    SetWindowSubclass(item(kMarks), TellMarksUsed, 0, 0);
     make(L"BUTTON", L"Full mark", BS_GROUPBOX | WS_GROUP, kFullMarkGroup);
     make(L"BUTTON", L"From the &row of full marks", WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON,
          kFromRow);
@@ -438,6 +459,17 @@ LRESULT ClassListWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lPara
                 return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
             }
             break;
+        case kMarksUsed:
+            applyChoices();
+            return 0;
+        case WM_NEXTDLGCTL: {
+            // What a label's mnemonic asks of a dialog: the focus on the
+            // control named, or on the next (the previous) in the tab order.
+            const HWND focus = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                              : GetNextDlgTabItem(window_, GetFocus(), wParam != 0);
+            if (focus != nullptr) SetFocus(focus);
+            return 0;
+        }
         case WM_SIZE:
             layOut();
             return 0;
@@ -780,6 +812,8 @@ void ClassListWindow::fillChoices() {
                    choices.headerLine ? std::to_wstring(*choices.headerLine).c_str() : L"");
 
     const HWND marks = item(kMarks), column = item(kColumn);
+    const LRESULT caret = SendMessageW(marks, LB_GETCARETINDEX, 0, 0);
+    const bool hadFocus = GetFocus() == marks;
     SendMessageW(marks, LB_RESETCONTENT, 0, 0);
     SendMessageW(column, CB_RESETCONTENT, 0, 0);
     const std::vector<std::string> names = session_->headerNames();
@@ -790,7 +824,10 @@ void ClassListWindow::fillChoices() {
     }
     for (const std::size_t chosen : choices.marks)
         if (chosen < names.size()) SendMessageW(marks, LB_SETSEL, TRUE, LPARAM(chosen));
-    if (!choices.marks.empty() && choices.marks.front() < names.size())
+    // The caret stays where the keyboard left it; on a new list, at the first chosen.
+    if (hadFocus && caret >= 0 && std::size_t(caret) < names.size())
+        SendMessageW(marks, LB_SETCARETINDEX, WPARAM(caret), FALSE);
+    else if (!choices.marks.empty() && choices.marks.front() < names.size())
         SendMessageW(marks, LB_SETCARETINDEX, WPARAM(choices.marks.front()), FALSE);
 
     const auto rowLine = session_->fullMarkRowLine();
@@ -954,6 +991,8 @@ void ClassListWindow::applyChoices() {
     choices.fullMark.number = Utf8(TextOf(item(kNumber)));
     choices.fullMark.column =
         std::size_t(std::max<LRESULT>(SendMessageW(item(kColumn), CB_GETCURSEL, 0, 0), 0));
+    // A list of several choices tells of the caret's every move as a change.
+    if (choices == session_->choices()) return;
     session_->choose(std::move(choices));
     if (session_->busy()) SetTimer(window_, kReadTimer, USER_TIMER_MINIMUM, nullptr);
     refresh();
