@@ -87,6 +87,18 @@ constexpr UINT kTypingPauseMs = 400;
 constexpr int kWidestColumn = 320;
 constexpr std::size_t kRowsMeasured = 50;
 constexpr std::size_t kBars = grading::kPassingGradeCount + 1;  // A+ to D, and F
+// Heights at 96 dpi: the full mark's group, the least the mark columns'
+// list keeps, and all the choices together (labels, boxes and gaps, the
+// two lists); the notes' and summary's, and the least they keep.
+constexpr int kFullMarkHeight = 18 + 3 * 20 + 4 + 2 * 26 + 8;
+constexpr int kLeastMarksHeight = 48;
+constexpr int kChoicesHeight =
+    (18 + 26 + 4) + (18 + 22 + 4) + (18 + kLeastMarksHeight + 4) + kFullMarkHeight;
+constexpr int kBottomHeight = 240;
+constexpr int kLeastBottomHeight = 140;
+// The least client area: the top rows, the choices, the notes and summary.
+constexpr int kLeastClientHeight =
+    8 + 26 + 4 + 34 + 4 + kChoicesHeight + 6 + kLeastBottomHeight + 8;
 
 // Where the full mark comes from, radio button by radio button.
 constexpr std::array<std::pair<int, listview::FullMarkChoice::Source>, 3> kSources{{
@@ -257,7 +269,7 @@ void ClassListWindow::createControls(HINSTANCE) {
     make(L"BUTTON", L"Each row's own, from a &column", BS_AUTORADIOBUTTON, kFromColumn);
     make(L"STATIC", L"F&ull mark:", label | WS_GROUP, kNumberLabel);
     make(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, kNumber, WS_EX_CLIENTEDGE);
-    make(L"STATIC", L"Full mark co&lumn:", label, kColumnLabel);
+    make(L"STATIC", L"Co&lumn:", label, kColumnLabel);
     make(WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kColumn);
 
     make(L"STATIC", L"Gr&aded class list:", label | WS_GROUP, kTableLabel);
@@ -329,12 +341,18 @@ void ClassListWindow::layOut() {
     place(kStop, width - m - s(80), m, s(80), row);
     place(kProgress, width - m - s(80) - gap - s(160), m + s(4), s(160), row - s(8));
     place(kStatus, m + s(196), m + s(5), width - 2 * m - s(196) - s(250), row - s(5));
+    // The message takes room only while there is one.
     const int messageTop = m + row + gap;
-    place(kMessage, m, messageTop, width - 2 * m, s(34));
+    const int messageHeight = GetWindowTextLengthW(item(kMessage)) > 0 ? s(34) + gap : 0;
+    place(kMessage, m, messageTop, width - 2 * m, std::max(messageHeight - gap, 0));
+    ShowWindow(item(kMessage), messageHeight > 0 ? SW_SHOWNA : SW_HIDE);
 
-    const int bottomHeight = s(240);
-    const int middleTop = messageTop + s(34) + gap;
-    const int middleBottom = std::max(middleTop + s(200), height - m - bottomHeight - s(6));
+    // The notes and summary keep their height while the choices have
+    // theirs, and give up some of it where the window is short.
+    const int middleTop = messageTop + messageHeight;
+    const int bottomHeight = std::clamp(height - m - s(6) - middleTop - s(kChoicesHeight),
+                                        s(kLeastBottomHeight), s(kBottomHeight));
+    const int middleBottom = height - m - bottomHeight - s(6);
     // The choices.
     const int choicesWidth = s(260);
     int y = middleTop;
@@ -348,21 +366,23 @@ void ClassListWindow::layOut() {
     stack(kHeaderLabel, line);
     stack(kHeader, s(22));
     stack(kMarksLabel, line);
-    const int groupHeight = 3 * s(22) + 2 * (line + s(24)) + s(30);
-    const int marksHeight = std::max(s(60), middleBottom - y - groupHeight - gap);
+    const int groupHeight = s(kFullMarkHeight);
+    const int marksHeight = std::max(s(kLeastMarksHeight), middleBottom - y - groupHeight - gap);
     stack(kMarks, marksHeight);
     place(kFullMarkGroup, m, y, choicesWidth, groupHeight);
-    const int inner = m + s(10), innerWidth = choicesWidth - s(20);
-    int gy = y + s(20);
+    // A radio button a line, then each box after its label.
+    const int inner = m + s(10), innerWidth = choicesWidth - s(20), labelWidth = s(80);
+    int gy = y + s(18);
     for (const auto& [id, source] : kSources) {
         place(id, inner, gy, innerWidth, s(20));
-        gy += s(22);
+        gy += s(20);
     }
-    place(kNumberLabel, inner, gy, innerWidth, line);
-    place(kNumber, inner, gy + line, innerWidth, s(22));
-    gy += line + s(24);
-    place(kColumnLabel, inner, gy, innerWidth, line);
-    place(kColumn, inner, gy + line, innerWidth, s(200));
+    gy += gap;
+    place(kNumberLabel, inner, gy + s(3), labelWidth, line);
+    place(kNumber, inner + labelWidth, gy, innerWidth - labelWidth, s(22));
+    gy += s(26);
+    place(kColumnLabel, inner, gy + s(3), labelWidth, line);
+    place(kColumn, inner + labelWidth, gy, innerWidth - labelWidth, s(200));
 
     // The table.
     const int tableLeft = m + choicesWidth + s(10);
@@ -386,12 +406,12 @@ void ClassListWindow::layOut() {
     sy += s(34) + gap;
     const int figuresHeight = s(34);
     const int figuresTop = height - m - s(8) - figuresHeight;
-    place(kCounts, sx, sy, s(220), figuresTop - gap - sy);
-    place(kChart, sx + s(226), sy, sw - s(226), figuresTop - gap - sy);
+    place(kCounts, sx, sy, s(206), figuresTop - gap - sy);
+    place(kChart, sx + s(212), sy, sw - s(212), figuresTop - gap - sy);
     place(kFigures, sx, figuresTop, sw, figuresHeight);
 
     const HWND counts = item(kCounts);
-    SendMessageW(counts, LVM_SETCOLUMNWIDTH, 0, s(100));
+    SendMessageW(counts, LVM_SETCOLUMNWIDTH, 0, s(86));
     SendMessageW(counts, LVM_SETCOLUMNWIDTH, 1, s(44));
     SendMessageW(counts, LVM_SETCOLUMNWIDTH, 2, s(52));
     RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
@@ -475,7 +495,10 @@ LRESULT ClassListWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lPara
             return 0;
         case WM_GETMINMAXINFO: {
             auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
-            limits.ptMinTrackSize = {MulDiv(760, int(dpi_), 96), MulDiv(560, int(dpi_), 96)};
+            RECT least{0, 0, MulDiv(760, int(dpi_), 96), MulDiv(kLeastClientHeight, int(dpi_), 96)};
+            AdjustWindowRectExForDpi(&least, WS_OVERLAPPEDWINDOW, FALSE,
+                                     WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, dpi_);
+            limits.ptMinTrackSize = {least.right - least.left, least.bottom - least.top};
             return 0;
         }
         case WM_DPICHANGED: {
@@ -715,7 +738,9 @@ void ClassListWindow::refresh() {
     }
     ShowWindow(item(kStop), reading ? SW_SHOWNA : SW_HIDE);
     const auto& message = session_->message();
+    const bool hadMessage = GetWindowTextLengthW(item(kMessage)) > 0;
     SetWindowTextW(item(kMessage), message ? Utf16(*message).c_str() : L"");
+    if (hadMessage != message.has_value()) layOut();
     EnableWindow(item(kSave), session_->graded());
     for (int id = kSheetLabel; id <= kColumn; ++id) EnableWindow(item(id), session_->hasList());
     if (session_->generation() != shownGeneration_) showList();
@@ -1033,7 +1058,10 @@ void ClassListWindow::save(const std::wstring& path) {
     const auto saved = session_->save(Utf8(path));
     const std::string said = saved ? *saved : saved.error();
     SetWindowTextW(item(kStatus), Utf16(said).c_str());
-    if (!saved) SetWindowTextW(item(kMessage), Utf16(said).c_str());
+    if (!saved) {
+        SetWindowTextW(item(kMessage), Utf16(said).c_str());
+        layOut();
+    }
     announce(said);
 }
 
