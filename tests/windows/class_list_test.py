@@ -3,7 +3,11 @@
 display, driven by real keys and clicks (xdotool) and read from outside by
 the probe.
 
-usage: class_list_test.py WINE_RUN WINE_PREFIX DPI KESTAVO_EXE PROBE_EXE KESTAVO_GRADE FIXTURES [TEST...]
+usage: class_list_test.py WINE_RUN WINE_PREFIX DPI KESTAVO_EXE PROBE_EXE KESTAVO_GRADE FIXTURES
+                          [--screenshot PNG] [TEST...]
+
+With --screenshot it also saves the view of the .xlsx list, graded for two
+tests, as a PNG.
 
 KESTAVO_GRADE is the Linux kestavo-grade: what the view shows and saves is
 compared with what it writes for the same list and the same choices.
@@ -30,6 +34,10 @@ import zipfile
 WINE_RUN, PREFIX, DPI, KESTAVO, PROBE, GRADE, FIXTURES = sys.argv[1:8]
 DPI = int(DPI)
 del sys.argv[1:8]
+SCREENSHOT = None
+if sys.argv[1:2] == ["--screenshot"]:
+    SCREENSHOT = sys.argv[2]
+    del sys.argv[1:3]
 
 LIST_TITLE = " - Class list - Kestavo 1.0"
 MAIN_TITLE = "Grading - Kestavo 1.0"
@@ -200,6 +208,8 @@ class ClassListTest(unittest.TestCase):
                                  csv_rows(os.path.join(self.work, "graded.csv")))
                 self.check_summary(window, said)
                 self.choose_test_2(name)
+                if SCREENSHOT and name.endswith(".xlsx"):
+                    self.screenshot(name + LIST_TITLE)
                 self.save_and_compare(name, source)
                 self.program.kill()
 
@@ -246,6 +256,17 @@ class ClassListTest(unittest.TestCase):
                                                             and w)(probe("list")))
         marks = controls(window)[MARKS]
         self.assertEqual([marks["items"][i] for i in marks["chosen"]], ["Test 1", "Test 2"])
+
+    def screenshot(self, title):
+        """The view's window, its frame as wine draws it included."""
+        time.sleep(0.5)  # the table drawn
+        found = subprocess.run(["xdotool", "search", "--name", "^" + re.escape(title) + "$",
+                                "getwindowgeometry", "--shell"], capture_output=True, text=True,
+                               check=True, timeout=30).stdout
+        place = dict(line.split("=", 1) for line in found.split())
+        subprocess.run(["import", "-window", "root", "-crop",
+                        f"{place['WIDTH']}x{place['HEIGHT']}+{place['X']}+{place['Y']}", "+repage",
+                        SCREENSHOT], check=True, timeout=30)
 
     def save_and_compare(self, name, source):
         suffix = os.path.splitext(name)[1]
