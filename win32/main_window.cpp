@@ -197,6 +197,13 @@ void PutOnClipboard(HWND owner, const std::wstring& text) {
     CloseClipboard();
 }
 
+// One of the eleven boxes of lowest marks, A+ down to D.
+bool IsThresholdBox(std::string_view name) {
+    for (const grading::GradeRow& row : grading::GetGradeScale().passingRows)
+        if (row.thresholdBox == name) return true;
+    return false;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(HINSTANCE instance, Accessibility& accessibility)
@@ -483,7 +490,11 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (HIWORD(wParam) == EN_MAXTEXT && lParam != 0)
                 tellCut(reinterpret_cast<HWND>(lParam));
             // A lowest mark typed: the list is graded with it.
-            if (HIWORD(wParam) == EN_CHANGE && classList_) classList_->thresholdsChanged();
+            if (HIWORD(wParam) == EN_CHANGE && classList_) {
+                const Control* box = find(reinterpret_cast<HWND>(lParam));
+                if (box != nullptr && IsThresholdBox(box->row->name))
+                    classList_->thresholdsChanged();
+            }
             return 0;
         case WM_DROPFILES: {
             const HDROP drop = reinterpret_cast<HDROP>(wParam);

@@ -45,6 +45,7 @@ MAIN_TITLE = "Grading - Kestavo 1.0"
 SAVE, STATUS, MESSAGE, MARKS, TABLE, NOTES = 202, 204, 206, 215, 231, 241
 HEADLINE, COUNTS, FIGURES, ANNOUNCER = 253, 254, 256, 99
 CLASS_LIST_BUTTON = 140  # 100 and its tab index
+TXT_APLUS = 124
 WORKBOOK_MADE = re.compile(rb"<dcterms:(created|modified)[^>]*>[^<]*<")
 
 
@@ -114,9 +115,9 @@ def shown_list(title=None):
     return wait_for("the class-list window", ready)
 
 
-def kestavo_grade(marks, source, output):
+def kestavo_grade(marks, source, output, options=()):
     """Linux kestavo-grade's run: its messages on stderr."""
-    arguments = [GRADE, "--summary", "-o", output, source]
+    arguments = [GRADE, *options, "--summary", "-o", output, source]
     for mark in reversed(marks):
         arguments[1:1] = ["--mark", mark]
     done = subprocess.run(arguments, capture_output=True, text=True, timeout=60)
@@ -192,15 +193,17 @@ class ClassListTest(unittest.TestCase):
         self.program = Program(*arguments)
         return self.program
 
-    def fixture(self, name):
-        source = os.path.join(self.work, name)
+    def fixture(self, name, copy=None):
+        source = os.path.join(self.work, copy or name)
         shutil.copy(os.path.join(FIXTURES, name), source)
         return source
 
     def test_each_list_is_shown_graded_and_saved_as_kestavo_grade_does(self):
-        for name in ["class.csv", "class.xlsx", "class.ods"]:
+        # The CSV list by a name beyond any code page: the command line is UTF-16.
+        for fixture, name in [("class.csv", "Klasse ü ✓.csv"), ("class.xlsx", "class.xlsx"),
+                              ("class.ods", "class.ods")]:
             with self.subTest(list=name):
-                source = self.fixture(name)
+                source = self.fixture(fixture, name)
                 self.start(windows_path(source))
                 window = shown_list(name + LIST_TITLE)
                 said = kestavo_grade(["Test 1"], source, os.path.join(self.work, "graded.csv"))
@@ -286,6 +289,30 @@ class ClassListTest(unittest.TestCase):
         theirs = os.path.join(self.work, "grade" + suffix)
         kestavo_grade(["Test 1", "Test 2"], source, theirs)
         self.assertEqual(workbook_parts(mine), workbook_parts(theirs), mine)
+
+    def test_the_list_is_graded_with_the_window_s_lowest_marks_as_they_stand(self):
+        source = self.fixture("class.csv")
+        program = self.start(windows_path(source))
+        shown_list("class.csv" + LIST_TITLE)
+        # A+ from 99 in the grading window: 98.75 % is an A now.
+        box = next(c for c in program.main["controls"] if c["id"] == TXT_APLUS)
+        x, y, w, h = box["in_client"]
+        ox, oy = program.main["origin"]
+        xdotool("mousemove", "--sync", str(ox + x + w // 2), str(oy + y + h // 2), "click", "1")
+        wait_keyboard(MAIN_TITLE)
+        key("ctrl+a")
+        xdotool("type", "--delay", "40", "99")
+        graded = os.path.join(self.work, "graded.csv")
+        kestavo_grade(["Test 1"], source, graded,
+                      ["--thresholds", "99,90,87,83,80,77,73,70,67,63,60"])
+        written = csv_rows(graded)
+        self.assertIn("A", [row[6] for row in written if row[:1] == ["Rossi, Giulia"]])
+
+        def regraded():
+            table = controls(probe("list"))[TABLE]["table"]
+            rossi = table["rows"][-1]
+            return rossi[table["columns"].index("Grade (Test 1)")] == "A" and table
+        self.check_table(wait_for("the list graded again", regraded, seconds=10), written)
 
     def test_a_file_dropped_on_the_window_opens_in_the_view(self):
         source = self.fixture("class.csv")
