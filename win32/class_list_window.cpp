@@ -204,7 +204,7 @@ ClassListWindow::ClassListWindow(HINSTANCE instance, HWND owner, ThresholdSource
     if (window_ == nullptr) return;
     dpi_ = GetDpiForWindow(window_);
     session_->setThresholds(thresholds_());
-    createControls(instance);
+    createControls();
     makeFont();
     // Its size in the pixels of its monitor, within the monitor's work
     // area, beside the grading window where there is room.
@@ -244,7 +244,7 @@ HWND ClassListWindow::make(const wchar_t* className, const wchar_t* text, DWORD 
 // Made in the order Tab visits them; each label right before the control
 // it names, which screen readers take for the control's name and whose
 // mnemonic moves the focus there.
-void ClassListWindow::createControls(HINSTANCE) {
+void ClassListWindow::createControls() {
     constexpr DWORD label = SS_LEFT;
     make(L"BUTTON", L"&Open…", WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, kOpen);
     make(L"BUTTON", L"&Save…", WS_TABSTOP | BS_PUSHBUTTON, kSave);

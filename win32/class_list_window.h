@@ -55,7 +55,7 @@ class ClassListWindow {
     static LRESULT CALLBACK WindowProcedure(HWND, UINT, WPARAM, LPARAM);
     static LRESULT CALLBACK ChartProcedure(HWND, UINT, WPARAM, LPARAM);
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void createControls(HINSTANCE instance);
+    void createControls();
     HWND make(const wchar_t* className, const wchar_t* text, DWORD style, int id,
               DWORD extendedStyle = 0);
     HWND item(int id) const { return GetDlgItem(window_, id); }

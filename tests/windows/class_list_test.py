@@ -68,7 +68,7 @@ def key(*keys):
     xdotool("key", "--delay", "80", *keys)
 
 
-def wait_for(what, check, seconds=30):
+def wait_for(what, check, seconds=20):
     deadline = time.monotonic() + seconds
     while True:
         got = check()
