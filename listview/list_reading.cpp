@@ -9,6 +9,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -36,13 +39,22 @@ struct Descriptor {
     }
 };
 
+// Windows' C library keeps the time a file was changed in whole seconds.
+std::int64_t ModifiedNanoseconds(const struct stat& seen) {
+#ifdef _WIN32
+    return std::int64_t(seen.st_mtime) * 1'000'000'000;
+#else
+    return std::int64_t(seen.st_mtim.tv_sec) * 1'000'000'000 + seen.st_mtim.tv_nsec;
+#endif
+}
+
 FileIdentity IdentityOfDescriptor(int fd) {
     struct stat seen {};
     if (::fstat(fd, &seen) != 0) return {};
     return {.device = std::uint64_t(seen.st_dev),
             .inode = std::uint64_t(seen.st_ino),
             .size = std::uint64_t(seen.st_size),
-            .modified = std::int64_t(seen.st_mtim.tv_sec) * 1'000'000'000 + seen.st_mtim.tv_nsec};
+            .modified = ModifiedNanoseconds(seen)};
 }
 
 // The file for reading, as kestavo-grade opens its input: a directory is
@@ -59,10 +71,17 @@ std::expected<int, Failure> OpenFile(const std::string& path) {
     return fd;
 }
 
+// The file's first bytes, read where the reader will start too.
 bool IsZip(int fd) {
     char head[4];
-    return ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) &&
-           classlist::workbook::LooksLikeZip(std::string_view(head, sizeof head));
+#ifdef _WIN32
+    const bool read =
+        ::_lseeki64(fd, 0, SEEK_SET) == 0 && ::_read(fd, head, sizeof head) == int(sizeof head);
+    ::_lseeki64(fd, 0, SEEK_SET);
+#else
+    const bool read = ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head);
+#endif
+    return read && classlist::workbook::LooksLikeZip(std::string_view(head, sizeof head));
 }
 
 // A sheet's name that no spreadsheet program gives (they refuse "[", ":"

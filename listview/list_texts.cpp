@@ -11,9 +11,14 @@ namespace {
 
 using classlist::NoteKind;
 
-// A file as a title or a status names it: its name without its folders.
+// A file as a title or a status names it: its name without its folders,
+// which Windows' paths part with either slash.
 std::string_view FileName(std::string_view path) {
+#ifdef _WIN32
+    const std::size_t slash = path.find_last_of("/\\");
+#else
     const std::size_t slash = path.find_last_of('/');
+#endif
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 

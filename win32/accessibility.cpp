@@ -96,7 +96,8 @@ void Accessibility::annotate(HWND control, const char* name, const char* descrip
     };
     set(PROPID_ACC_NAME, name);
     set(PROPID_ACC_DESCRIPTION, description);
-    annotated_.push_back(control);
+    if (std::find(annotated_.begin(), annotated_.end(), control) == annotated_.end())
+        annotated_.push_back(control);
 }
 
 void Accessibility::name(HWND control, std::string_view text) {

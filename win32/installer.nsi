@@ -22,6 +22,9 @@ ManifestDPIAware true
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 ; The window's class: while one exists, Kestavo runs.
 !define WINDOW_CLASS "Kestavo"
+!define CLASSES "Software\Classes"
+!define PROGID "Kestavo.ClassList"
+!define APPLICATION_KEY "${CLASSES}\Applications\kestavo.exe"
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -122,6 +125,26 @@ FunctionEnd
   SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
 !macroend
 
+; Explorer reads the file types' handlers again.
+!macro AssociationsChanged
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
+!macroend
+
+; Class lists open with Kestavo from "Open with", for this user: the
+; program and a type of its own, offered for each suffix beside the
+; program the user opens it with, whose place Kestavo never takes.
+!macro OfferFor suffix
+  WriteRegStr HKCU "${CLASSES}\${suffix}\OpenWithProgids" "${PROGID}" ""
+  WriteRegStr HKCU "${APPLICATION_KEY}\SupportedTypes" "${suffix}" ""
+!macroend
+
+; Only Kestavo's own: the suffix's key and what other programs put there stay.
+!macro NoLongerOfferFor suffix
+  DeleteRegValue HKCU "${CLASSES}\${suffix}\OpenWithProgids" "${PROGID}"
+  DeleteRegKey /ifnosubkeys /ifnovalues HKCU "${CLASSES}\${suffix}\OpenWithProgids"
+  DeleteRegKey /ifnosubkeys /ifnovalues HKCU "${CLASSES}\${suffix}"
+!macroend
+
 Function .onInit
   SetShellVarContext current
   Call RefuseWhileRunning
@@ -152,6 +175,18 @@ Section "Kestavo"
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   IntFmt $0 "0x%08X" $0
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" "$0"
+
+  WriteRegStr HKCU "${APPLICATION_KEY}" "FriendlyAppName" "${PRODUCT}"
+  WriteRegStr HKCU "${APPLICATION_KEY}\DefaultIcon" "" "$INSTDIR\kestavo.exe,0"
+  WriteRegStr HKCU "${APPLICATION_KEY}\shell\open\command" "" '"$INSTDIR\kestavo.exe" "%1"'
+  WriteRegStr HKCU "${CLASSES}\${PROGID}" "" "Class list"
+  WriteRegStr HKCU "${CLASSES}\${PROGID}" "FriendlyTypeName" "Class list"
+  WriteRegStr HKCU "${CLASSES}\${PROGID}\DefaultIcon" "" "$INSTDIR\kestavo.exe,0"
+  WriteRegStr HKCU "${CLASSES}\${PROGID}\shell\open\command" "" '"$INSTDIR\kestavo.exe" "%1"'
+  !insertmacro OfferFor ".csv"
+  !insertmacro OfferFor ".xlsx"
+  !insertmacro OfferFor ".ods"
+  !insertmacro AssociationsChanged
 
   ; kestavo-grade by its name in a command prompt: the folder at the end of
   ; the user's own PATH, once.
@@ -185,6 +220,12 @@ Section "Uninstall"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  !insertmacro NoLongerOfferFor ".csv"
+  !insertmacro NoLongerOfferFor ".xlsx"
+  !insertmacro NoLongerOfferFor ".ods"
+  DeleteRegKey HKCU "${APPLICATION_KEY}"
+  DeleteRegKey HKCU "${CLASSES}\${PROGID}"
+  !insertmacro AssociationsChanged
 
   ; The user's PATH as it was: the folder's entry gone, the value too where
   ; nothing else is left in it.

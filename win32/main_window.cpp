@@ -1,5 +1,6 @@
 #include "win32/main_window.h"
 
+#include "grading/grade_scale.h"
 #include "win32/resource_names.h"
 #include "win32/theme.h"
 #include "win32/utf16.h"
@@ -7,6 +8,7 @@
 #include "window/window_texts.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <array>
@@ -42,7 +44,7 @@ constexpr bool TabIndicesAreUnique() {
     for (const PanelContents& panel : PanelTables())
         for (const ControlRow& row : panel.controls)
             if (!take(row)) return false;
-    return true;
+    return take(layout::kClassListButton);
 }
 static_assert(TabIndicesAreUnique(), "control ids are made from the tab indices");
 
@@ -195,10 +197,17 @@ void PutOnClipboard(HWND owner, const std::wstring& text) {
     CloseClipboard();
 }
 
+// One of the eleven boxes of lowest marks, A+ down to D.
+bool IsThresholdBox(std::string_view name) {
+    for (const grading::GradeRow& row : grading::GetGradeScale().passingRows)
+        if (row.thresholdBox == name) return true;
+    return false;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(HINSTANCE instance, Accessibility& accessibility)
-    : accessibility_(accessibility), theme_(CurrentTheme()) {
+    : accessibility_(accessibility), theme_(CurrentTheme()), instance_(instance) {
     createFrame(instance);
     if (window_ == nullptr) return;
     createControls(instance);
@@ -209,9 +218,11 @@ MainWindow::MainWindow(HINSTANCE instance, Accessibility& accessibility)
     recolour();
     layOut();
     WriteDefaultThresholds(*this);
+    DragAcceptFiles(window_, TRUE);
 }
 
 MainWindow::~MainWindow() {
+    classList_.reset();  // before the window that owns it
     if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
     freeFonts();
     freeBrushes();
@@ -250,9 +261,15 @@ void MainWindow::createFrame(HINSTANCE instance) {
 }
 
 void MainWindow::createControls(HINSTANCE instance) {
-    controls_.reserve(39);
-    for (const ControlRow* row : CreationOrder(WindowControls()))
-        createControl(*row, window_, instance);
+    controls_.reserve(40);
+    // "Class list…" right after the control it follows in the tab order,
+    // so that the design's controls keep theirs.
+    std::vector<const ControlRow*> order = CreationOrder(WindowControls());
+    const auto after = std::find_if(order.begin(), order.end(), [](const ControlRow* row) {
+        return std::string_view(row->name) == layout::kClassListFocusAfter;
+    });
+    order.insert(after == order.end() ? after : after + 1, &layout::kClassListButton);
+    for (const ControlRow* row : order) createControl(*row, window_, instance);
     for (const PanelContents& panel : PanelTables()) {
         const HWND container = find(panel.panel).handle;
         for (const ControlRow* row : CreationOrder(panel.controls))
@@ -298,6 +315,8 @@ void MainWindow::bindCommands() {
 void MainWindow::annotate() {
     for (const AccessibleText& text : AccessibleTexts())
         accessibility_.annotate(find(text.control).handle, text.name, text.description);
+    const AccessibleText& classList = layout::kClassListText;
+    accessibility_.annotate(find(classList.control).handle, classList.name, classList.description);
 }
 
 void MainWindow::layOut() {
@@ -372,7 +391,12 @@ void MainWindow::show(int showCommand) {
 }
 
 bool MainWindow::handleKeyboard(MSG& message) {
+    if (classList_ && classList_->handleKeyboard(message)) return true;
     if (PutsNoteAway(message.message)) note_.hide();
+    if (message.message == WM_KEYDOWN && message.wParam == 'O' && ControlAlone()) {
+        showClassList();
+        return true;
+    }
     // Enter presses a focused button once, as Space does; a held key
     // repeats nothing. IsDialogMessage would send it to no button.
     // In a box it runs the default button's command, the focus left in the
@@ -465,7 +489,21 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 runCommand(reinterpret_cast<HWND>(lParam));
             if (HIWORD(wParam) == EN_MAXTEXT && lParam != 0)
                 tellCut(reinterpret_cast<HWND>(lParam));
+            // A lowest mark typed: the list is graded with it.
+            if (HIWORD(wParam) == EN_CHANGE && classList_) {
+                const Control* box = find(reinterpret_cast<HWND>(lParam));
+                if (box != nullptr && IsThresholdBox(box->row->name))
+                    classList_->thresholdsChanged();
+            }
             return 0;
+        case WM_DROPFILES: {
+            const HDROP drop = reinterpret_cast<HDROP>(wParam);
+            std::wstring path(DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
+            path.resize(DragQueryFileW(drop, 0, path.data(), UINT(path.size())));
+            DragFinish(drop);
+            if (!path.empty()) openClassList(path);
+            return 0;
+        }
         case WM_ACTIVATE:
             // The focus comes back to the control that had it, as in a dialog.
             // A modal box disables the window, which takes its focus away
@@ -545,7 +583,37 @@ void MainWindow::drawButton(const DRAWITEMSTRUCT& item) {
 
 void MainWindow::runCommand(HWND button) {
     const Control* control = find(button);
-    if (control != nullptr && control->command != nullptr) (commands_.*(control->command))();
+    if (control == nullptr) return;
+    if (control->row == &layout::kClassListButton) showClassList();
+    if (control->command != nullptr) (commands_.*(control->command))();
+}
+
+ClassListWindow& MainWindow::classList() {
+    if (!classList_)
+        classList_ =
+            std::make_unique<ClassListWindow>(instance_, window_, [this] { return thresholds(); });
+    return *classList_;
+}
+
+listview::Thresholds MainWindow::thresholds() const {
+    listview::Thresholds texts;
+    const auto& rows = grading::GetGradeScale().passingRows;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const HWND box = find(rows[i].thresholdBox).handle;
+        const int length = GetWindowTextLengthW(box);
+        std::wstring text(std::size_t(length) + 1, L'\0');
+        text.resize(std::size_t(GetWindowTextW(box, text.data(), length + 1)));
+        texts[i] = Utf8(text);
+    }
+    return texts;
+}
+
+void MainWindow::showClassList() {
+    classList().showAndAsk();
+}
+
+void MainWindow::openClassList(const std::wstring& path) {
+    classList().openFile(path);
 }
 
 void MainWindow::copyResults() {

@@ -7,6 +7,7 @@
 
 #include "win32/accessibility.h"
 #include "win32/box_note.h"
+#include "win32/class_list_window.h"
 #include "win32/graphical_button.h"
 #include "win32/pictures.h"
 #include "window/colours.h"
@@ -16,6 +17,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +43,9 @@ class MainWindow final : public WindowView {
     // a box for the default button, Ctrl+C outside the boxes for a copy of
     // the results. Any key or click puts away the note of a cut paste first.
     bool handleKeyboard(MSG& message);
+    // The class-list view, reading the list at `path` (from the command
+    // line, or a file dropped on the window).
+    void openClassList(const std::wstring& path);
 
     std::string boxText(BoxName box) const override;
     void setText(ControlName control, std::string_view text) override;
@@ -91,6 +96,10 @@ class MainWindow final : public WindowView {
     void copyResults();
     // With a beep, beside the box, and to screen readers.
     void tellCut(HWND box);
+    // "Class list…" and Ctrl+O: the view shown, asking for a list where it has none.
+    void showClassList();
+    ClassListWindow& classList();
+    listview::Thresholds thresholds() const;
     HFONT fontFor(const FontChoice& choice, bool bold);
     void freeFonts();
     void freeBrushes();
@@ -113,6 +122,8 @@ class MainWindow final : public WindowView {
     Picture banner_;
     BoxNote note_;
     WindowCommands commands_{*this};
+    HINSTANCE instance_ = nullptr;
+    std::unique_ptr<ClassListWindow> classList_;  // made when first asked for
 };
 
 }  // namespace kestavo::win32

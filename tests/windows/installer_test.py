@@ -49,6 +49,25 @@ def uninstall_entry():
     return values
 
 
+CLASSES = r"HKCU\Software\Classes"
+PROGID = "Kestavo.ClassList"
+
+
+def reg_values(key):
+    """A key's values, name to text ("(Default)" for its own); None without the key."""
+    out = wine("reg", "query", key)
+    if out.returncode != 0:
+        return None
+    values = {}
+    for line in out.stdout.splitlines():
+        if not line.startswith("    "):
+            continue  # the key's name, or a subkey's
+        parts = line.strip().split(None, 2)
+        if len(parts) >= 2 and parts[1].startswith("REG_"):
+            values[parts[0]] = parts[2] if len(parts) == 3 else ""
+    return values
+
+
 def user_path():
     """The user's own PATH (HKCU\\Environment) as (type, value); None without one."""
     out = wine("reg", "query", r"HKCU\Environment", "/v", "Path")
@@ -81,6 +100,10 @@ class InstallerTest(unittest.TestCase):
         before = r"C:\tools;%USERPROFILE%\bin"
         set_user_path(before)
         self.addCleanup(set_user_path, None)
+        # So has .csv, whose spreadsheet program stays its own.
+        wine("reg", "add", CLASSES + r"\.csv", "/ve", "/d", "Sheets.CSV", "/f")
+        wine("reg", "add", CLASSES + r"\.csv\OpenWithProgids", "/v", "Sheets.CSV", "/d", "", "/f")
+        self.addCleanup(wine, "reg", "delete", CLASSES + r"\.csv", "/f")
         self.assertEqual(wine(SETUP, "/S").returncode, 0)
         self.assertEqual(user_path(), ("REG_EXPAND_SZ", before + ";" + INSTALLED_WINDOWS))
         # Installed again: on the PATH once.
@@ -99,6 +122,22 @@ class InstallerTest(unittest.TestCase):
         self.assertTrue(entry.get("DisplayIcon", "").endswith(r"\Kestavo\kestavo.exe,0"), entry)
         self.assertGreater(int(entry.get("EstimatedSize", "0"), 16), 100)  # KiB
         self.assertTrue(entry.get("UninstallString", "").endswith(r'\uninstall.exe"'), entry)
+        # Offered under "Open with" for the class lists' suffixes, as the
+        # program and as a type of its own, each opening the file it is given.
+        command = '"' + INSTALLED_WINDOWS + r'\kestavo.exe" "%1"'
+        application = CLASSES + r"\Applications\kestavo.exe"
+        self.assertEqual(reg_values(application + r"\shell\open\command"), {"(Default)": command})
+        self.assertEqual(reg_values(CLASSES + "\\" + PROGID + r"\shell\open\command"),
+                         {"(Default)": command})
+        self.assertEqual(reg_values(application + r"\SupportedTypes"),
+                         {".csv": "", ".xlsx": "", ".ods": ""})
+        self.assertEqual(reg_values(CLASSES + r"\.csv"), {"(Default)": "Sheets.CSV"})
+        self.assertEqual(reg_values(CLASSES + r"\.csv\OpenWithProgids"),
+                         {"Sheets.CSV": "", PROGID: ""})
+        for suffix in [".xlsx", ".ods"]:
+            self.assertEqual(reg_values(CLASSES + "\\" + suffix), {}, suffix)
+            self.assertEqual(reg_values(CLASSES + "\\" + suffix + r"\OpenWithProgids"),
+                             {PROGID: ""}, suffix)
 
         # kestavo-grade from where it went, in the folder it went to.
         graded = subprocess.run([WINE_RUN, INSTALLED_WINDOWS + "\\kestavo-grade.exe", "--full-mark",
@@ -134,6 +173,13 @@ class InstallerTest(unittest.TestCase):
         self.assertFalse(os.path.exists(SHORTCUT))
         self.assertEqual(uninstall_entry(), {})
         self.assertEqual(user_path(), ("REG_EXPAND_SZ", before))
+        # Only Kestavo's own entries gone.
+        self.assertIsNone(reg_values(CLASSES + r"\Applications\kestavo.exe"))
+        self.assertIsNone(reg_values(CLASSES + "\\" + PROGID))
+        self.assertEqual(reg_values(CLASSES + r"\.csv"), {"(Default)": "Sheets.CSV"})
+        self.assertEqual(reg_values(CLASSES + r"\.csv\OpenWithProgids"), {"Sheets.CSV": ""})
+        for suffix in [".xlsx", ".ods"]:
+            self.assertIsNone(reg_values(CLASSES + "\\" + suffix), suffix)
 
     def test_a_path_made_by_the_install_goes_with_the_uninstall(self):
         set_user_path(None)

@@ -25,9 +25,22 @@
 //   probe contrast on|off
 //                  turns Windows' high-contrast setting on or off, telling
 //                  every window (SPI_SETHIGHCONTRAST)
+//   probe list     the class-list window: title, client area, the focused
+//                  control, and every control as for the main window, with
+//                  a list box's and a combo box's items and the chosen ones,
+//                  and a list view's style, columns and rows (LVM_GETITEMTEXT
+//                  into the program's own memory, as a list view answers only
+//                  there) and what MSAA makes of it
+//   probe drop FILE
+//                  drops FILE on the main window, as Explorer does: a
+//                  WM_DROPFILES whose DROPFILES block is in the program's memory
 //
 // Exit status 0 when the window was found, 1 when it was not.
 #include <windows.h>
+
+#include <commctrl.h>
+#include <oleacc.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +51,7 @@
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"Kestavo";
+constexpr wchar_t kListClass[] = L"KestavoClassList";
 
 std::string Utf8(const std::wstring& text) {
     if (text.empty()) return {};
@@ -321,6 +335,183 @@ int SetHighContrast(bool on) {
     return set ? 0 : 1;
 }
 
+// Memory in another process, for the messages of common controls, which
+// Windows carries across processes as bare pointers.
+class RemoteBlock {
+  public:
+    RemoteBlock(HWND window, std::size_t bytes) : bytes_(bytes) {
+        DWORD id = 0;
+        GetWindowThreadProcessId(window, &id);
+        process_ =
+            OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id);
+        if (process_ != nullptr)
+            address_ = static_cast<char*>(
+                VirtualAllocEx(process_, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    }
+    ~RemoteBlock() {
+        if (address_ != nullptr) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+        if (process_ != nullptr) CloseHandle(process_);
+    }
+    RemoteBlock(const RemoteBlock&) = delete;
+    RemoteBlock& operator=(const RemoteBlock&) = delete;
+    bool ok() const { return address_ != nullptr; }
+    char* at(std::size_t offset) const { return address_ + offset; }
+    bool write(std::size_t offset, const void* data, std::size_t size) const {
+        return WriteProcessMemory(process_, address_ + offset, data, size, nullptr);
+    }
+    bool read(std::size_t offset, void* data, std::size_t size) const {
+        return ReadProcessMemory(process_, address_ + offset, data, size, nullptr);
+    }
+
+  private:
+    HANDLE process_ = nullptr;
+    char* address_ = nullptr;
+    std::size_t bytes_;
+};
+
+constexpr std::size_t kTextRoom = 1024;  // characters of a cell read
+
+std::wstring RemoteText(const RemoteBlock& block, std::size_t offset) {
+    std::wstring text(kTextRoom, L'\0');
+    block.read(offset, text.data(), kTextRoom * sizeof(wchar_t));
+    text.resize(std::wcslen(text.c_str()));
+    return text;
+}
+
+std::string ListViewJson(HWND view) {
+    RemoteBlock block(view, sizeof(LVITEMW) + sizeof(LVCOLUMNW) + kTextRoom * sizeof(wchar_t) + 64);
+    if (!block.ok()) return "null";
+    const std::size_t textAt = 128;
+    const HWND header = reinterpret_cast<HWND>(SendMessageW(view, LVM_GETHEADER, 0, 0));
+    const int columns = int(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    std::string json = "{\"columns\": [";
+    for (int column = 0; column < columns; ++column) {
+        LVCOLUMNW asked{};
+        asked.mask = LVCF_TEXT;
+        asked.pszText = reinterpret_cast<wchar_t*>(block.at(textAt));
+        asked.cchTextMax = int(kTextRoom);
+        const wchar_t none = L'\0';
+        block.write(textAt, &none, sizeof none);
+        block.write(0, &asked, sizeof asked);
+        SendMessageW(view, LVM_GETCOLUMNW, WPARAM(column), reinterpret_cast<LPARAM>(block.at(0)));
+        json += (column ? ", " : "") + Quoted(RemoteText(block, textAt));
+    }
+    const int rows = int(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0));
+    json += "], \"count\": " + std::to_string(rows) + ", \"rows\": [";
+    for (int row = 0; row < std::min(rows, 500); ++row) {
+        json += row ? ",\n   [" : "\n   [";
+        for (int column = 0; column < columns; ++column) {
+            LVITEMW asked{};
+            asked.iSubItem = column;
+            asked.pszText = reinterpret_cast<wchar_t*>(block.at(textAt));
+            asked.cchTextMax = int(kTextRoom);
+            block.write(0, &asked, sizeof asked);
+            const LRESULT length = SendMessageW(view, LVM_GETITEMTEXTW, WPARAM(row),
+                                                reinterpret_cast<LPARAM>(block.at(0)));
+            std::wstring text = RemoteText(block, textAt);
+            text.resize(std::min(text.size(), std::size_t(length)));
+            json += (column ? ", " : "") + Quoted(text);
+        }
+        json += "]";
+    }
+    const LONG style = GetWindowLongW(view, GWL_STYLE);
+    json += std::string("], \"report\": ") +
+            ((style & LVS_TYPEMASK) == LVS_REPORT ? "true" : "false") +
+            ", \"owner_data\": " + ((style & LVS_OWNERDATA) ? "true" : "false");
+    // What MSAA clients, screen readers among them, are given.
+    IAccessible* accessible = nullptr;
+    long role = -1, children = -1;
+    if (SUCCEEDED(AccessibleObjectFromWindow(view, DWORD(OBJID_CLIENT), IID_IAccessible,
+                                             reinterpret_cast<void**>(&accessible))) &&
+        accessible != nullptr) {
+        VARIANT self;
+        VariantInit(&self);
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        VARIANT got;
+        VariantInit(&got);
+        if (SUCCEEDED(accessible->get_accRole(self, &got)) && got.vt == VT_I4) role = got.lVal;
+        accessible->get_accChildCount(&children);
+        accessible->Release();
+    }
+    return json + ", \"msaa_role\": " + std::to_string(role) +
+           ", \"msaa_children\": " + std::to_string(children) + "}";
+}
+
+// A list box's or a combo box's items, which Windows carries across processes.
+std::string ItemsJson(HWND control, bool combo) {
+    const UINT count = combo ? CB_GETCOUNT : LB_GETCOUNT;
+    const UINT length = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN;
+    const UINT text = combo ? CB_GETLBTEXT : LB_GETTEXT;
+    std::string items = "[", chosen = "[";
+    const int items_ = int(SendMessageW(control, count, 0, 0));
+    for (int i = 0; i < items_; ++i) {
+        std::wstring item(std::size_t(SendMessageW(control, length, WPARAM(i), 0)) + 1, L'\0');
+        item.resize(std::size_t(
+            SendMessageW(control, text, WPARAM(i), reinterpret_cast<LPARAM>(item.data()))));
+        items += (i ? ", " : "") + Quoted(item);
+        const bool on = combo ? SendMessageW(control, CB_GETCURSEL, 0, 0) == i
+                              : SendMessageW(control, LB_GETSEL, WPARAM(i), 0) > 0;
+        if (on) chosen += (chosen.size() > 1 ? ", " : "") + std::to_string(i);
+    }
+    const std::string caret =
+        combo ? ""
+              : ", \"caret\": " + std::to_string(SendMessageW(control, LB_GETCARETINDEX, 0, 0));
+    return "\"items\": " + items + "], \"chosen\": " + chosen + "]" + caret;
+}
+
+int PrintList(HWND list) {
+    RECT client;
+    GetClientRect(list, &client);
+    POINT origin{0, 0};
+    ClientToScreen(list, &origin);
+    const HWND focus = FocusOf(list);
+    std::printf(
+        "{\"title\": %s, \"client\": [%ld, %ld], \"origin\": [%ld, %ld], \"visible\": %s, "
+        "\"foreground\": %s, \"focus\": %d,\n \"controls\": [",
+        Quoted(TextOf(list)).c_str(), client.right, client.bottom, origin.x, origin.y,
+        IsWindowVisible(list) ? "true" : "false", GetForegroundWindow() == list ? "true" : "false",
+        focus && IsChild(list, focus) ? GetDlgCtrlID(focus) : -1);
+    const char* separator = "\n";
+    for (const HWND control : Descendants(list)) {
+        if (GetParent(control) != list) continue;
+        const std::wstring kind = ClassOf(control);
+        const LONG style = GetWindowLongW(control, GWL_STYLE);
+        std::string extra;
+        if (kind == L"SysListView32") extra = ", \"table\": " + ListViewJson(control);
+        if (kind == L"ListBox") extra = ", " + ItemsJson(control, false);
+        if (kind == L"ComboBox") extra = ", " + ItemsJson(control, true);
+        std::printf(
+            "%s  {\"id\": %d, \"class\": %s, \"text\": %s, \"in_client\": %s, \"tabstop\": %s, "
+            "\"visible\": %s, \"enabled\": %s%s}",
+            separator, GetDlgCtrlID(control), Quoted(kind).c_str(), Quoted(TextOf(control)).c_str(),
+            RectJson(RectIn(control, list)).c_str(), (style & WS_TABSTOP) ? "true" : "false",
+            IsWindowVisible(control) ? "true" : "false",
+            IsWindowEnabled(control) ? "true" : "false", extra.c_str());
+        separator = ",\n";
+    }
+    std::printf("\n]}\n");
+    return 0;
+}
+
+// A DROPFILES block with one file, made in the program's memory: the
+// program reads it there, as it reads one Explorer hands it.
+int DropFile(HWND main, const std::wstring& path) {
+    const std::size_t bytes = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
+    RemoteBlock* block = new RemoteBlock(main, bytes);  // the program frees it with DragFinish
+    if (!block->ok()) return 1;
+    DROPFILES head{};
+    head.pFiles = sizeof head;
+    head.fWide = TRUE;
+    std::vector<char> data(bytes, 0);
+    std::memcpy(data.data(), &head, sizeof head);
+    std::memcpy(data.data() + sizeof head, path.c_str(), path.size() * sizeof(wchar_t));
+    block->write(0, data.data(), bytes);
+    const bool posted = PostMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(block->at(0)), 0);
+    std::printf("{\"dropped\": %s}\n", posted ? "true" : "false");
+    return posted ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -330,6 +521,15 @@ int wmain(int argc, wchar_t** argv) {
     if (what == L"extent" && argc > 5) return PrintExtents(argc, argv);
     if (what == L"syscolor" && argc > 3) return SetSystemColours(argc, argv);
     if (what == L"contrast" && argc > 2) return SetHighContrast(std::wstring(argv[2]) == L"on");
+    if (what == L"list") {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // for MSAA's objects
+        const HWND list = FindWindowW(kListClass, nullptr);
+        if (list == nullptr) {
+            std::printf("{\"error\": \"no window\"}\n");
+            return 1;
+        }
+        return PrintList(list);
+    }
     const HWND main = FindWindowW(kWindowClass, nullptr);
     if (main == nullptr) {
         std::printf("{\"error\": \"no window\"}\n");
@@ -337,6 +537,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (what == L"boxes") return PrintBoxes(main);
     if (what == L"tips") return PrintTips(main);
+    if (what == L"drop" && argc > 2) return DropFile(main, argv[2]);
     if (what == L"settext" && argc > 3)
         return SetText(main, int(std::wcstol(argv[2], nullptr, 10)),
                        std::wcstoul(argv[3], nullptr, 10));

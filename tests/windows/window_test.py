@@ -68,10 +68,12 @@ DESIGN = [
     ("txtD", "Picture1", "box", 1080, 1080, 375, 285, "60", 35),
     ("Label2", "Picture1", "label", 600, 1440, 855, 255, " D+    D", 36),
     ("lblStatus", "picResult", "label", 120, 2190, 4335, 240, "", 39),
+    # Beside the design, in the free space left of "Reset".
+    ("cmdClassList", None, "button", 120, 6840, 1455, 375, "Class list…", 40),
 ]
 BY_NAME = {row[0]: row for row in DESIGN}
 TAB_ORDER = ["cmdTalvane", "cmdMorvessa", "txtNum1", "txtNum2", "cmdGrade", "cmdClear", "cmdOut",
-             "txtAplus", "txtA", "txtAminus", "txtBplus", "txtB", "txtBminus", "txtCplus", "txtC",
+             "cmdClassList", "txtAplus", "txtA", "txtAminus", "txtBplus", "txtB", "txtBminus", "txtCplus", "txtC",
              "txtCminus", "txtDplus", "txtD", "cmdReset"]
 RESULTS = ["lblMrkPercentRes", "lblYourGrdRes", "lblCGPARes", "lblGrdComRes", "lblClassRes"]
 WIN32_CLASS = {"label": "Static", "box": "Edit", "button": "Button", "graphical": "Button",
@@ -274,7 +276,7 @@ class WindowTest(unittest.TestCase):
         announcer = controls.pop(ANNOUNCER_ID)
         self.assertEqual((announcer["class"], announcer["text"], announcer["visible"],
                           announcer["tabstop"]), ("Static", "", False, False))
-        self.assertEqual(len(controls), 40)  # the design's 39 and the status
+        self.assertEqual(len(controls), 41)  # the design's 39, the status and "Class list…"
         for name, container, kind, left, top, width, height, text, _ in DESIGN:
             with self.subTest(control=name):
                 control = controls[control_id(name)]
