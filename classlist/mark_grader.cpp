@@ -98,6 +98,12 @@ Ungraded UngradedOf(grading::NoGrade why) {
     return Ungraded::PercentageOutOfRange;
 }
 
+// The Results::gradeTexts of a grade row, whose texts the outcome's are;
+// 0 beyond what it holds.
+std::uint16_t GradeTextsOf(std::size_t row) {
+    return row < 0xFFFF ? std::uint16_t(row + 1) : 0;
+}
+
 }  // namespace
 
 std::uint8_t ResultColumnsOf(const grading::Scale& scale) {
@@ -267,6 +273,7 @@ bool MarkGrader::gradePlain(GradeCache::Entry& entry, const Cell& mark, const Ce
     results.comment = grade.comment;
     results.classText = grade.classText;
     results.cgpa = plain->cgpa;
+    results.gradeTexts = GradeTextsOf(plain->gradeRow);
     graded.outside = plain->percentage < 0 || plain->percentage > 100;
     graded.roundedUp = roundsUp(outcome);
     return true;
@@ -299,6 +306,7 @@ void MarkGrader::fromOutcome(const grading::GradingOutcome& outcome, MarkGrade& 
     results.comment = outcome.grade->comment;
     results.classText = outcome.grade->classText;
     results.cgpa = outcome.cgpa;
+    results.gradeTexts = GradeTextsOf(outcome.gradeRow);
     graded.outside = *outcome.percentage < 0 || *outcome.percentage > 100;
     graded.roundedUp = roundsUp(outcome);
 }

@@ -93,6 +93,11 @@ struct Results {
     double percentage = 0;                           // the number it shows, rounded as shown
     std::string_view grade, cgpaText, comment, classText;
     double cgpa = 0;
+    // Not 0: the grade, CGPA, comment and class texts are those of the
+    // scale's grade gradeTexts - 1, the same for every results of the same
+    // mark column that have it, so that a writer may write again what it
+    // made of them.
+    std::uint16_t gradeTexts = 0;
     // The columns the scale gives after the percentage and the grade, as
     // bits: the points (cgpaText, cgpa), the comment, the class. A writer
     // writes those alone, in that order.

@@ -155,14 +155,14 @@ bool CsvRowWriter::writeWhole(const Row& row, const Results& results) {
 // Results with a key seen before are written as the text made of them
 // then, delimiters and quotes included.
 void CsvRowWriter::results(std::size_t column, std::size_t columns, const Results& results) {
-    if (results.key == 0 || !rowStarted_ || atFileStart_) return fields(results);
+    if (results.key == 0 || !rowStarted_ || atFileStart_) return fields(column, results);
     // One mark column's results are the grade table's own: their text is kept with them.
     if (columns == 1) {
         Results::Written& kept = results.written;
         if (kept.size != 0)
             text_.append(kept.text, kept.size);
         else
-            kept.size = std::uint8_t(fieldsKeptIn(results, kept.text));
+            kept.size = std::uint8_t(fieldsKeptIn(column, results, kept.text));
         return;
     }
     Written* kept = written(column, columns, results);
@@ -170,7 +170,7 @@ void CsvRowWriter::results(std::size_t column, std::size_t columns, const Result
         text_.append(kept->text, kept->size);
         return;
     }
-    if (const std::size_t size = fieldsKeptIn(results, kept->text); size != 0) {
+    if (const std::size_t size = fieldsKeptIn(column, results, kept->text); size != 0) {
         kept->key = results.key;
         kept->size = std::uint32_t(size);
     }
@@ -178,19 +178,39 @@ void CsvRowWriter::results(std::size_t column, std::size_t columns, const Result
 
 // The results' fields written, and copied into `room` where they fit:
 // their size there, 0 where they do not.
-std::size_t CsvRowWriter::fieldsKeptIn(const Results& results, std::span<char> room) {
+std::size_t CsvRowWriter::fieldsKeptIn(std::size_t column, const Results& results,
+                                       std::span<char> room) {
     const std::size_t start = text_.size();
-    fields(results);
+    fields(column, results);
     const std::size_t size = text_.size() - start;
     if (size > room.size()) return 0;
     text_.copy(room.data(), size, start);
     return size;
 }
 
-void CsvRowWriter::fields(const Results& results) {
-    const bool graded = results.state == Results::State::Graded;
+void CsvRowWriter::fields(std::size_t column, const Results& results) {
     number(results.state == Results::State::NoMark ? std::string_view()
                                                    : results.percentageText.value_or(""));
+    // After the percentage, the grade's fields are the same bytes
+    // whenever their texts are: no field is the file's first.
+    const std::size_t texts = results.gradeTexts;
+    if (results.state != Results::State::Graded || texts == 0 || texts > kGradeTextsKept)
+        return gradeFields(results);
+    if (gradeTexts_.size() <= column) gradeTexts_.resize(column + 1);
+    std::vector<std::string>& kept = gradeTexts_[column];
+    if (kept.size() < texts) kept.resize(texts);
+    std::string& written = kept[texts - 1];
+    if (!written.empty()) {
+        text_.append(written);
+        return;
+    }
+    const std::size_t start = text_.size();
+    gradeFields(results);
+    written.assign(text_, start);
+}
+
+void CsvRowWriter::gradeFields(const Results& results) {
+    const bool graded = results.state == Results::State::Graded;
     field(graded ? results.grade : std::string_view());
     if (results.columns & Results::kPoints) number(graded ? results.cgpaText : std::string_view());
     if (results.columns & Results::kComment) field(graded ? results.comment : std::string_view());

@@ -47,8 +47,9 @@ class CsvRowWriter final : public RowWriter {
   private:
     void cells(std::span<const Cell> cells);
     void results(std::size_t column, std::size_t columns, const Results& results);
-    std::size_t fieldsKeptIn(const Results& results, std::span<char> room);
-    void fields(const Results& results);
+    std::size_t fieldsKeptIn(std::size_t column, const Results& results, std::span<char> room);
+    void fields(std::size_t column, const Results& results);
+    void gradeFields(const Results& results);
     void number(std::string_view text);
     void field(std::string_view text);
     void endRow();
@@ -79,6 +80,11 @@ class CsvRowWriter final : public RowWriter {
     bool writeWhole(const Row& row, const Results& results);
     void rowInFull(const Row& row, std::span<const Results> results);
     std::vector<Table> written_;
+    // What each column's grade, CGPA, comment and class fields were
+    // written as, by Results::gradeTexts (of up to kGradeTextsKept):
+    // empty where none was yet.
+    static constexpr std::size_t kGradeTextsKept = 64;
+    std::vector<std::vector<std::string>> gradeTexts_;
     std::string_view rowEnd_;
     std::array<bool, 256> quoted_{};  // the bytes that make a field quoted
     std::size_t width_ = 0;
