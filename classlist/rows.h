@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace classlist {
 
@@ -129,6 +130,13 @@ class RowWriter {
     // A data row and the results of each mark column; none for a row that
     // is written back as it came (a row whose every cell is empty).
     virtual void row(const Row& row, std::span<const Results> results) = 0;
+    // The same, the results where their graders keep them: a writer that
+    // takes them in place needs no copy of each. By default, copied for row().
+    virtual void rowOf(const Row& row, std::span<const Results* const> results) {
+        copied_.clear();
+        for (const Results* each : results) copied_.push_back(*each);
+        this->row(row, copied_);
+    }
     // After the last row, where a summary was asked for: the figures of
     // each mark column, in the order of the columns.
     virtual void summary(std::span<const ColumnSummary> /*columns*/) {}
@@ -145,6 +153,7 @@ class RowWriter {
 
   private:
     bool failed_ = false;
+    std::vector<Results> copied_;  // rowOf's, for row()
 };
 
 }  // namespace classlist

@@ -68,21 +68,27 @@ void CsvRowWriter::row(const Row& row, std::span<const Results> results) {
     // way, which knows the width first.
     if (results.size() == 1 && writeWhole(row, results[0])) [[likely]]
         return;
-    rowInFull(row, results);
+    rowInFull(row, results.size(),
+              [results](std::size_t i) -> const Results& { return results[i]; });
 }
 
-void CsvRowWriter::rowInFull(const Row& row, std::span<const Results> results) {
+void CsvRowWriter::rowOf(const Row& row, std::span<const Results* const> results) {
+    rowInFull(row, results.size(),
+              [results](std::size_t i) -> const Results& { return *results[i]; });
+}
+
+template <class ResultsAt>
+void CsvRowWriter::rowInFull(const Row& row, std::size_t count, ResultsAt at) {
     // The first row written sets the width, a row of one empty field too.
     if (!widthKnown_) width_ = row.cells.size();
     widthKnown_ = true;
-    if (results.empty() && row.cells.size() == 1 && row.cells[0].text.empty()) {
+    if (count == 0 && row.cells.size() == 1 && row.cells[0].text.empty()) {
         text_ += "\"\"";  // unquoted, a row of one empty field would be a blank line
         endRow();
         return;
     }
     // The results stand under their headers: a longer row's extra fields follow them.
-    const std::size_t under =
-        results.empty() ? row.cells.size() : std::min(width_, row.cells.size());
+    const std::size_t under = count == 0 ? row.cells.size() : std::min(width_, row.cells.size());
     const std::string_view own = OwnBytes(row);
     if (under == row.cells.size() && !own.empty() && !atFileStart_) {
         text_.append(own);  // the cells as they would be written
@@ -90,10 +96,9 @@ void CsvRowWriter::rowInFull(const Row& row, std::span<const Results> results) {
     } else {
         cells(row.cells.first(under));
     }
-    if (!results.empty())
+    if (count != 0)
         for (std::size_t i = row.cells.size(); i < width_; ++i) field({});
-    for (std::size_t column = 0; column < results.size(); ++column)
-        this->results(column, results.size(), results[column]);
+    for (std::size_t column = 0; column < count; ++column) this->results(column, count, at(column));
     cells(row.cells.subspan(under));
     endRow();
 }

@@ -42,6 +42,7 @@ class CsvRowWriter final : public RowWriter {
 
     void header(const Row& row, std::span<const std::string> addedNames) override;
     void row(const Row& row, std::span<const Results> results) override;
+    void rowOf(const Row& row, std::span<const Results* const> results) override;
     std::expected<void, Failure> finish() override;
 
   private:
@@ -78,7 +79,9 @@ class CsvRowWriter final : public RowWriter {
     };
     Written* written(std::size_t column, std::size_t columns, const Results& results);
     bool writeWhole(const Row& row, const Results& results);
-    void rowInFull(const Row& row, std::span<const Results> results);
+    // `at(i)`: the results of the row's mark column i, of `count`.
+    template <class ResultsAt>
+    void rowInFull(const Row& row, std::size_t count, ResultsAt at);
     std::vector<Table> written_;
     // What each column's grade, CGPA, comment and class fields were
     // written as, by Results::gradeTexts (of up to kGradeTextsKept):
