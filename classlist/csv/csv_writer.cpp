@@ -77,8 +77,9 @@ void CsvRowWriter::rowOf(const Row& row, std::span<const Results* const> results
               [results](std::size_t i) -> const Results& { return *results[i]; });
 }
 
+// Out of line, so that the usual row's writeWhole stays inlined in row().
 template <class ResultsAt>
-void CsvRowWriter::rowInFull(const Row& row, std::size_t count, ResultsAt at) {
+[[gnu::noinline]] void CsvRowWriter::rowInFull(const Row& row, std::size_t count, ResultsAt at) {
     // The first row written sets the width, a row of one empty field too.
     if (!widthKnown_) width_ = row.cells.size();
     widthKnown_ = true;
@@ -130,7 +131,9 @@ CsvRowWriter::Written* CsvRowWriter::written(std::size_t column, std::size_t col
 
 // The usual row: its own bytes, then the one mark column's results as
 // written before, then the row end, in one copy each.
-bool CsvRowWriter::writeWhole(const Row& row, const Results& results) {
+// Inlined in row(): the usual row pays no call for it.
+[[gnu::always_inline]] inline bool CsvRowWriter::writeWhole(const Row& row,
+                                                            const Results& results) {
     // Results not written yet go the general way, which keeps their text
     // (never as the file's first field, which may need quotes of its own).
     const Results::Written* const kept = &results.written;
