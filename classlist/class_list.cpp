@@ -487,10 +487,10 @@ class ClassRun {
     [[gnu::noinline]] void gradeColumns(const Row& given) {
         if (table_) table_->release();
         for (std::size_t i = 0; i < graders_.size(); ++i) {
-            results_[i] = gradeColumn(i, given);
+            results_[i] = &gradeColumn(i, given);
             if (table_) table_->hold(graders_[i].entry());
         }
-        writer_.row(given, results_);
+        writer_.rowOf(given, results_);
     }
 
     const Results& gradeColumn(std::size_t i, const Row& row) {
@@ -566,7 +566,9 @@ class ClassRun {
     std::vector<MarkGrader> graders_;
     std::vector<ColumnOutcome> columns_;
     std::vector<SummaryCounter> counters_;
-    std::vector<Results> results_;
+    // Of the row being written, where their graders keep them: each entry
+    // held in a shared table, or the grader's own until its next row.
+    std::vector<const Results*> results_;
     std::optional<TotalGrader> total_;  // of a course total
     std::vector<TotalGrader::Part> parts_;
 };

@@ -48,6 +48,9 @@ class GradeCache {
         std::uint64_t filling = 0;    // other for each filling; 0 where not kept
         char key[kMaxKeyBytes] = {};  // the mark's bytes, then the full mark's
         grading::GradingOutcome outcome;
+        // The percentage's text of a request graded by the integer path
+        // alone, which `graded` refers to: `outcome` holds its figures only.
+        char display[grading::PlainGrade::kDisplaySize] = {};
 
         // false: the caller grades into it.
         bool filled() const { return (shape & kFilled) != 0; }

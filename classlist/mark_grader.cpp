@@ -98,6 +98,12 @@ Ungraded UngradedOf(grading::NoGrade why) {
     return Ungraded::PercentageOutOfRange;
 }
 
+// The Results::gradeTexts of a grade row, whose texts the outcome's are;
+// 0 beyond what it holds.
+std::uint16_t GradeTextsOf(std::size_t row) {
+    return row < 0xFFFF ? std::uint16_t(row + 1) : 0;
+}
+
 }  // namespace
 
 std::uint8_t ResultColumnsOf(const grading::Scale& scale) {
@@ -113,6 +119,7 @@ MarkGrader::MarkGrader(const MarkColumn& column, const MarkPlaces& places, const
       missingAsZero_(missingAsZero),
       scale_(scale.grades),
       resultColumns_(ResultColumnsOf(scale.grades)),
+      plainPath_(!decimalComma && scale.grades.rounding.kind == grading::RoundingRule::Kind::Exact),
       own_(std::make_unique<GradeCache>(cacheSets)),
       cache_(own_.get()) {
     readFullMark(column);
@@ -125,6 +132,7 @@ MarkGrader::MarkGrader(const MarkColumn& column, const MarkPlaces& places, const
       missingAsZero_(missingAsZero),
       scale_(scale.grades),
       resultColumns_(ResultColumnsOf(scale.grades)),
+      plainPath_(!decimalComma && scale.grades.rounding.kind == grading::RoundingRule::Kind::Exact),
       cache_(&shared) {
     readFullMark(column);
     keyFullMark_ = fullMarkText_;
@@ -202,6 +210,7 @@ void MarkGrader::fill(GradeCache::Entry& entry, const Cell& mark, const Cell* fu
     graded.results.key = entry.filling;
     graded.results.columns = resultColumns_;
     entry.markFilled();
+    if (plainPath_ && !rowTooShort && gradePlain(entry, mark, fullMark)) return;
     // A date is no mark, whatever --missing-as-zero says: its serial or year is no mark either;
     // nor is a formula that was never computed, nor an excused student's mark 0.
     graded.date = mark.kind == CellKind::Date;
@@ -228,6 +237,46 @@ void MarkGrader::fill(GradeCache::Entry& entry, const Cell& mark, const Cell* fu
                                   (fullMarkReadsOn && MayReadWrong(fullMarkText_, decimalComma_)));
     entry.outcome = grading::EvaluateWithRule(scale_, markText_, fullMarkText_);
     fromOutcome(entry.outcome, graded);
+}
+
+// Texts of digits with at most one point, read with the decimal point:
+// none of the steps of fill() changes or notes them (no grouping, no comma,
+// nothing after the number, no date, no word), so that the engine's
+// integer path alone grades them where it decides. false where it does not.
+bool MarkGrader::gradePlain(GradeCache::Entry& entry, const Cell& mark, const Cell* fullMark) {
+    if (mark.kind != CellKind::Text || (fullMark != nullptr && fullMark->kind != CellKind::Text))
+        return false;
+    const std::optional<grading::PlainGrade> plain = scale_.evaluatePlain(
+        mark.text, fullMark != nullptr ? fullMark->text : std::string_view(fullMarkText_));
+    if (!plain) return false;
+    grading::GradingOutcome& outcome = entry.outcome;
+    outcome.percentageDisplay.reset();
+    outcome.grade.reset();
+    outcome.noGrade.reset();
+    outcome.percentage = plain->percentage;
+    outcome.shownPercentage = plain->shown;
+    outcome.gradeRow = plain->gradeRow;
+    outcome.classBand = plain->classBand;
+    outcome.cgpa = plain->cgpa;
+    outcome.mark = plain->mark;
+    outcome.fullMark = plain->fullMark;
+    std::copy_n(plain->display, plain->displaySize, entry.display);
+
+    const grading::ScaleGrade& grade = scale_.scale().grades[plain->gradeRow];
+    MarkGrade& graded = entry.graded;
+    Results& results = graded.results;
+    results.state = Results::State::Graded;
+    results.percentageText = std::string_view(entry.display, plain->displaySize);
+    results.percentage = plain->shown;
+    results.grade = grade.label;
+    results.cgpaText = grade.points;
+    results.comment = grade.comment;
+    results.classText = grade.classText;
+    results.cgpa = plain->cgpa;
+    results.gradeTexts = GradeTextsOf(plain->gradeRow);
+    graded.outside = plain->percentage < 0 || plain->percentage > 100;
+    graded.roundedUp = roundsUp(outcome);
+    return true;
 }
 
 // Whether the grade above the one given has a lowest mark that the shown
@@ -257,6 +306,7 @@ void MarkGrader::fromOutcome(const grading::GradingOutcome& outcome, MarkGrade& 
     results.comment = outcome.grade->comment;
     results.classText = outcome.grade->classText;
     results.cgpa = outcome.cgpa;
+    results.gradeTexts = GradeTextsOf(outcome.gradeRow);
     graded.outside = *outcome.percentage < 0 || *outcome.percentage > 100;
     graded.roundedUp = roundsUp(outcome);
 }

@@ -43,7 +43,9 @@ class MarkGrader {
     // What the row's cells grade to; it and the texts its results refer to
     // stay valid until the next call.
     const MarkGrade& grade(const Row& row);
-    // The percentage's figures where the last row's results are graded.
+    // The percentage's figures where the last row's results are graded:
+    // its percentages, grade row, class band, CGPA, mark and full mark.
+    // Its texts are the results' alone (a plain request's outcome holds none).
     const grading::GradingOutcome& outcome() const { return last_->outcome; }
     // Whether a note names the last row: no mark, not graded, or one of
     // MarkGrade's flags.
@@ -62,6 +64,7 @@ class MarkGrader {
     void gradeInto(GradeCache::Entry& entry, const Cell& mark, const Cell* fullMark,
                    bool rowTooShort);
     void fill(GradeCache::Entry& entry, const Cell& mark, const Cell* fullMark, bool rowTooShort);
+    bool gradePlain(GradeCache::Entry& entry, const Cell& mark, const Cell* fullMark);
     void fromOutcome(const grading::GradingOutcome& outcome, MarkGrade& graded) const;
     bool roundsUp(const grading::GradingOutcome& outcome) const;
 
@@ -73,7 +76,10 @@ class MarkGrader {
     // The texts as the engine reads them; --full-mark stays from row to row.
     std::string markText_, fullMarkText_;
     grading::PreparedScale scale_;
-    std::uint8_t resultColumns_;       // Results::columns of the scale
+    std::uint8_t resultColumns_;  // Results::columns of the scale
+    // Whether a row of plain decimals may be graded by the integer path
+    // alone: with the decimal point, by the window's rule.
+    bool plainPath_;
     std::unique_ptr<GradeCache> own_;  // where the table is the column's alone
     GradeCache* cache_;
     // The --full-mark text in a shared table's keys: a column's own full

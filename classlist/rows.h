@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace classlist {
 
@@ -93,6 +94,11 @@ struct Results {
     double percentage = 0;                           // the number it shows, rounded as shown
     std::string_view grade, cgpaText, comment, classText;
     double cgpa = 0;
+    // Not 0: the grade, CGPA, comment and class texts are those of the
+    // scale's grade gradeTexts - 1, the same for every results of the same
+    // mark column that have it, so that a writer may write again what it
+    // made of them.
+    std::uint16_t gradeTexts = 0;
     // The columns the scale gives after the percentage and the grade, as
     // bits: the points (cgpaText, cgpa), the comment, the class. A writer
     // writes those alone, in that order.
@@ -124,6 +130,13 @@ class RowWriter {
     // A data row and the results of each mark column; none for a row that
     // is written back as it came (a row whose every cell is empty).
     virtual void row(const Row& row, std::span<const Results> results) = 0;
+    // The same, the results where their graders keep them: a writer that
+    // takes them in place needs no copy of each. By default, copied for row().
+    virtual void rowOf(const Row& row, std::span<const Results* const> results) {
+        copied_.clear();
+        for (const Results* each : results) copied_.push_back(*each);
+        this->row(row, copied_);
+    }
     // After the last row, where a summary was asked for: the figures of
     // each mark column, in the order of the columns.
     virtual void summary(std::span<const ColumnSummary> /*columns*/) {}
@@ -140,6 +153,7 @@ class RowWriter {
 
   private:
     bool failed_ = false;
+    std::vector<Results> copied_;  // rowOf's, for row()
 };
 
 }  // namespace classlist

@@ -55,6 +55,21 @@ bool SameOutcome(const grading::GradingOutcome& a, const grading::GradingOutcome
            SameDouble(a.fullMark, b.fullMark);
 }
 
+// The integer path's grade without an outcome's texts: the same figures,
+// the same display, the texts of the same row of the scale.
+bool SamePlain(const grading::PlainGrade& plain, const grading::Scale& scale,
+               const grading::GradingOutcome& full) {
+    if (!full.grade || !full.percentage || plain.gradeRow >= scale.grades.size()) return false;
+    const grading::ScaleGrade& row = scale.grades[plain.gradeRow];
+    return plain.displayText() == full.percentageDisplay && plain.gradeRow == full.gradeRow &&
+           row.label == full.grade->gradeLetter && row.points == full.grade->cgpaText &&
+           row.comment == full.grade->comment && row.classText == full.grade->classText &&
+           SameDouble(plain.percentage, *full.percentage) &&
+           SameDouble(plain.shown, full.shownPercentage) && plain.classBand == full.classBand &&
+           SameDouble(plain.cgpa, full.cgpa) && SameDouble(plain.mark, full.mark) &&
+           SameDouble(plain.fullMark, full.fullMark);
+}
+
 }  // namespace
 
 // Input: the mark, the full mark and the eleven thresholds, separated by NUL
@@ -82,7 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(outcome.grade->classText == ClassOfCgpa(outcome.grade->cgpaText));
     }
     FUZZ_CHECK(EvaluateGrading(input).grade.has_value() == outcome.grade.has_value());
-    FUZZ_CHECK(SameOutcome(outcome, grading::PreparedScale(input.thresholdTexts)
-                                        .evaluateInFull(input.markText, input.fullMarkText)));
+    const grading::PreparedScale prepared(input.thresholdTexts);
+    const grading::GradingOutcome full =
+        prepared.evaluateInFull(input.markText, input.fullMarkText);
+    FUZZ_CHECK(SameOutcome(outcome, full));
+    if (const auto plain = prepared.evaluatePlain(input.markText, input.fullMarkText))
+        FUZZ_CHECK(SamePlain(*plain, prepared.scale(), full));
     return 0;
 }

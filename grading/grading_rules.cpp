@@ -4,6 +4,7 @@
 #include "grading/number_text.h"
 #include "grading/plain_percentage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <expected>
 
@@ -208,6 +209,26 @@ GradingOutcome PreparedScale::evaluate(std::string_view markText,
     else
         outcome.noGrade = NoGrade::ThresholdOutOfRange;
     return outcome;
+}
+
+std::optional<PlainGrade> PreparedScale::evaluatePlain(std::string_view markText,
+                                                       std::string_view fullMarkText) const {
+    const std::optional<PlainPercentage> plain = PlainPercentageOf(markText, fullMarkText);
+    if (!plain) return std::nullopt;
+    const std::optional<std::size_t> winner = winningRow(plain->percentage);
+    if (!winner) return std::nullopt;
+    PlainGrade graded;
+    graded.mark = plain->mark;
+    graded.fullMark = plain->fullMark;
+    graded.percentage = plain->percentage;
+    graded.shown = plain->shown;
+    graded.gradeRow = *winner;
+    graded.classBand = grades_[*winner].classIndex;
+    graded.cgpa = grades_[*winner].points;
+    static_assert(PlainGrade::kDisplaySize >= kPlainDisplaySize);
+    std::copy_n(plain->display, kPlainDisplaySize, graded.display);
+    graded.displaySize = plain->displaySize;
+    return graded;
 }
 
 GradingOutcome PreparedScale::evaluateInFull(std::string_view markText,

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -66,6 +67,23 @@ struct GradingOutcome {
     double mark = 0, fullMark = 0;
 };
 
+// A request of plain decimals graded by integer arithmetic alone
+// (PreparedScale::evaluatePlain): the figures evaluate() gives, the
+// percentage's text in place, and the winning grade's row, whose texts are
+// the scale's.
+struct PlainGrade {
+    static constexpr std::size_t kDisplaySize = 16;
+    double mark = 0, fullMark = 0;
+    double percentage = 0;  // to 15 significant digits
+    double shown = 0;       // rounded half to even to two places
+    std::size_t gradeRow = 0;
+    std::size_t classBand = 0;
+    double cgpa = 0;
+    char display[kDisplaySize];  // "66.67 %", displaySize of them written
+    std::uint8_t displaySize = 0;
+    std::string_view displayText() const { return {display, displaySize}; }
+};
+
 // A scale read once, for grading many requests with it. Built from the
 // window's eleven threshold texts, evaluate() gives exactly what
 // EvaluateGrading gives for the same texts and these thresholds.
@@ -83,6 +101,12 @@ class PreparedScale {
     // The same by the double steps alone, whatever the texts: what the
     // integer path is compared with.
     GradingOutcome evaluateInFull(std::string_view markText, std::string_view fullMarkText) const;
+    // What evaluate() gives where the integer path decides it and a grade
+    // wins, without the outcome's texts: the grade's are the scale's
+    // (scale().grades[gradeRow]). None where evaluate() would take the
+    // double steps or give no grade.
+    std::optional<PlainGrade> evaluatePlain(std::string_view markText,
+                                            std::string_view fullMarkText) const;
     // The outcome of a percentage made elsewhere, to 15 significant digits,
     // by the window's rule.
     GradingOutcome gradePercentage(double percentage) const;

@@ -3,7 +3,8 @@
 // The window's percentage of a mark and full mark typed as plain decimals,
 // found by integer arithmetic: the same numbers and texts that the engine's
 // double steps give, or none where this cannot be decided exactly. Internal
-// to the engine (PreparedScale::evaluate); not part of the public interface.
+// to the engine (PreparedScale::evaluate, evaluatePlain); not part of the
+// public interface.
 
 #include <cstddef>
 #include <cstdint>

@@ -108,13 +108,48 @@ class Comparison {
     void check(std::string_view mark, std::string_view fullMark) {
         const GradingOutcome fast = scale_.evaluate(mark, fullMark);
         const GradingOutcome full = scale_.evaluateInFull(mark, fullMark);
-        decided_ += PlainPercentageOf(mark, fullMark).has_value();
+        const bool decided = PlainPercentageOf(mark, fullMark).has_value();
+        decided_ += decided;
         ++checked_;
+        checkPlain(mark, fullMark, decided, full);
         if (SameOutcome(fast, full) || ++differing_ > 10) return;
         ADD_FAILURE() << "\"" << mark << "\" of \"" << fullMark << "\":\n  integer path "
                       << Describe(fast) << "\n  engine       " << Describe(full);
     }
     std::size_t decided() const { return decided_; }
+
+  private:
+    // evaluatePlain's figures, its text and its grade row's texts, as the
+    // outcome they stand for; present wherever the integer path decides a
+    // graded request.
+    void checkPlain(std::string_view mark, std::string_view fullMark, bool decided,
+                    const GradingOutcome& full) {
+        const std::optional<PlainGrade> plain = scale_.evaluatePlain(mark, fullMark);
+        if (plain.has_value() != (decided && full.grade.has_value())) {
+            if (++differing_ <= 10)
+                ADD_FAILURE() << "\"" << mark << "\" of \"" << fullMark << "\": evaluatePlain "
+                              << (plain ? "decides" : "declines") << ", the engine "
+                              << Describe(full);
+            return;
+        }
+        if (!plain) return;
+        GradingOutcome made;
+        made.percentageDisplay = std::string(plain->displayText());
+        made.percentage = plain->percentage;
+        made.shownPercentage = plain->shown;
+        made.gradeRow = plain->gradeRow;
+        made.classBand = plain->classBand;
+        made.cgpa = plain->cgpa;
+        made.mark = plain->mark;
+        made.fullMark = plain->fullMark;
+        const ScaleGrade& grade = scale_.scale().grades[plain->gradeRow];
+        made.grade = GradeResult{grade.label, grade.points, grade.comment, grade.classText};
+        if (SameOutcome(made, full) || ++differing_ > 10) return;
+        ADD_FAILURE() << "\"" << mark << "\" of \"" << fullMark << "\":\n  evaluatePlain "
+                      << Describe(made) << "\n  engine        " << Describe(full);
+    }
+
+  public:
     std::size_t checked() const { return checked_; }
 
   private:

@@ -68,21 +68,28 @@ void CsvRowWriter::row(const Row& row, std::span<const Results> results) {
     // way, which knows the width first.
     if (results.size() == 1 && writeWhole(row, results[0])) [[likely]]
         return;
-    rowInFull(row, results);
+    rowInFull(row, results.size(),
+              [results](std::size_t i) -> const Results& { return results[i]; });
 }
 
-void CsvRowWriter::rowInFull(const Row& row, std::span<const Results> results) {
+void CsvRowWriter::rowOf(const Row& row, std::span<const Results* const> results) {
+    rowInFull(row, results.size(),
+              [results](std::size_t i) -> const Results& { return *results[i]; });
+}
+
+// Out of line, so that the usual row's writeWhole stays inlined in row().
+template <class ResultsAt>
+[[gnu::noinline]] void CsvRowWriter::rowInFull(const Row& row, std::size_t count, ResultsAt at) {
     // The first row written sets the width, a row of one empty field too.
     if (!widthKnown_) width_ = row.cells.size();
     widthKnown_ = true;
-    if (results.empty() && row.cells.size() == 1 && row.cells[0].text.empty()) {
+    if (count == 0 && row.cells.size() == 1 && row.cells[0].text.empty()) {
         text_ += "\"\"";  // unquoted, a row of one empty field would be a blank line
         endRow();
         return;
     }
     // The results stand under their headers: a longer row's extra fields follow them.
-    const std::size_t under =
-        results.empty() ? row.cells.size() : std::min(width_, row.cells.size());
+    const std::size_t under = count == 0 ? row.cells.size() : std::min(width_, row.cells.size());
     const std::string_view own = OwnBytes(row);
     if (under == row.cells.size() && !own.empty() && !atFileStart_) {
         text_.append(own);  // the cells as they would be written
@@ -90,10 +97,9 @@ void CsvRowWriter::rowInFull(const Row& row, std::span<const Results> results) {
     } else {
         cells(row.cells.first(under));
     }
-    if (!results.empty())
+    if (count != 0)
         for (std::size_t i = row.cells.size(); i < width_; ++i) field({});
-    for (std::size_t column = 0; column < results.size(); ++column)
-        this->results(column, results.size(), results[column]);
+    for (std::size_t column = 0; column < count; ++column) this->results(column, count, at(column));
     cells(row.cells.subspan(under));
     endRow();
 }
@@ -125,7 +131,9 @@ CsvRowWriter::Written* CsvRowWriter::written(std::size_t column, std::size_t col
 
 // The usual row: its own bytes, then the one mark column's results as
 // written before, then the row end, in one copy each.
-bool CsvRowWriter::writeWhole(const Row& row, const Results& results) {
+// Inlined in row(): the usual row pays no call for it.
+[[gnu::always_inline]] inline bool CsvRowWriter::writeWhole(const Row& row,
+                                                            const Results& results) {
     // Results not written yet go the general way, which keeps their text
     // (never as the file's first field, which may need quotes of its own).
     const Results::Written* const kept = &results.written;
@@ -155,14 +163,14 @@ bool CsvRowWriter::writeWhole(const Row& row, const Results& results) {
 // Results with a key seen before are written as the text made of them
 // then, delimiters and quotes included.
 void CsvRowWriter::results(std::size_t column, std::size_t columns, const Results& results) {
-    if (results.key == 0 || !rowStarted_ || atFileStart_) return fields(results);
+    if (results.key == 0 || !rowStarted_ || atFileStart_) return fields(column, results);
     // One mark column's results are the grade table's own: their text is kept with them.
     if (columns == 1) {
         Results::Written& kept = results.written;
         if (kept.size != 0)
             text_.append(kept.text, kept.size);
         else
-            kept.size = std::uint8_t(fieldsKeptIn(results, kept.text));
+            kept.size = std::uint8_t(fieldsKeptIn(column, results, kept.text));
         return;
     }
     Written* kept = written(column, columns, results);
@@ -170,7 +178,7 @@ void CsvRowWriter::results(std::size_t column, std::size_t columns, const Result
         text_.append(kept->text, kept->size);
         return;
     }
-    if (const std::size_t size = fieldsKeptIn(results, kept->text); size != 0) {
+    if (const std::size_t size = fieldsKeptIn(column, results, kept->text); size != 0) {
         kept->key = results.key;
         kept->size = std::uint32_t(size);
     }
@@ -178,19 +186,39 @@ void CsvRowWriter::results(std::size_t column, std::size_t columns, const Result
 
 // The results' fields written, and copied into `room` where they fit:
 // their size there, 0 where they do not.
-std::size_t CsvRowWriter::fieldsKeptIn(const Results& results, std::span<char> room) {
+std::size_t CsvRowWriter::fieldsKeptIn(std::size_t column, const Results& results,
+                                       std::span<char> room) {
     const std::size_t start = text_.size();
-    fields(results);
+    fields(column, results);
     const std::size_t size = text_.size() - start;
     if (size > room.size()) return 0;
     text_.copy(room.data(), size, start);
     return size;
 }
 
-void CsvRowWriter::fields(const Results& results) {
-    const bool graded = results.state == Results::State::Graded;
+void CsvRowWriter::fields(std::size_t column, const Results& results) {
     number(results.state == Results::State::NoMark ? std::string_view()
                                                    : results.percentageText.value_or(""));
+    // After the percentage, the grade's fields are the same bytes
+    // whenever their texts are: no field is the file's first.
+    const std::size_t texts = results.gradeTexts;
+    if (results.state != Results::State::Graded || texts == 0 || texts > kGradeTextsKept)
+        return gradeFields(results);
+    if (gradeTexts_.size() <= column) gradeTexts_.resize(column + 1);
+    std::vector<std::string>& kept = gradeTexts_[column];
+    if (kept.size() < texts) kept.resize(texts);
+    std::string& written = kept[texts - 1];
+    if (!written.empty()) {
+        text_.append(written);
+        return;
+    }
+    const std::size_t start = text_.size();
+    gradeFields(results);
+    written.assign(text_, start);
+}
+
+void CsvRowWriter::gradeFields(const Results& results) {
+    const bool graded = results.state == Results::State::Graded;
     field(graded ? results.grade : std::string_view());
     if (results.columns & Results::kPoints) number(graded ? results.cgpaText : std::string_view());
     if (results.columns & Results::kComment) field(graded ? results.comment : std::string_view());

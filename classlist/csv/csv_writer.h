@@ -42,13 +42,15 @@ class CsvRowWriter final : public RowWriter {
 
     void header(const Row& row, std::span<const std::string> addedNames) override;
     void row(const Row& row, std::span<const Results> results) override;
+    void rowOf(const Row& row, std::span<const Results* const> results) override;
     std::expected<void, Failure> finish() override;
 
   private:
     void cells(std::span<const Cell> cells);
     void results(std::size_t column, std::size_t columns, const Results& results);
-    std::size_t fieldsKeptIn(const Results& results, std::span<char> room);
-    void fields(const Results& results);
+    std::size_t fieldsKeptIn(std::size_t column, const Results& results, std::span<char> room);
+    void fields(std::size_t column, const Results& results);
+    void gradeFields(const Results& results);
     void number(std::string_view text);
     void field(std::string_view text);
     void endRow();
@@ -77,8 +79,15 @@ class CsvRowWriter final : public RowWriter {
     };
     Written* written(std::size_t column, std::size_t columns, const Results& results);
     bool writeWhole(const Row& row, const Results& results);
-    void rowInFull(const Row& row, std::span<const Results> results);
+    // `at(i)`: the results of the row's mark column i, of `count`.
+    template <class ResultsAt>
+    void rowInFull(const Row& row, std::size_t count, ResultsAt at);
     std::vector<Table> written_;
+    // What each column's grade, CGPA, comment and class fields were
+    // written as, by Results::gradeTexts (of up to kGradeTextsKept):
+    // empty where none was yet.
+    static constexpr std::size_t kGradeTextsKept = 64;
+    std::vector<std::vector<std::string>> gradeTexts_;
     std::string_view rowEnd_;
     std::array<bool, 256> quoted_{};  // the bytes that make a field quoted
     std::size_t width_ = 0;
