@@ -346,8 +346,8 @@ class ClassListPage(unittest.TestCase):
         self.assertLess(self.driver.execute_script(
             "return document.querySelectorAll('#listRows tr:not(.spacer)').length"), 200)
 
-    def test_escape_stops_a_long_reading_and_the_view_goes_on(self):
-        rows = [["Name", "Mark"], ["Out of", 40]] + [[f"Student {i}", i % 41] for i in range(200000)]
+    def drop_a_long_list_and_press_escape(self, students):
+        rows = [["Name", "Mark"], ["Out of", 40]] + [[f"Student {i}", i % 41] for i in range(students)]
         self.driver.execute_script("""
             const [name, data] = arguments;
             const bytes = Uint8Array.from(atob(data), c => c.charCodeAt(0));
@@ -360,10 +360,26 @@ class ClassListPage(unittest.TestCase):
                       "!document.getElementById('listProgress').hidden")
         self.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
         self.wait_for("document.getElementById('listStop').hidden")
+        # A key seen only after the reading's last step ended it closes nothing.
         self.assertTrue(self.driver.execute_script("return document.getElementById('classList').open"))
-        self.assertIn("stopped", self.text_of("listStatus"))
-        self.assertEqual(self.driver.execute_script(
-            "return document.querySelectorAll('#listRows tr[aria-rowindex]').length"), 0)
+        return "stopped" in self.text_of("listStatus")
+
+    def test_escape_stops_a_long_reading_and_the_view_goes_on(self):
+        # On a loaded machine the key may come after the list is read:
+        # then a longer list.
+        students = 200000
+        while not self.drop_a_long_list_and_press_escape(students):
+            self.assertLess(students, 1600000, "Escape never stopped a reading")
+            students *= 2
+        # A stopped reading shows none of its rows: the list read before
+        # stays, or none.
+        shown = self.driver.execute_script(
+            "return document.getElementById('listTable').getAttribute('aria-rowcount')")
+        if students == 200000:
+            self.assertEqual(self.driver.execute_script(
+                "return document.querySelectorAll('#listRows tr[aria-rowindex]').length"), 0)
+        else:
+            self.assertEqual(shown, str(students // 2 + 2))
         # The view goes on: the next list opens and is graded.
         self.open_by_picker(FIXTURES / "class.csv")
         headers, body = self.ax_table()

@@ -20,6 +20,7 @@
   const STANDING = { g: 'graded', w: 'mayBeWrong', n: 'noMark', e: 'excused', x: 'notGraded', o: '' };
 
   let module = null, loading = null, shown = null, shownRows = '', announced = 0, returnFocus = null;
+  let busyUntil = -Infinity;  // when the last reading or grading ended
   const folder = new MemoryFiles();
 
   // -- The module ------------------------------------------------------------
@@ -145,6 +146,7 @@
 
   const render = () => {
     const state = stateNow();
+    const wasBusy = shown?.busy;
     $('listStatus').textContent = state.status;
     const bar = $('listProgress');
     bar.hidden = !state.reading;
@@ -170,6 +172,7 @@
       renderSummaries(state);
       $('listSave').disabled = !state.graded;
     }
+    if (wasBusy && !state.busy) busyUntil = performance.now();
     shown.busy = state.busy;
     if (state.gradings !== announced && !state.busy) {
       announced = state.gradings;
@@ -319,10 +322,16 @@
   $('listClose').addEventListener('click', () => dialog.close());
   // Escape stops a reading first, as Stop does; then it closes the view.
   // The key itself is held back: a dialog's cancel cannot always be.
+  // A key pressed while the list was being read, but seen only after a
+  // long last step ended the reading, stops nothing and closes nothing.
+  const pressedWhileBusy = event => shown?.busy || event.timeStamp <= busyUntil;
   dialog.addEventListener('keydown', event => {
-    if (event.key !== 'Escape' || !shown?.busy) return;
+    if (event.key !== 'Escape' || !pressedWhileBusy(event)) return;
     event.preventDefault();
-    $('listStop').click();
+    if (shown?.busy) $('listStop').click();
+  });
+  dialog.addEventListener('cancel', event => {
+    if (pressedWhileBusy(event)) event.preventDefault();
   });
   dialog.addEventListener('close', () => {
     const back = returnFocus instanceof HTMLElement && returnFocus !== document.body ? returnFocus : opener;
