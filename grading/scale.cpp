@@ -65,8 +65,12 @@ std::optional<RoundingRule> RoundingRule::Read(std::string_view text) {
 }
 
 std::string RoundingRule::text() const {
-    for (const RuleName& rule : kRuleNames)
-        if (rule.kind == kind) return std::string(rule.name) + ":" + std::to_string(places);
+    for (const RuleName& rule : kRuleNames) {
+        if (rule.kind != kind) continue;
+        char digits[12];
+        char* end = std::to_chars(digits, digits + sizeof digits, places).ptr;
+        return std::string(rule.name) + ":" + std::string(digits, end);
+    }
     return "exact";
 }
 
