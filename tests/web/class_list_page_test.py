@@ -358,11 +358,17 @@ class ClassListPage(unittest.TestCase):
         """, "big.xlsx", base64.b64encode(workbook(rows)).decode())
         self.wait_for("!document.getElementById('listStop').hidden && "
                       "!document.getElementById('listProgress').hidden")
-        self.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+        # Escape, in the same task that sees the reading still going: a key
+        # sent from outside may land after a long last step has ended it.
+        pressed = self.driver.execute_script("""
+            if (document.getElementById('listStop').hidden) return false;
+            document.getElementById('classList').dispatchEvent(new KeyboardEvent('keydown',
+              { key: 'Escape', bubbles: true, cancelable: true }));
+            return true;
+        """)
         self.wait_for("document.getElementById('listStop').hidden")
-        # A key seen only after the reading's last step ended it closes nothing.
         self.assertTrue(self.driver.execute_script("return document.getElementById('classList').open"))
-        return "stopped" in self.text_of("listStatus")
+        return pressed and "stopped" in self.text_of("listStatus")
 
     def test_escape_stops_a_long_reading_and_the_view_goes_on(self):
         # On a loaded machine the key may come after the list is read:
